@@ -1,0 +1,30 @@
+#pragma once
+// The help engine, which shows topics of a help file on request.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Commands of the help engine. The names differ from the Windows macros so
+// that both can be seen in one translation unit.
+constexpr unsigned HelpCommandContext = 1;  // Data: a context number.
+constexpr unsigned HelpCommandContents = 3; // Data: 0.
+
+struct THelpRequest {
+    std::uintptr_t Window;
+    std::string File;
+    unsigned Command;
+    std::uint32_t Data;
+
+    bool operator==(const THelpRequest&) const = default;
+};
+
+// Asks the help engine to carry out one command; true when it accepted it.
+bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data);
+
+// Every request made in this process, oldest first, so automation and the host can see them.
+const std::vector<THelpRequest>& HelpRequests();
+void ClearHelpRequests();
+
+} // namespace platform

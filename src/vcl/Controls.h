@@ -1,0 +1,349 @@
+#pragma once
+// Components and controls. Every behaviour that the forms rely on lives here,
+// whatever back-end shows the controls: setters say in their comment whether
+// they run a handler, and the User* methods are the one place where a user's
+// input becomes events.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vcl/Driver.h"
+#include "vcl/Graphics.h"
+
+namespace vcl {
+
+class TComponent;
+class TWinControl;
+class TForm;
+
+using TObject = TComponent;
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+// Default handler: dispatch never checks for an empty event.
+inline void NoEvent(TObject*) {}
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
+                       mrIgnore = 5, mrYes = 6, mrNo = 7;
+
+using TCursor = int;
+constexpr TCursor crDefault = 0, crDrag = -12;
+
+enum class TAlign { alNone, alBottom, alClient };
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TButtonStyle { bsAutoDetect, bsWin31, bsNew };
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+enum class TShapeType { stRectangle, stCircle };
+
+enum class TKey { None, Enter, Escape, Tab, Space, Up, Down, Left, Right, F1, Letter };
+struct TShiftState {
+    bool Shift = false, Ctrl = false, Alt = false;
+    bool None() const { return !Shift && !Ctrl && !Alt; }
+};
+
+class TComponent {
+public:
+    explicit TComponent(TComponent* owner);
+    virtual ~TComponent();
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    virtual const char* ClassName() const { return "TComponent"; }
+    TComponent* Owner() const { return owner_; }
+    std::string Name;
+    // Components this one owns, in creation order; destroyed with it.
+    const std::vector<TComponent*>& Components() const { return components_; }
+    TComponent* FindComponent(std::string_view name) const;
+    // Destroys an owned component now.
+    void DestroyComponent(TComponent* component);
+
+protected:
+    // Destroys every owned component, newest first; derived destructors call
+    // it while their own members still live.
+    void DestroyComponents();
+
+private:
+    TComponent* owner_;
+    std::vector<TComponent*> components_;
+};
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+    const char* ClassName() const override { return "TControl"; }
+
+    TWinControl* Parent() const { return parent_; }
+    void SetParent(TWinControl* parent);
+    TForm* ParentForm() const;
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    virtual void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string_view caption);
+    const std::string& Hint() const { return hint_; }
+    void SetHint(std::string_view hint);
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor);
+    const TFont& Font() const;
+    void SetFont(const TFont& font);
+    bool ParentFont() const { return parentFont_; }
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign align);
+    TColor Color = clBtnFace;
+    int HelpContext = 0;
+
+    // Visible here and in every parent up to the form, the form included.
+    bool Showing() const;
+    // Enabled here and in every parent up to the form, the form included.
+    bool EffectivelyEnabled() const;
+
+    TNotifyEvent OnClick = NoEvent;
+    // Runs OnClick; what a click does beyond that is the control's.
+    virtual void Click();
+
+    // A user's mouse click on the control.
+    virtual void UserClick();
+
+    IControlPeer* Peer() const { return peer_.get(); }
+    void CreatePeers();
+    void DestroyPeers();
+    void Changed(TProp what);
+
+private:
+    friend class TWinControl;
+    TWinControl* parent_ = nullptr;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    std::string caption_, hint_;
+    bool visible_ = true, enabled_ = true, parentFont_ = true;
+    TCursor cursor_ = crDefault;
+    TFont font_;
+    TAlign align_ = TAlign::alNone;
+    std::unique_ptr<IControlPeer> peer_;
+};
+
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+    const char* ClassName() const override { return "TWinControl"; }
+
+    // Children in the order they got this parent.
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    int TabOrder = -1;
+    bool TabStop = false;
+
+    // Focusable: this control and its parents below the form visible and enabled.
+    bool CanFocus() const;
+    // Makes the control the focused one of its form.
+    void SetFocus();
+    bool Focused() const;
+
+    // Whether the focused control handles this key itself.
+    virtual bool WantsKey(TKey key, TShiftState shift) const { return false; }
+    virtual void KeyDown(TKey key, TShiftState shift) {}
+
+    void SetBounds(int left, int top, int width, int height) override;
+    // Places the aligned children inside the client area.
+    void Realign();
+    virtual int ClientWidth() const { return Width(); }
+    virtual int ClientHeight() const { return Height(); }
+
+private:
+    friend class TControl;
+    std::vector<TControl*> controls_;
+};
+
+class TLabel : public TControl {
+public:
+    using TControl::TControl;
+    const char* ClassName() const override { return "TLabel"; }
+    TAlignment Alignment = TAlignment::taLeftJustify;
+    bool Transparent = false;
+};
+
+class TShape : public TControl {
+public:
+    using TControl::TControl;
+    const char* ClassName() const override { return "TShape"; }
+    TShapeType Shape = TShapeType::stRectangle;
+    TColor BrushColor = clWhite;
+};
+
+class TImage : public TControl {
+public:
+    using TControl::TControl;
+    const char* ClassName() const override { return "TImage"; }
+    TBitmap Picture;
+    bool Stretch = false;
+};
+
+class TGroupBox : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    const char* ClassName() const override { return "TGroupBox"; }
+};
+
+class TPanel : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    const char* ClassName() const override { return "TPanel"; }
+    TBevelCut BevelInner = TBevelCut::bvNone;
+    TBevelCut BevelOuter = TBevelCut::bvRaised;
+};
+
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* owner);
+    const char* ClassName() const override { return "TCheckBox"; }
+    bool Checked() const { return checked_; }
+    // Runs OnClick before returning when, and only when, the state changes.
+    void SetChecked(bool checked);
+    void UserClick() override;
+    bool WantsKey(TKey key, TShiftState shift) const override;
+    void KeyDown(TKey key, TShiftState shift) override;
+
+private:
+    bool checked_ = false;
+};
+
+class TComboBox : public TWinControl {
+public:
+    explicit TComboBox(TComponent* owner);
+    const char* ClassName() const override { return "TComboBox"; }
+    const std::vector<std::string>& Items() const { return items_; }
+    void SetItems(std::vector<std::string> items);
+    // Replacing an item's text deletes and re-inserts it: a selected item
+    // loses its selection. Runs no handler.
+    void SetItem(int index, std::string_view text);
+    int ItemIndex() const { return itemIndex_; }
+    // Runs no handler; an index outside the list leaves no selection.
+    void SetItemIndex(int index);
+    // The selected item's text, or empty.
+    std::string Text() const;
+    TNotifyEvent OnChange = NoEvent;
+    // A user's pick from the list: runs OnChange when the selection changes.
+    void UserPick(int index);
+    bool WantsKey(TKey key, TShiftState shift) const override;
+    void KeyDown(TKey key, TShiftState shift) override;
+    void UserClick() override;
+
+private:
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+};
+
+class TBitBtn : public TWinControl {
+public:
+    explicit TBitBtn(TComponent* owner);
+    const char* ClassName() const override { return "TBitBtn"; }
+    bool Default() const { return default_; }
+    void SetDefault(bool v);
+    bool Cancel = false;
+    TModalResult ModalResult = mrNone;
+    TBitmap Glyph;
+    int NumGlyphs = 1;
+    int Margin = -1;
+    int Spacing = 4;
+    TButtonStyle Style = TButtonStyle::bsAutoDetect;
+    // Copies ModalResult to the form, then runs OnClick.
+    void Click() override;
+    void UserClick() override;
+    bool WantsKey(TKey key, TShiftState shift) const override;
+    void KeyDown(TKey key, TShiftState shift) override;
+
+private:
+    bool default_ = false;
+};
+
+class TSpinButton : public TWinControl {
+public:
+    explicit TSpinButton(TComponent* owner);
+    ~TSpinButton() override;
+    const char* ClassName() const override { return "TSpinButton"; }
+    TBitmap UpGlyph, DownGlyph;
+    TNotifyEvent OnUpClick = NoEvent;
+    TNotifyEvent OnDownClick = NoEvent;
+    // Pressing steps once at once, again after 400 ms and then every 100 ms
+    // until released.
+    void UserPress(bool up);
+    void UserRelease();
+    bool Pressed() const { return timer_ != 0; }
+    bool WantsKey(TKey key, TShiftState shift) const override;
+    void KeyDown(TKey key, TShiftState shift) override;
+    static constexpr unsigned FirstRepeatMs = 400, RepeatMs = 100;
+
+private:
+    void Step();
+    void OnTimer();
+    bool up_ = true;
+    int timer_ = 0;
+    bool repeating_ = false;
+};
+
+class TTabSet : public TWinControl {
+public:
+    explicit TTabSet(TComponent* owner);
+    const char* ClassName() const override { return "TTabSet"; }
+    const std::vector<std::string>& Tabs() const { return tabs_; }
+    // Selects no tab and then, the list not being empty, tab 0 (OnClick runs).
+    void SetTabs(std::vector<std::string> tabs);
+    int TabIndex() const { return tabIndex_; }
+    // Runs OnClick only when the selected tab changes.
+    void SetTabIndex(int index);
+    void UserClickTab(int index);
+    int StartMargin = 5, EndMargin = 5;
+
+private:
+    std::vector<std::string> tabs_;
+    int tabIndex_ = -1;
+};
+
+class TPage : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    const char* ClassName() const override { return "TPage"; }
+};
+
+class TNotebook : public TWinControl {
+public:
+    explicit TNotebook(TComponent* owner);
+    const char* ClassName() const override { return "TNotebook"; }
+    TPage* AddPage(std::string_view caption);
+    const std::vector<TPage*>& Pages() const { return pages_; }
+    int PageIndex() const { return pageIndex_; }
+    // Shows the page and hides the one shown until now.
+    void SetPageIndex(int index);
+
+private:
+    std::vector<TPage*> pages_;
+    int pageIndex_ = -1;
+};
+
+// Makes a control of type T owned by owner with the given parent and name.
+template <class T>
+T* Make(TComponent* owner, TWinControl* parent, std::string_view name)
+{
+    auto* c = new T(owner);
+    c->Name = std::string(name);
+    if (parent)
+        c->SetParent(parent);
+    return c;
+}
+
+} // namespace vcl

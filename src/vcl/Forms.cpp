@@ -1,0 +1,427 @@
+#include "vcl/Forms.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/HelpEngine.h"
+#include "platform/ModuleFile.h"
+#include "vcl/Dialogs.h"
+
+namespace vcl {
+
+namespace {
+
+std::unique_ptr<TScreen> theScreen;
+std::unique_ptr<TApplication> theApplication;
+
+// Floor division, so that a negative room halves downwards too.
+int HalfDown(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+template <class F>
+void ForEachControl(const TWinControl& parent, F&& f)
+{
+    for (auto* c : parent.Controls()) {
+        f(*c);
+        if (auto* w = dynamic_cast<const TWinControl*>(c))
+            ForEachControl(*w, f);
+    }
+}
+
+// Windowed controls in tab order: each parent's children by TabOrder, each
+// followed by its own children.
+void TabList(const TWinControl& parent, std::vector<TWinControl*>& out)
+{
+    std::vector<TWinControl*> kids;
+    for (auto* c : parent.Controls())
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            kids.push_back(w);
+    std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) {
+        auto key = [](TWinControl* w) { return w->TabOrder < 0 ? 1 << 30 : w->TabOrder; };
+        return key(a) < key(b);
+    });
+    for (auto* w : kids) {
+        out.push_back(w);
+        TabList(*w, out);
+    }
+}
+
+bool IsAccelerator(const std::string& caption, char letter)
+{
+    auto p = caption.find('&');
+    return p != std::string::npos && p + 1 < caption.size() &&
+           std::tolower(static_cast<unsigned char>(caption[p + 1])) == std::tolower(static_cast<unsigned char>(letter));
+}
+
+} // namespace
+
+// ---- TForm
+
+TForm::TForm(TComponent* owner) : TWinControl(owner)
+{
+    TControl::SetVisible(false);
+    Screen().AddForm(this);
+}
+
+TForm::~TForm()
+{
+    DestroyComponents();
+    if (theScreen)
+        theScreen->RemoveForm(this);
+    if (theApplication)
+        theApplication->FormDestroyed(this);
+}
+
+void TForm::SetShowHint(bool v)
+{
+    if (showHint_ == v)
+        return;
+    showHint_ = v;
+    Changed(TProp::ShowHint);
+}
+
+int TForm::ClientWidth() const { return Width() - WindowDriver().FrameWidth(); }
+int TForm::ClientHeight() const { return Height() - WindowDriver().FrameHeight(); }
+
+void TForm::SetClientSize(int width, int height)
+{
+    SetBounds(Left(), Top(), width + WindowDriver().FrameWidth(), height + WindowDriver().FrameHeight());
+}
+
+void TForm::SetActiveControl(TWinControl* control)
+{
+    if (control && (control->ParentForm() != this || !control->CanFocus()))
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (activeControl_ == control)
+        return;
+    activeControl_ = control;
+    Changed(TProp::Focus);
+}
+
+void TForm::PlaceOnScreen()
+{
+    int left = std::max(0, HalfDown(Screen().Width() - Width()));
+    int top = std::max(0, HalfDown(Screen().Height() - Height()));
+    SetBounds(left, top, Width(), Height());
+    Position = TPosition::poDesigned;
+}
+
+void TForm::SetVisible(bool visible)
+{
+    if (visible == Visible()) {
+        if (visible && !TaskDisabled)
+            Screen().SetActiveForm(this);
+        return;
+    }
+    if (visible) {
+        HandleNeeded();
+        if (Position == TPosition::poScreenCenter)
+            PlaceOnScreen();
+        TControl::SetVisible(true);
+        if (!TaskDisabled)
+            Screen().SetActiveForm(this);
+    } else {
+        TControl::SetVisible(false);
+        if (Active())
+            Screen().ActivateNext(this);
+    }
+}
+
+void TForm::Show() { SetVisible(true); }
+void TForm::Hide() { SetVisible(false); }
+
+TModalResult TForm::ShowModal()
+{
+    if (Visible() || modal_)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    ModalResult = mrNone;
+    std::vector<TForm*> disabled;
+    for (auto* f : Screen().Forms())
+        if (f != this && !f->TaskDisabled) {
+            f->TaskDisabled = true;
+            f->Changed(TProp::Enabled);
+            disabled.push_back(f);
+        }
+    auto restore = [&] {
+        for (auto* f : disabled)
+            if (std::find(Screen().Forms().begin(), Screen().Forms().end(), f) != Screen().Forms().end()) {
+                f->TaskDisabled = false;
+                f->Changed(TProp::Enabled);
+            }
+        modal_ = false;
+        Hide();
+    };
+    modal_ = true;
+    try {
+        Show();
+        if (!MessageDriver().RunModalLoop(*this, [this] { return ModalResult != mrNone; }))
+            ModalResult = mrNone;
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return ModalResult;
+}
+
+void TForm::Close()
+{
+    if (modal_)
+        ModalResult = mrCancel;
+    else
+        Hide();
+}
+
+void TForm::Release()
+{
+    HandleNeeded();
+    TForm* self = this;
+    MessageDriver().PostMessage([self] {
+        if (!theScreen || !theApplication)
+            return;
+        auto& forms = theScreen->Forms();
+        if (std::find(forms.begin(), forms.end(), self) == forms.end())
+            return;
+        if (TComponent* owner = self->Owner())
+            owner->DestroyComponent(self);
+        else
+            delete self;
+    });
+}
+
+void TForm::HandleNeeded()
+{
+    if (!Peer())
+        CreatePeers();
+}
+
+std::uintptr_t TForm::Handle()
+{
+    HandleNeeded();
+    return Peer()->Handle();
+}
+
+bool TForm::Active() const { return theScreen && theScreen->ActiveForm() == this; }
+
+void TForm::DoActivate() { OnActivate(this); }
+
+TBitBtn* TForm::FindDialogButton(bool cancel) const
+{
+    TBitBtn* found = nullptr;
+    ForEachControl(*this, [&](TControl& c) {
+        auto* b = dynamic_cast<TBitBtn*>(&c);
+        if (!found && b && (cancel ? b->Cancel : b->Default()) && b->Showing() && b->EffectivelyEnabled())
+            found = b;
+    });
+    return found;
+}
+
+TWinControl* TForm::FindNextControl(TWinControl* from, bool forward) const
+{
+    std::vector<TWinControl*> list;
+    TabList(*this, list);
+    if (list.empty())
+        return nullptr;
+    int n = static_cast<int>(list.size());
+    auto at = std::find(list.begin(), list.end(), from);
+    int start = at == list.end() ? (forward ? -1 : n) : static_cast<int>(at - list.begin());
+    for (int step = 1; step <= n; ++step) {
+        int i = ((start + (forward ? step : -step)) % n + n) % n;
+        if (list[i]->TabStop && list[i]->CanFocus())
+            return list[i];
+    }
+    return nullptr;
+}
+
+int TForm::FocusedHelpContext() const
+{
+    for (const TControl* c = activeControl_; c; c = c->Parent())
+        if (c->HelpContext != 0)
+            return c->HelpContext;
+    return activeControl_ ? 0 : HelpContext;
+}
+
+void TForm::UserKey(TKey key, TShiftState shift, char letter)
+{
+    TWinControl* focus = activeControl_ && activeControl_->CanFocus() ? activeControl_ : nullptr;
+    if (focus && focus->WantsKey(key, shift)) {
+        focus->KeyDown(key, shift);
+        return;
+    }
+    switch (key) {
+    case TKey::Tab:
+        if (!shift.Ctrl && !shift.Alt)
+            if (TWinControl* next = FindNextControl(focus, !shift.Shift))
+                SetActiveControl(next);
+        break;
+    case TKey::Enter:
+    case TKey::Escape:
+        if (shift.None())
+            if (TBitBtn* b = FindDialogButton(key == TKey::Escape))
+                b->Click();
+        break;
+    case TKey::F1:
+        if (shift.None())
+            if (int context = FocusedHelpContext())
+                Application().HelpContext(context);
+        break;
+    case TKey::Letter:
+        if (shift.Alt && !shift.Ctrl) {
+            TControl* target = nullptr;
+            ForEachControl(*this, [&](TControl& c) {
+                if (!target && IsAccelerator(c.Caption(), letter) && c.Showing() && c.EffectivelyEnabled())
+                    target = &c;
+            });
+            if (target)
+                target->UserClick();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm::UserMove(int left, int top) { SetBounds(left, top, Width(), Height()); }
+
+// ---- TScreen
+
+int TScreen::Width() const { return ScreenDriver().Width(); }
+int TScreen::Height() const { return ScreenDriver().Height(); }
+
+void TScreen::AddForm(TForm* form) { forms_.push_back(form); }
+
+void TScreen::RemoveForm(TForm* form)
+{
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+    history_.erase(std::remove(history_.begin(), history_.end(), form), history_.end());
+    if (activeForm_ == form)
+        activeForm_ = nullptr;
+}
+
+void TScreen::SetActiveForm(TForm* form)
+{
+    if (form == activeForm_)
+        return;
+    TForm* old = activeForm_;
+    activeForm_ = form;
+    if (old)
+        old->Changed(TProp::Active);
+    if (!form)
+        return;
+    history_.erase(std::remove(history_.begin(), history_.end(), form), history_.end());
+    history_.push_back(form);
+    form->Changed(TProp::Active);
+    form->DoActivate();
+}
+
+void TScreen::ActivateNext(TForm* leaving)
+{
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+        if (*it != leaving && (*it)->Visible() && !(*it)->TaskDisabled) {
+            SetActiveForm(*it);
+            return;
+        }
+    SetActiveForm(nullptr);
+}
+
+// ---- TApplication
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication()
+{
+    // Forms go before the application's own members do.
+    while (!Components().empty())
+        DestroyComponent(Components().back());
+}
+
+const std::string& TApplication::ExeName() const
+{
+    if (exeName_.empty())
+        exeName_ = platform::ModuleFileName();
+    return exeName_;
+}
+
+void TApplication::AdoptMainForm(TForm* form)
+{
+    if (mainForm_)
+        return;
+    mainForm_ = form;
+    form->HandleNeeded();
+}
+
+void TApplication::FormDestroyed(TForm* form)
+{
+    if (mainForm_ == form)
+        mainForm_ = nullptr;
+}
+
+void TApplication::HelpCommand(unsigned command, std::uint32_t data)
+{
+    std::uintptr_t window = mainForm_ ? mainForm_->Handle() : 0;
+    platform::WinHelp(window, HelpFile.c_str(), command, data);
+}
+
+void TApplication::HelpContext(int context)
+{
+    HelpCommand(platform::HelpCommandContext, static_cast<std::uint32_t>(context));
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    std::string text = e.what();
+    if (text.empty() || text.back() != '.')
+        text += '.';
+    ShowErrorBox(text);
+}
+
+void TApplication::UserMouseRest(TControl* control)
+{
+    CancelHint();
+    TForm* form = control ? control->ParentForm() : nullptr;
+    if (!form || !control->Showing() || !ShowHint || !form->ShowHint() || control->Hint().empty())
+        return;
+    hintControl_ = control;
+    WindowDriver().ShowHintFor(control, control->Hint());
+}
+
+void TApplication::CancelHint()
+{
+    if (!hintControl_)
+        return;
+    hintControl_ = nullptr;
+    WindowDriver().ShowHintFor(nullptr, std::string());
+}
+
+void TApplication::ControlDestroyed(TControl* control)
+{
+    if (hintControl_ == control)
+        CancelHint();
+}
+
+void TApplication::ProcessMessages() { MessageDriver().DispatchMessages(); }
+
+TApplication& Application()
+{
+    if (!theScreen)
+        theScreen = std::make_unique<TScreen>();
+    if (!theApplication)
+        theApplication = std::make_unique<TApplication>();
+    return *theApplication;
+}
+
+TScreen& Screen()
+{
+    if (!theScreen)
+        theScreen = std::make_unique<TScreen>();
+    return *theScreen;
+}
+
+bool ApplicationExists() { return theApplication != nullptr; }
+
+void DestroyApplication()
+{
+    theApplication.reset();
+    theScreen.reset();
+}
+
+} // namespace vcl

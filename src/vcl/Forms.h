@@ -1,0 +1,199 @@
+#pragma once
+// Forms, the application object and the screen.
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcl/Controls.h"
+#include "vcl/Exception.h"
+
+namespace vcl {
+
+enum class TPosition { poDesigned, poScreenCenter };
+enum class TFormBorderStyle { bsSizeable, bsDialog };
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+    const char* ClassName() const override { return "TForm"; }
+
+    TFormBorderStyle BorderStyle = TFormBorderStyle::bsDialog;
+    bool BorderIcons = false; // system menu, minimise and maximise boxes
+    TPosition Position = TPosition::poDesigned;
+    int PixelsPerInch = 96;
+    TBitmap Icon;
+    TModalResult ModalResult = mrNone;
+
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool v);
+
+    TNotifyEvent OnCreate = NoEvent;
+    TNotifyEvent OnActivate = NoEvent;
+    // Runs OnCreate once the form's controls exist.
+    void DoCreate() { OnCreate(this); }
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetClientSize(int width, int height);
+
+    // The focused control; refuses one that is hidden or disabled.
+    TWinControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TWinControl* control);
+
+    void Show();
+    void Hide();
+    void SetVisible(bool visible) override;
+    // Runs a modal loop until ModalResult is non-zero and returns it; 0 when
+    // the user's input ran out first.
+    TModalResult ShowModal();
+    bool Modal() const { return modal_; }
+    // The user's close box: a modal form ends with mrCancel.
+    void Close();
+    // Posts a release request; the form is destroyed when it is delivered.
+    void Release();
+
+    bool HandleAllocated() const { return Peer() != nullptr; }
+    void HandleNeeded();
+    std::uintptr_t Handle();
+
+    bool Active() const;
+    void DoActivate();
+
+    // A user's key press, given to the focused control or handled as a
+    // dialog key (Enter, Esc, Tab, F1, access keys).
+    void UserKey(TKey key, TShiftState shift, char letter = 0);
+    // The first button, in creation order, marked Default (Cancel) that
+    // shows and is enabled.
+    TBitBtn* FindDialogButton(bool cancel) const;
+    // The next focusable control in tab order after from.
+    TWinControl* FindNextControl(TWinControl* from, bool forward) const;
+    // The help context F1 asks for from the focused control outwards.
+    int FocusedHelpContext() const;
+    // A user's drag of the form to a new place.
+    void UserMove(int left, int top);
+
+    // Set by the application while the modal loop of another form runs.
+    bool TaskDisabled = false;
+
+private:
+    void PlaceOnScreen();
+    bool showHint_ = true;
+    bool modal_ = false;
+    bool placed_ = false;
+    TWinControl* activeControl_ = nullptr;
+};
+
+class TScreen {
+public:
+    int Width() const;
+    int Height() const;
+    const std::vector<TForm*>& Forms() const { return forms_; }
+    TForm* ActiveForm() const { return activeForm_; }
+    // Makes the form active; its OnActivate runs when the active form changes.
+    void SetActiveForm(TForm* form);
+    // Gives activation to the most recently active form that shows and takes input.
+    void ActivateNext(TForm* leaving);
+
+    void AddForm(TForm* form);
+    void RemoveForm(TForm* form);
+
+private:
+    std::vector<TForm*> forms_;
+    std::vector<TForm*> history_; // most recently active last
+    TForm* activeForm_ = nullptr;
+};
+
+// A message box that the application showed, as automation reads it back.
+struct TShownMessage {
+    std::string Caption;
+    std::string Text;
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+    const char* ClassName() const override { return "TApplication"; }
+
+    // Creates a form owned by the application. The reference names the form
+    // before its OnCreate runs and is empty again if creation fails.
+    template <class T>
+    void CreateForm(T*& reference)
+    {
+        reference = nullptr;
+        if (failNextCreate_) {
+            failNextCreate_ = false;
+            throw Exception("Out of memory");
+        }
+        T* form = new T(this);
+        reference = form;
+        try {
+            form->DoCreate();
+        } catch (...) {
+            reference = nullptr;
+            DestroyComponent(form);
+            throw;
+        }
+        AdoptMainForm(form);
+    }
+
+    TForm* MainForm() const { return mainForm_; }
+    std::string HelpFile;
+    std::string Title = "Error";
+    bool ShowHint = true;
+    const std::string& ExeName() const;
+
+    // Asks the help engine for a topic of the help file on behalf of the main form.
+    void HelpContext(int context);
+    void HelpCommand(unsigned command, std::uint32_t data);
+
+    // Shows an error that a handler raised, and carries on.
+    void ShowException(const std::exception& e);
+    // Runs a user action; anything it raises goes to the error box.
+    template <class F>
+    void Guard(F&& action)
+    {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            ShowException(e);
+        } catch (...) {
+            ShowException(Exception("Unknown error"));
+        }
+    }
+
+    void ProcessMessages();
+
+    // The mouse came to rest on a control (null: it left): the control's hint
+    // shows while hints are on for its form.
+    void UserMouseRest(TControl* control);
+    // Any other input ends a hint that is showing.
+    void CancelHint();
+
+    // Message boxes shown so far, oldest first.
+    std::vector<TShownMessage> ShownMessages;
+
+    // Test hook: the next CreateForm fails as if memory ran out.
+    void FailNextCreateForm() { failNextCreate_ = true; }
+
+    void FormDestroyed(TForm* form);
+    void ControlDestroyed(TControl* control);
+
+private:
+    void AdoptMainForm(TForm* form);
+    TForm* mainForm_ = nullptr;
+    TControl* hintControl_ = nullptr;
+    bool failNextCreate_ = false;
+    mutable std::string exeName_;
+};
+
+// The one application and screen of the library. They live from library start
+// to library exit; DestroyApplication destroys every form they still own.
+TApplication& Application();
+TScreen& Screen();
+void DestroyApplication();
+bool ApplicationExists();
+
+} // namespace vcl

@@ -1,0 +1,252 @@
+#include "platform/ProfileFile.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform_test::ReadBytes;
+using platform_test::RunningAsRoot;
+using platform_test::TempDir;
+using platform_test::WriteBytes;
+
+constexpr const char* Untouched = "untouched";
+
+class ProfileFile : public ::testing::Test {
+protected:
+    // The value read, or nullopt when the read failed; a failed read must not
+    // touch the caller's value.
+    std::optional<std::string> Read(std::string_view section, std::string_view key) {
+        std::string value = Untouched;
+        if (platform::ReadProfileString(section, key, file_, value))
+            return value;
+        EXPECT_EQ(value, Untouched);
+        return std::nullopt;
+    }
+
+    // Only the file itself may be left in the directory.
+    void ExpectNoStrayFiles() {
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
+            EXPECT_EQ(entry.path().string(), file_) << "stray file";
+    }
+
+    TempDir dir_;
+    std::string file_ = dir_ / "ZEMTAR.INI";
+};
+
+struct ReadCase {
+    const char* Name;
+    std::string Contents;
+    const char* Section;
+    const char* Key;
+    std::optional<std::string> Expected;
+};
+
+class ProfileFileRead : public ProfileFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ProfileFileRead, FindsTheValue) {
+    const ReadCase& c = GetParam();
+    WriteBytes(file_, c.Contents);
+    EXPECT_EQ(Read(c.Section, c.Key), c.Expected);
+}
+
+const ReadCase ReadCases[] = {
+    {"CaseOfNamesIgnored", "[ZeMtAr]\nLEFT=5\n", "zemtar", "left", "5"},
+    {"CaseOfValueKept", "[Zemtar]\nLeft=AbC\n", "Zemtar", "Left", "AbC"},
+    {"BlanksAroundNamesAndValue", "  [ Zemtar ]  \n \tLeft \t=  5 7 \t\n", "Zemtar", "Left", "5 7"},
+    {"BlanksAroundQueryNames", "[Zemtar]\nLeft=5\n", " Zemtar ", " Left ", "5"},
+    {"CrLfLines", "[Zemtar]\r\nLeft=5\r\nTop=6\r\n", "Zemtar", "Left", "5"},
+    {"LoneCrLines", "[Other]\rLeft=1\r[Zemtar]\rLeft=5\rTop=6", "Zemtar", "Left", "5"},
+    {"MixedLineEnds", "[Zemtar]\rLeft=5\r\n\nTop=6\n", "Zemtar", "Top", "6"},
+    {"UnterminatedLastLine", "[Zemtar]\nLeft=5", "Zemtar", "Left", "5"},
+    {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[Zemtar]\nLeft=5\n", "Zemtar", "Left", "5"},
+    {"EmptyValue", "[Zemtar]\nLeft=\n", "Zemtar", "Left", ""},
+    {"EqualsInsideValue", "[Zemtar]\nLeft=a=b\n", "Zemtar", "Left", "a=b"},
+    {"NonAsciiBytesKept", "[Zemtar]\nName=\xE4\xF6\n", "Zemtar", "Name", "\xE4\xF6"},
+    {"FirstDuplicateKeyWins", "[Zemtar]\nLeft=1\nleft=2\n", "Zemtar", "Left", "1"},
+    {"FirstDuplicateSectionWins", "[Zemtar]\nLeft=1\n[zemtar]\nLeft=2\nTop=3\n", "Zemtar", "Left", "1"},
+    {"LaterDuplicateSectionIgnored", "[Zemtar]\nLeft=1\n[zemtar]\nTop=3\n", "Zemtar", "Top", std::nullopt},
+    {"KeysBeforeAnySectionBelongToNone", "Left=1\n[Zemtar]\nTop=2\n", "Zemtar", "Left", std::nullopt},
+    {"KeyOfAnotherSection", "[Zemtar]\nTop=2\n[Other]\nLeft=1\n", "Zemtar", "Left", std::nullopt},
+    {"MissingSection", "[Other]\nLeft=1\n", "Zemtar", "Left", std::nullopt},
+    {"KeyIsNotAPrefix", "[Zemtar]\nLeftX=1\nLef=2\n", "Zemtar", "Left", std::nullopt},
+    {"SectionIsNotAPrefix", "[ZemtarX]\nLeft=1\n", "Zemtar", "Left", std::nullopt},
+    {"CommentLineIsNoKey", "[Zemtar]\n;Left=1\n", "Zemtar", "Left", std::nullopt},
+    {"LineWithoutEqualsIsNoKey", "[Zemtar]\nLeft\n", "Zemtar", "Left", std::nullopt},
+    {"EmptyFile", "", "Zemtar", "Left", std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileRead, ::testing::ValuesIn(ReadCases),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST_F(ProfileFile, ReadCutsValuesTo255Characters) {
+    const std::string exact(255, 'a');
+    const std::string longer = std::string(255, 'b') + "cdef";
+    WriteBytes(file_, "[Zemtar]\nExact=" + exact + "\nLonger=" + longer + "   \n");
+    EXPECT_EQ(Read("Zemtar", "Exact"), exact);
+    EXPECT_EQ(Read("Zemtar", "Longer"), std::string(255, 'b'));
+}
+
+TEST_F(ProfileFile, ReadFailsWithoutAReadableFile) {
+    EXPECT_EQ(Read("Zemtar", "Left"), std::nullopt) << "missing file";
+    fs::create_directory(file_);
+    EXPECT_EQ(Read("Zemtar", "Left"), std::nullopt) << "directory in place of the file";
+}
+
+TEST_F(ProfileFile, ReadFailsOnAFileWithoutReadPermission) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads files regardless of their permissions";
+    WriteBytes(file_, "[Zemtar]\nLeft=5\n");
+    fs::permissions(file_, fs::perms::none);
+    EXPECT_EQ(Read("Zemtar", "Left"), std::nullopt);
+}
+
+struct WriteCase {
+    const char* Name;
+    std::string Before;
+    std::string After;
+};
+
+class ProfileFileWrite : public ProfileFile, public ::testing::WithParamInterface<WriteCase> {};
+
+// Every case writes Top=7 into [Zemtar].
+TEST_P(ProfileFileWrite, ChangesOnlyWhatItMust) {
+    const WriteCase& c = GetParam();
+    WriteBytes(file_, c.Before);
+    ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Top", "7", file_));
+    EXPECT_EQ(ReadBytes(file_), c.After);
+    EXPECT_EQ(Read("Zemtar", "Top"), "7");
+}
+
+const WriteCase WriteCases[] = {
+    {"RewritesTheValueInPlace",
+     "\xEF\xBB\xBF; note\r\nTop=0\r\n[Other]\rTop=1\r[zemtar]\r\n  top = 5  \r\nLeft=2\n[Zemtar]\nTop=9",
+     "\xEF\xBB\xBF; note\r\nTop=0\r\n[Other]\rTop=1\r[zemtar]\r\n  top = 7\r\nLeft=2\n[Zemtar]\nTop=9"},
+    {"RewritesAnEmptyValue", "[Zemtar]\nTop=\nLeft=1\n", "[Zemtar]\nTop=7\nLeft=1\n"},
+    {"RewritesOnlyTheFirstDuplicate", "[Zemtar]\nTop=1\nTop=1\n", "[Zemtar]\nTop=7\nTop=1\n"},
+    {"AppendsKeyBehindLastFilledLineOfSection", "[Zemtar]\r\nLeft=1\r\n\r\n[Other]\r\nx=1\r\n",
+     "[Zemtar]\r\nLeft=1\r\nTop=7\r\n\r\n[Other]\r\nx=1\r\n"},
+    {"AppendsKeyToFirstOfDuplicateSections", "[Zemtar]\nLeft=1\n[Zemtar]\nTop=1\n",
+     "[Zemtar]\nLeft=1\nTop=7\n[Zemtar]\nTop=1\n"},
+    {"AppendsKeyBehindUnterminatedLastLine", "[Zemtar]\r\nLeft=1", "[Zemtar]\r\nLeft=1\r\nTop=7\r\n"},
+    {"AppendsKeyToEmptySection", "[Zemtar]\n[Other]\n", "[Zemtar]\nTop=7\n[Other]\n"},
+    {"AppendsSectionAtEnd", "[Other]\nx=1\n\n", "[Other]\nx=1\n\n[Zemtar]\nTop=7\n"},
+    {"AppendsSectionBehindUnterminatedLastLine", "[Other]\rx=1", "[Other]\rx=1\r[Zemtar]\rTop=7\r"},
+    {"KeysBeforeAnySectionAreNotRewritten", "Top=1\n", "Top=1\n[Zemtar]\nTop=7\n"},
+    {"FillsAnEmptyFile", "", "[Zemtar]\nTop=7\n"},
+    {"KeepsAByteOrderMarkAlone", "\xEF\xBB\xBF", "\xEF\xBB\xBF[Zemtar]\nTop=7\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileWrite, ::testing::ValuesIn(WriteCases),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST_F(ProfileFile, WriteCreatesAMissingFileAsAnyNewFile) {
+    const mode_t mask = umask(022);
+    const bool written = platform::WriteProfileString("Zemtar", "Left", "-1", file_);
+    umask(mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=-1\n");
+    EXPECT_EQ(fs::status(file_).permissions(), fs::perms(0644));
+    ExpectNoStrayFiles();
+}
+
+TEST_F(ProfileFile, WriteKeepsPermissionBits) {
+    WriteBytes(file_, "[Zemtar]\nLeft=1\n");
+    fs::permissions(file_, fs::perms(0604));
+    ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Left", "2", file_));
+    EXPECT_EQ(fs::status(file_).permissions(), fs::perms(0604));
+    ExpectNoStrayFiles();
+}
+
+TEST_F(ProfileFile, WriteThroughASymbolicLinkUpdatesItsTarget) {
+    const std::string target = dir_ / "real.ini";
+    WriteBytes(target, "[Zemtar]\nLeft=1\n");
+    fs::create_symlink(target, file_);
+    ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Left", "2", file_));
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(ReadBytes(target), "[Zemtar]\nLeft=2\n");
+}
+
+// A write that cannot be carried out leaves whatever was there alone.
+TEST_F(ProfileFile, WriteFailsWhenThePlaceCannotHoldTheFile) {
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "1", dir_ / "missing/ZEMTAR.INI"));
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+
+    fs::create_directory(file_);
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "1", file_));
+    EXPECT_TRUE(fs::is_directory(file_));
+    EXPECT_TRUE(fs::is_empty(file_));
+    ExpectNoStrayFiles();
+
+    const std::string plain = dir_ / "plain";
+    WriteBytes(plain, "x");
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "1", plain + "/ZEMTAR.INI"));
+    EXPECT_EQ(ReadBytes(plain), "x");
+}
+
+TEST_F(ProfileFile, WriteRefusesNamesAndValuesThatWouldNotReadBack) {
+    const std::string before = "[Zemtar]\nLeft=1\n";
+    WriteBytes(file_, before);
+    EXPECT_FALSE(platform::WriteProfileString("Zem]tar", "Left", "2", file_));
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar\n", "Left", "2", file_));
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Le=ft", "2", file_));
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "[Left", "2", file_));
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", ";Left", "2", file_));
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "2\r3", file_));
+    EXPECT_EQ(ReadBytes(file_), before);
+}
+
+TEST_F(ProfileFile, WriteFailsInAReadOnlyDirectory) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root writes into read-only directories";
+    const std::string before = "[Zemtar]\nLeft=1\n";
+    WriteBytes(file_, before);
+    fs::permissions(dir_.Path(), fs::perms(0555));
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "2", file_));
+    fs::permissions(dir_.Path(), fs::perms(0755));
+    EXPECT_EQ(ReadBytes(file_), before);
+    ExpectNoStrayFiles();
+}
+
+TEST_F(ProfileFile, WriteFailsOnAFileWithoutReadPermission) {
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root reads files regardless of their permissions";
+    const std::string before = "[Zemtar]\nLeft=1\n";
+    WriteBytes(file_, before);
+    fs::permissions(file_, fs::perms::owner_write);
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "2", file_));
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(file_), before);
+}
+
+// A disk that fills up in the middle of the write; the file size limit makes
+// the write fail the same way.
+TEST_F(ProfileFile, WriteThatBreaksOffLeavesTheOldFileWhole) {
+    const std::string before = "[Zemtar]\nLeft=1\nPadding=" + std::string(64 * 1024, 'p') + "\n";
+    WriteBytes(file_, before);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = platform::WriteProfileString("Zemtar", "Left", "2", file_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(file_), before);
+    ExpectNoStrayFiles();
+}
+
+} // namespace
