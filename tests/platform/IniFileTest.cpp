@@ -21,10 +21,12 @@ struct IntCase {
     std::int32_t Expected;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
+
 class StrToIntDefCases : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(StrToIntDefCases, ReadsWholeNumbers) {
-    EXPECT_EQ(vcl::StrToIntDef(GetParam().Text, Def), GetParam().Expected) << '"' << GetParam().Text << '"';
+    EXPECT_EQ(vcl::StrToIntDef(GetParam().Text, Def), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

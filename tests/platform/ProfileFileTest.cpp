@@ -51,6 +51,8 @@ struct ReadCase {
     std::optional<std::string> Expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.Name; }
+
 class ProfileFileRead : public ProfileFile, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ProfileFileRead, FindsTheValue) {
@@ -115,6 +117,8 @@ struct WriteCase {
     std::string Before;
     std::string After;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.Name; }
 
 class ProfileFileWrite : public ProfileFile, public ::testing::WithParamInterface<WriteCase> {};
 

@@ -214,6 +214,10 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() { Close(); }
     int Get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     bool Close() {
         if (fd_ < 0)
             return true;
@@ -229,9 +233,10 @@ private:
 enum class ReadResult { Read, Missing, Failed };
 
 // Missing is only a file that does not exist; anything else in its place, or
-// a file that cannot be read, is a failure.
+// a file that cannot be read, is a failure. Opening does not block, so that a
+// pipe in the file's place is refused rather than waited on.
 ReadResult ReadWholeFile(const std::string& path, std::string& contents, struct stat& status) {
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -282,7 +287,7 @@ bool ReplaceFile(const std::string& path, std::string_view contents, std::option
     for (int attempt = 0; attempt < 100 && temp.Get() < 0; ++attempt) {
         tempName = directory + "/.profile-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
         // Created like any new file, so that the umask applies to a new profile.
-        temp = FileDescriptor(open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        temp.Reset(open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (temp.Get() < 0 && errno != EEXIST)
             return false;
     }

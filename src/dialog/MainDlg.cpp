@@ -1,0 +1,658 @@
+#include "dialog/MainDlg.h"
+
+#include <string>
+
+#include "about/About.h"
+#include "dialog/Glyphs.h"
+#include "frame/FrameParams.h"
+#include "frame/Measure.h"
+#include "platform/HelpEngine.h"
+#include "settings/Settings.h"
+
+using namespace vcl;
+
+TZemtarDlg* ZemtarDlg = nullptr;
+
+const char* const HeightBtnCaptions[3] = {"", "Min", "Exact"};
+
+namespace {
+
+std::string Str(std::string_view v) { return std::string(v); }
+
+// The editor's format: width 5 and the unit's decimals.
+TShortString EditorText(double value) { return FormatNumber(value, 5, FrameParams.Decimals, 255); }
+
+TMeasureText* EditTargetText()
+{
+    switch (FrameParams.EditTarget) {
+    case etWidth: return &FrameParams.WidthText;
+    case etHorzGap: return &FrameParams.HorzGapText;
+    case etHeight: return &FrameParams.HeightText;
+    case etVertGap: return &FrameParams.VertGapText;
+    case etHorzPos: return &FrameParams.HorzPosText;
+    case etVertPos: return &FrameParams.VertPosText;
+    default: return nullptr;
+    }
+}
+
+// The step of a spin button: one unit of the last decimal shown, times scale.
+double SpinStep(int scale)
+{
+    double unit = FrameParams.Decimals == 2 ? 0.01 : FrameParams.Decimals == 1 ? 0.1 : 1.0;
+    return unit * scale;
+}
+
+// Brings the Exact item of a position list inside the bounds of its reference.
+// The position text follows only while that item is the one selected, so it
+// never names a number while the list shows a word.
+void KeepExactInBounds(TComboBox& list, int exactItem, TMeasureText& positionText)
+{
+    double x = ParseNumber(list.Items()[exactItem]);
+    int k = list.ItemIndex();
+    for (double bound : {FrameParams.EditHigh, FrameParams.EditLow}) {
+        bool outside = bound == FrameParams.EditHigh ? x > bound : x < bound;
+        if (!outside)
+            continue;
+        list.SetItem(exactItem, FormatMeasure(bound).View());
+        if (k == exactItem) {
+            positionText = LeftChars(FormatNumber(bound, 6, 2, 255).View(), 7).View();
+            list.SetItemIndex(exactItem);
+        }
+    }
+}
+
+} // namespace
+
+void HorzBounds()
+{
+    FrameParams.EditHigh = FrameParams.MaxSize;
+    FrameParams.EditLow = FrameParams.HorzRel == RelPage ? 0 : -FrameParams.MaxSize;
+}
+
+void VertBounds()
+{
+    FrameParams.EditHigh = FrameParams.MaxSize;
+    FrameParams.EditLow = FrameParams.VertRel == RelPage ? 0 : -FrameParams.MaxSize;
+}
+
+void DlgHelp(std::uint16_t command, std::uint32_t data)
+{
+    // The whole help file name goes to the engine: today's paths are long.
+    platform::WinHelp(ZemtarDlg->Handle(), Application().HelpFile.c_str(), command, data);
+}
+
+TZemtarDlg::TZemtarDlg(TComponent* owner) : TForm(owner)
+{
+    Name = "ZemtarDlg";
+    CreateControls();
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+}
+
+TZemtarDlg::~TZemtarDlg()
+{
+    SettingsFile.reset();
+    if (ZemtarDlg == this)
+        ZemtarDlg = nullptr;
+}
+
+void TZemtarDlg::CreateControls()
+{
+    SetCaption("Ondrik Zemtar");
+    BorderStyle = TFormBorderStyle::bsDialog;
+    BorderIcons = false;
+    SetFont(SansSerif(true, clWindowText));
+    SetBounds(339, 208, 0, 0);
+    SetClientSize(204, 268);
+    PixelsPerInch = 96;
+    Icon = glyphs::DialogIcon();
+
+    const TFont plain = SansSerif(false, clBlack);
+    const TFont plainText = SansSerif(false, clWindowText);
+    auto place = [](TControl* c, int l, int t, int w, int h) { c->SetBounds(l, t, w, h); };
+    auto bitBtn = [&](TWinControl* parent, const char* name, int l, int t, int w, int h, const char* caption,
+                      const char* hint, int tabOrder) {
+        auto* b = Make<TBitBtn>(this, parent, name);
+        place(b, l, t, w, h);
+        b->SetCaption(caption);
+        b->SetHint(hint);
+        b->TabOrder = tabOrder;
+        b->Style = TButtonStyle::bsNew;
+        return b;
+    };
+    auto combo = [&](TWinControl* parent, const char* name, int l, int t, const char* hint, int tabOrder,
+                     std::vector<std::string> items) {
+        auto* c = Make<TComboBox>(this, parent, name);
+        place(c, l, t, 80, 21);
+        c->SetHint(hint);
+        c->TabOrder = tabOrder;
+        c->SetFont(plain);
+        c->SetItems(std::move(items));
+        return c;
+    };
+    auto label = [&](TWinControl* parent, const char* name, int l, int t, int w, int h, const char* caption,
+                     const char* hint, const TFont& font) {
+        auto* c = Make<TLabel>(this, parent, name);
+        place(c, l, t, w, h);
+        c->SetCaption(caption);
+        c->SetHint(hint);
+        c->SetFont(font);
+        return c;
+    };
+    auto check = [&](TWinControl* parent, const char* name, int l, int t, int w, int h, const char* caption,
+                     const char* hint, int tabOrder) {
+        auto* c = Make<TCheckBox>(this, parent, name);
+        place(c, l, t, w, h);
+        c->SetCaption(caption);
+        c->SetHint(hint);
+        c->TabOrder = tabOrder;
+        c->SetFont(plain);
+        return c;
+    };
+    auto group = [&](TWinControl* parent, const char* name, const char* caption, int helpContext) {
+        auto* g = Make<TGroupBox>(this, parent, name);
+        place(g, 6, 4, 128, 93);
+        g->SetCaption(caption);
+        g->HelpContext = helpContext;
+        g->TabOrder = 0;
+        return g;
+    };
+
+    TabSet1 = Make<TTabSet>(this, this, "TabSet1");
+    place(TabSet1, 0, 249, 204, 19);
+    TabSet1->SetHint("Select settings group");
+    TabSet1->SetAlign(TAlign::alBottom);
+    TabSet1->StartMargin = 0;
+    TabSet1->EndMargin = 0;
+    TabSet1->SetFont(plain);
+
+    Notebook1 = Make<TNotebook>(this, this, "Notebook1");
+    place(Notebook1, 0, 0, 204, 249);
+    Notebook1->SetAlign(TAlign::alClient);
+    Notebook1->HelpContext = 201;
+    Notebook1->TabOrder = 1;
+    TPage* pages[5];
+    const char* captions[5] = {" Width ", " Height ", "  Horz  ", "  Vert  ", " ? "};
+    for (int i = 0; i < 5; ++i) {
+        pages[i] = Notebook1->AddPage(captions[i]);
+        pages[i]->Name = std::string("Page") + std::to_string(i);
+    }
+
+    // " Width "
+    WidthBox = group(pages[0], "WidthBox", " Width ", 301);
+    WidthGapLabel = label(WidthBox, "WidthGapLabel", 72, 69, 30, 13, "= 0.00", "Current horizontal gap", plainText);
+    WidthGapLabel->Transparent = true;
+    WidthLabel = label(WidthBox, "WidthLabel", 72, 47, 30, 13, "= 1.00", "Current width", plainText);
+    WidthLabel->Transparent = true;
+    WidthGapBtn = bitBtn(WidthBox, "WidthGapBtn", 20, 66, 48, 19, "Gap",
+                         "Set distance from sides of frame to surrounding text", 2);
+    WidthBtn = bitBtn(WidthBox, "WidthBtn", 20, 44, 48, 19, "Exact", "Set width of frame", 1);
+    WidthDDB = combo(WidthBox, "WidthDDB", 20, 18, "Select width formatting", 0, {"Auto", "Exactly"});
+
+    // " Height "
+    HeightBox = group(pages[1], "HeightBox", " Height ", 401);
+    HeightLabel = label(HeightBox, "HeightLabel", 72, 47, 30, 13, "= 1.00", "Current height", plainText);
+    HeightGapLabel = label(HeightBox, "HeightGapLabel", 72, 69, 30, 13, "= 0.00", "Current vertical gap", plainText);
+    HeightBtn = bitBtn(HeightBox, "HeightBtn", 20, 44, 48, 19, "Exact", "Set height of frame", 1);
+    HeightGapBtn = bitBtn(HeightBox, "HeightGapBtn", 20, 66, 48, 19, "Gap",
+                          "Set distance from top and bottom of frame to surrounding text", 2);
+    HeightDDB = combo(HeightBox, "HeightDDB", 20, 18, "Select height formatting", 0, {"Auto", "At Least", "Exactly"});
+    for (auto* b : {WidthGapBtn, WidthBtn, HeightBtn, HeightGapBtn}) {
+        b->Glyph = glyphs::Arrow();
+        b->Margin = 3;
+        b->Spacing = 1;
+    }
+
+    // "  Horz  "
+    HorzBox = group(pages[2], "HorzBox", " Horizontal ", 501);
+    HorzBox->SetFont(SansSerif(true, clBlack));
+    HorzLabel1 = label(HorzBox, "HorzLabel1", 8, 22, 24, 13, "Rel:", "", plain);
+    HorzLabel1->Alignment = TAlignment::taRightJustify;
+    HorzPosLbl = label(HorzBox, "HorzPosLbl", 11, 48, 21, 13, "Pos:", "", plain);
+    HorzPosLbl->Alignment = TAlignment::taRightJustify;
+    HorzPosLbl->Color = clBtnFace;
+    HorzRelDDB = combo(HorzBox, "HorzRelDDB", 36, 18, "Select reference object for horizontal position", 0,
+                       {"Margin", "Page", "Column"});
+    HorzPosDDB = combo(HorzBox, "HorzPosDDB", 36, 44, "Select horizontal position relative to reference object", 1,
+                       {"Left", "Right", "Center", "Inside", "Outside", "Exact"});
+
+    // "  Vert  "
+    VertBox = group(pages[3], "VertBox", " Vertical ", 601);
+    VertLabel1 = label(VertBox, "VertLabel1", 8, 22, 24, 13, "Rel:", "", plain);
+    VertLabel1->Alignment = TAlignment::taRightJustify;
+    VertPosLbl = label(VertBox, "VertPosLbl", 8, 48, 24, 13, "Pos:", "", plain);
+    VertPosLbl->Alignment = TAlignment::taRightJustify;
+    VertRelDDB = combo(VertBox, "VertRelDDB", 36, 18, "Select reference object for vertical position", 0,
+                       {"Margin", "Page", "Paragraph"});
+    VertAnchorCB = check(VertBox, "VertAnchorCB", 72, 70, 42, 17, "Lock",
+                         "Lock frame to paragraph that contains its anchor", 3);
+    VertPosDDB = combo(VertBox, "VertPosDDB", 36, 44, "Select vertical position relative to reference object", 1,
+                       {"Top", "Bottom", "Center", "Exact"});
+    VertMoveCB = check(VertBox, "VertMoveCB", 20, 70, 46, 17, "Move",
+                       "Move vertically with paragraph (select paragraph as reference object)", 2);
+
+    // " ? "
+    HelpBox = group(pages[4], "HelpBox", " Info ", 104);
+    HintsCB = check(HelpBox, "HintsCB", 28, 16, 85, 17, " Show Hints", "Turn these hints on and off", 0);
+    HintsCB->SetChecked(true); // as designed; no handler is bound yet
+    HelpBtn = bitBtn(HelpBox, "HelpBtn", 28, 37, 65, 22, "&Help", "Access on-line help", 1);
+    HelpBtn->HelpContext = 101;
+    HelpBtn->Glyph = glyphs::Question();
+    AboutBtn = bitBtn(HelpBox, "AboutBtn", 28, 63, 65, 22, "About", "Access About Dialog Box", 2);
+    AboutBtn->Cancel = true;
+    AboutBtn->Glyph = glyphs::Page();
+    Notebook1->SetPageIndex(4);
+
+    // The right-hand column and the number editor.
+    BtnApply = bitBtn(this, "BtnApply", 139, 33, 30, 26, "", "Apply current settings to the selected frame", 2);
+    BtnApply->SetDefault(true);
+    BtnApply->ModalResult = 1;
+    BtnApply->SetFont(plain);
+    BtnApply->Glyph = glyphs::Frame();
+    BtnApply->NumGlyphs = 2;
+    BtnApply->Spacing = 0;
+    BtnExit = bitBtn(this, "BtnExit", 139, 4, 30, 26, "", "Exit Pelmora Zemtar", 3);
+    BtnExit->Cancel = true;
+    BtnExit->ModalResult = 2;
+    BtnExit->SetFont(plainText);
+    BtnExit->Glyph = glyphs::Tick();
+    BtnExit->Spacing = 1;
+    BtnPrev = bitBtn(this, "BtnPrev", 172, 4, 30, 16, "", "Go to the previous frame", 4);
+    BtnPrev->SetFont(plainText);
+    BtnPrev->Glyph = glyphs::Up();
+    BtnPrev->Spacing = 2;
+    BtnNext = bitBtn(this, "BtnNext", 172, 20, 30, 16, "", "Go to the next frame", 5);
+    BtnNext->SetFont(plain);
+    BtnNext->Glyph = glyphs::Down();
+    BtnNext->Spacing = 2;
+    TextWrapCB = check(this, "TextWrapCB", 141, 63, 49, 17, "Wrap", "Wrap text around frame", 7);
+    TextMarksCB = check(this, "TextMarksCB", 141, 81, 53, 17, "Marks", "Show Word's text marks", 8);
+
+    NumBox = Make<TGroupBox>(this, this, "NumBox");
+    place(NumBox, 6, 150, 128, 93);
+    NumBox->SetCaption(" Set ");
+    NumBox->TabOrder = 9;
+    NumBox->SetVisible(false);
+    NumText = label(NumBox, "NumText", 33, 21, 31, 16, "##.##", "", SansSerif(false, clBlack, -13));
+    NumText->Alignment = TAlignment::taRightJustify;
+    Shape1 = Make<TShape>(this, NumBox, "Shape1");
+    place(Shape1, 35, 56, 3, 3);
+    Shape1->BrushColor = clBlack;
+    const char* spinHints[3] = {"+-1.0", "+-0.10", "+-0.01"};
+    const int spinLeft[3] = {14, 41, 63};
+    TSpinButton* spins[3];
+    for (int i = 0; i < 3; ++i) {
+        spins[i] = Make<TSpinButton>(this, NumBox, "NumSB" + std::to_string(i + 1));
+        place(spins[i], spinLeft[i], 42, 19, 31);
+        spins[i]->SetHint(spinHints[i]);
+        spins[i]->TabOrder = i;
+        spins[i]->UpGlyph = glyphs::SpinUp();
+        spins[i]->DownGlyph = glyphs::SpinDown();
+    }
+    NumSB1 = spins[0];
+    NumSB2 = spins[1];
+    NumSB3 = spins[2];
+    NumSetBtn = bitBtn(NumBox, "NumSetBtn", 91, 34, 25, 24, "", "Return to settings group", 3);
+    NumSetBtn->SetDefault(true);
+    NumSetBtn->Glyph = glyphs::Tick();
+
+    BtnRemove = bitBtn(this, "BtnRemove", 172, 39, 30, 20, "", "Remove the selected frame", 6);
+    BtnRemove->Glyph = glyphs::Bin();
+
+    SetActiveControl(BtnExit);
+
+    // Handlers, as the form binds them.
+    auto bind = [this](void (TZemtarDlg::*h)(TObject*)) { return [this, h](TObject* s) { (this->*h)(s); }; };
+    TabSet1->OnClick = bind(&TZemtarDlg::TabClick);
+    BtnApply->OnClick = bind(&TZemtarDlg::BtnApplyClick);
+    BtnExit->OnClick = bind(&TZemtarDlg::BtnExitClick);
+    BtnPrev->OnClick = bind(&TZemtarDlg::BtnPrevClick);
+    BtnNext->OnClick = bind(&TZemtarDlg::BtnNextClick);
+    BtnRemove->OnClick = bind(&TZemtarDlg::BtnRemoveClick);
+    TextWrapCB->OnClick = bind(&TZemtarDlg::TextWrapCBClick);
+    HintsCB->OnClick = bind(&TZemtarDlg::HintsCBClick);
+    HelpBtn->OnClick = bind(&TZemtarDlg::HelpBtnClick);
+    AboutBtn->OnClick = bind(&TZemtarDlg::AboutBtnClick);
+    WidthDDB->OnChange = bind(&TZemtarDlg::WidthDDBChange);
+    HeightDDB->OnChange = bind(&TZemtarDlg::HeightDDBChange);
+    HorzRelDDB->OnChange = bind(&TZemtarDlg::HorzRelDDBChange);
+    HorzPosDDB->OnChange = bind(&TZemtarDlg::HorzPosDDBChange);
+    HorzPosLbl->OnClick = bind(&TZemtarDlg::HorzPosLblClick);
+    VertRelDDB->OnChange = bind(&TZemtarDlg::VertRelDDBChange);
+    VertPosDDB->OnChange = bind(&TZemtarDlg::VertPosDDBChange);
+    VertPosLbl->OnClick = bind(&TZemtarDlg::VertPosLblClick);
+    VertMoveCB->OnClick = bind(&TZemtarDlg::VertMoveCBClick);
+    VertAnchorCB->OnClick = bind(&TZemtarDlg::VertAnchorCBClick);
+    WidthBtn->OnClick = bind(&TZemtarDlg::WidthBtnClick);
+    WidthGapBtn->OnClick = bind(&TZemtarDlg::WidthGapBtnClick);
+    HeightBtn->OnClick = bind(&TZemtarDlg::HeightBtnClick);
+    HeightGapBtn->OnClick = bind(&TZemtarDlg::HeightGapBtnClick);
+    NumSB1->OnUpClick = bind(&TZemtarDlg::NumSB1UpClick);
+    NumSB1->OnDownClick = bind(&TZemtarDlg::NumSB1DownClick);
+    NumSB2->OnUpClick = bind(&TZemtarDlg::NumSB2UpClick);
+    NumSB2->OnDownClick = bind(&TZemtarDlg::NumSB2DownClick);
+    NumSB3->OnUpClick = bind(&TZemtarDlg::NumSB3UpClick);
+    NumSB3->OnDownClick = bind(&TZemtarDlg::NumSB3DownClick);
+    NumSetBtn->OnClick = bind(&TZemtarDlg::NumSetBtnClick);
+}
+
+// ---- Creation and activation
+
+void TZemtarDlg::FormCreate(TObject*)
+{
+    const std::string& exeName = Application().ExeName();
+    ModuleDir = DirectoryOf(exeName);
+    const std::string stem = ModuleStemOf(exeName);
+    Application().HelpFile = stem + "HLP";
+    SettingsFile = std::make_unique<TIniFile>(stem + "INI");
+
+    MsgDlgButtonStyle = TButtonStyle::bsNew;
+
+    for (TControl* c : std::initializer_list<TControl*>{WidthDDB, WidthBtn, WidthGapBtn})
+        c->HelpContext = WidthBox->HelpContext;
+
+    std::vector<std::string> tabs;
+    for (auto* page : Notebook1->Pages())
+        tabs.push_back(page->Caption());
+    TabSet1->SetTabs(std::move(tabs));
+
+    TextMarksCB->SetChecked(SettingsFile->ReadBool(SettingsSection, "TextMarks", false));
+    HintsCB->SetChecked(SettingsFile->ReadBool(SettingsSection, "ShowHints", true));
+
+    SetHeight(148);
+    SetWidth(212);
+
+    SetLeft(Low16(SettingsFile->ReadInteger(SettingsSection, "Left", -1)));
+    SetTop(Low16(SettingsFile->ReadInteger(SettingsSection, "Top", -1)));
+    if (!FitsOnScreen(Left(), Top(), Width(), Height(), Screen().Width(), Screen().Height()))
+        Position = TPosition::poScreenCenter;
+}
+
+void TZemtarDlg::FormActivate(TObject*)
+{
+    if (AboutBox)
+        AboutBox->OKButtonClick(this);
+}
+
+// ---- Tabs and commands
+
+void TZemtarDlg::TabClick(TObject*)
+{
+    int tab = ZemtarDlg->TabSet1->TabIndex();
+    ZemtarDlg->Notebook1->SetPageIndex(tab);
+    // Leaving the page ends an edit that was not confirmed: a later Apply
+    // must not write a value the user no longer sees.
+    EndEdit();
+    TGroupBox* boxes[5] = {WidthBox, HeightBox, HorzBox, VertBox, HelpBox};
+    if (tab >= 0 && tab < 5)
+        ZemtarDlg->SetActiveControl(boxes[tab]);
+    ToggleGlobalControls(tab != HelpTabIndex);
+}
+
+void TZemtarDlg::ToggleGlobalControls(bool enable)
+{
+    for (TControl* c : std::initializer_list<TControl*>{BtnApply, BtnPrev, BtnNext, BtnRemove, TextWrapCB, TextMarksCB})
+        c->SetEnabled(enable);
+}
+
+void TZemtarDlg::BtnApplyClick(TObject*)
+{
+    if (TMeasureText* target = EditTargetText())
+        *target = LeftChars(EditorText(FrameParams.EditValue).View(), 7).View();
+}
+
+void TZemtarDlg::BtnExitClick(TObject*)
+{
+    SettingsFile->WriteInteger(SettingsSection, "Left", Left());
+    SettingsFile->WriteInteger(SettingsSection, "Top", Top());
+    SettingsFile->WriteInteger(SettingsSection, "ShowHints", HintsCB->Checked() ? 1 : 0);
+}
+
+void TZemtarDlg::BtnRemoveClick(TObject*)
+{
+    if (MessageDlg("Remove selected frame", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbHelp, RemoveHelpContext) ==
+        mrYes)
+        ModalResult = 3;
+}
+
+void TZemtarDlg::BtnPrevClick(TObject*) { ModalResult = mrPrevFrame; }
+
+void TZemtarDlg::BtnNextClick(TObject*) { ModalResult = mrNextFrame; }
+
+void TZemtarDlg::TextWrapCBClick(TObject*) { FrameParams.Wrap = TextWrapCB->Checked() ? 1 : 0; }
+
+void TZemtarDlg::HintsCBClick(TObject*) { ZemtarDlg->SetShowHint(ZemtarDlg->HintsCB->Checked()); }
+
+void TZemtarDlg::HelpBtnClick(TObject*) { DlgHelp(platform::HelpCommandContents, 0); }
+
+void TZemtarDlg::AboutBtnClick(TObject*)
+{
+    if (AboutBox)
+        AboutBox->Show();
+}
+
+// ---- The number editor
+
+void TZemtarDlg::WidthBtnClick(TObject*)
+{
+    FrameParams.EditTarget = etWidth;
+    NumBox->SetCaption(" Exact Width ");
+    FrameParams.EditStart = ParseNumber(FrameParams.WidthText.View());
+    FrameParams.EditLow = FrameParams.MinSize;
+    FrameParams.EditHigh = FrameParams.MaxSize;
+    NumBoxPrep();
+}
+
+void TZemtarDlg::WidthGapBtnClick(TObject*)
+{
+    FrameParams.EditTarget = etHorzGap;
+    NumBox->SetCaption(" Horz Gap ");
+    FrameParams.EditStart = ParseNumber(FrameParams.HorzGapText.View());
+    FrameParams.EditLow = 0;
+    FrameParams.EditHigh = FrameParams.MaxSize;
+    NumBoxPrep();
+}
+
+void TZemtarDlg::HeightBtnClick(TObject*)
+{
+    FrameParams.EditTarget = etHeight;
+    if (FrameParams.HeightRule == HeightAtLeast)
+        NumBox->SetCaption(" Minimum Height ");
+    else if (FrameParams.HeightRule == HeightExactly)
+        NumBox->SetCaption(" Exact Height ");
+    FrameParams.EditStart = ParseNumber(FrameParams.HeightText.View());
+    FrameParams.EditLow = FrameParams.MinSize;
+    FrameParams.EditHigh = FrameParams.MaxSize;
+    NumBoxPrep();
+}
+
+void TZemtarDlg::HeightGapBtnClick(TObject*)
+{
+    FrameParams.EditTarget = etVertGap;
+    NumBox->SetCaption(" Vert Gap ");
+    FrameParams.EditStart = ParseNumber(FrameParams.VertGapText.View());
+    FrameParams.EditLow = 0;
+    FrameParams.EditHigh = FrameParams.MaxSize;
+    NumBoxPrep();
+}
+
+void TZemtarDlg::NumBoxPrep()
+{
+    FrameParams.EditValue = FrameParams.EditStart;
+    NumText->SetCaption(EditorText(FrameParams.EditValue).View());
+    NumBox->SetTop(WidthBox->Top());
+    NumBox->SetVisible(true);
+}
+
+void TZemtarDlg::NumSBClick(double step)
+{
+    FrameParams.EditValue += step;
+    if (FrameParams.EditValue > FrameParams.EditHigh)
+        FrameParams.EditValue = FrameParams.EditHigh;
+    if (FrameParams.EditValue < FrameParams.EditLow)
+        FrameParams.EditValue = FrameParams.EditLow;
+    NumText->SetCaption(TrimLeading(EditorText(FrameParams.EditValue).View()).View());
+    if (TMeasureText* target = EditTargetText())
+        *target = LeftChars(NumText->Caption(), 7).View();
+}
+
+void TZemtarDlg::NumSB1UpClick(TObject*) { NumSBClick(SpinStep(100)); }
+void TZemtarDlg::NumSB1DownClick(TObject*) { NumSBClick(-SpinStep(100)); }
+void TZemtarDlg::NumSB2UpClick(TObject*) { NumSBClick(SpinStep(10)); }
+void TZemtarDlg::NumSB2DownClick(TObject*) { NumSBClick(-SpinStep(10)); }
+void TZemtarDlg::NumSB3UpClick(TObject*) { NumSBClick(SpinStep(1)); }
+void TZemtarDlg::NumSB3DownClick(TObject*) { NumSBClick(-SpinStep(1)); }
+
+void TZemtarDlg::NumSetBtnClick(TObject*)
+{
+    const std::string s = Str(TrimLeading(NumText->Caption()).View());
+    switch (FrameParams.EditTarget) {
+    case etWidth: WidthLabel->SetCaption("= " + s); break;
+    case etHorzGap: WidthGapLabel->SetCaption("= " + s); break;
+    case etHeight: HeightLabel->SetCaption("= " + s); break;
+    case etVertGap: HeightGapLabel->SetCaption("= " + s); break;
+    case etHorzPos:
+        HorzPosDDB->SetItem(HorzExactItem, s);
+        HorzPosDDB->SetItemIndex(HorzExactItem);
+        break;
+    case etVertPos:
+        VertPosDDB->SetItem(VertExactItem, s);
+        VertPosDDB->SetItemIndex(VertExactItem);
+        break;
+    default: break;
+    }
+    FrameParams.EditTarget = etNone;
+    NumBox->SetVisible(false);
+}
+
+void TZemtarDlg::EndEdit()
+{
+    NumBox->SetVisible(false);
+    FrameParams.EditTarget = etNone;
+}
+
+// ---- Size rules and position pickers
+
+void TZemtarDlg::WidthDDBChange(TObject*)
+{
+    int index = WidthDDB->ItemIndex();
+    // A rule the list does not know stays as the host gave it.
+    WidthBtn->SetEnabled(index > 0);
+    if (index >= 0)
+        FrameParams.WidthRule = static_cast<std::int8_t>(index);
+}
+
+void TZemtarDlg::HeightDDBChange(TObject*)
+{
+    int index = HeightDDB->ItemIndex();
+    HeightBtn->SetEnabled(index > 0);
+    if (index > 0)
+        HeightBtn->SetCaption(HeightBtnCaptions[index]);
+    if (index >= 0)
+        FrameParams.HeightRule = static_cast<std::uint8_t>(index);
+}
+
+void TZemtarDlg::HorzRelDDBChange(TObject*)
+{
+    FrameParams.HorzRel = static_cast<std::uint8_t>(HorzRelDDB->ItemIndex());
+    HorzBounds();
+    KeepExactInBounds(*HorzPosDDB, HorzExactItem, FrameParams.HorzPosText);
+}
+
+void TZemtarDlg::HorzPosDDBChange(TObject*)
+{
+    FrameParams.HorzPosText = LeftChars(TrimLeading(HorzPosDDB->Text()).View(), 7).View();
+    HorzBounds();
+    if (HorzPosDDB->ItemIndex() == HorzExactItem) {
+        FrameParams.EditTarget = etHorzPos;
+        FrameParams.EditStart = ParseNumber(FrameParams.HorzPosText.View());
+        NumBox->SetCaption(" Horz / " + HorzRelDDB->Text() + " ");
+        NumBoxPrep();
+        HorzPosLbl->SetCursor(crDrag);
+        HorzPosLbl->SetHint("Set distance from " + HorzRelDDB->Text());
+    } else {
+        HorzPosLbl->SetCursor(crDefault);
+        HorzPosLbl->SetHint("");
+        // A word picked in place of the exact position ends its edit.
+        if (FrameParams.EditTarget == etHorzPos)
+            EndEdit();
+    }
+}
+
+void TZemtarDlg::HorzPosLblClick(TObject* sender)
+{
+    if (HorzPosDDB->ItemIndex() == HorzExactItem)
+        HorzPosDDBChange(sender);
+}
+
+void TZemtarDlg::VertRelDDBChange(TObject*)
+{
+    FrameParams.VertRel = static_cast<std::uint8_t>(VertRelDDB->ItemIndex());
+    VertBounds();
+    KeepExactInBounds(*VertPosDDB, VertExactItem, FrameParams.VertPosText);
+    if (VertRelDDB->ItemIndex() == RelParagraph) {
+        if (VertPosDDB->Items()[VertExactItem] == "Exact")
+            VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
+        VertPosDDB->SetItemIndex(VertExactItem);
+        FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Items()[VertExactItem]).View(), 7).View();
+        VertMoveCB->SetChecked(true);
+        FrameParams.MoveWithText = 1;
+    } else {
+        VertMoveCB->SetChecked(false);
+        FrameParams.MoveWithText = 0;
+    }
+}
+
+void TZemtarDlg::VertPosDDBChange(TObject*)
+{
+    FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Text()).View(), 7).View();
+    VertBounds();
+    if (VertPosDDB->ItemIndex() == VertExactItem) {
+        FrameParams.EditTarget = etVertPos;
+        FrameParams.EditStart = ParseNumber(FrameParams.VertPosText.View());
+        NumBox->SetCaption(" Vert / " + VertRelDDB->Text() + " ");
+        NumBoxPrep();
+        VertPosLbl->SetCursor(crDrag);
+        VertPosLbl->SetHint("Set distance from " + VertRelDDB->Text());
+    } else {
+        if (VertRelDDB->ItemIndex() == RelParagraph) {
+            VertRelDDB->SetItemIndex(RelMargin);
+            FrameParams.VertRel = RelMargin;
+        }
+        VertMoveCB->SetChecked(false);
+        FrameParams.MoveWithText = 0;
+        VertPosLbl->SetCursor(crDefault);
+        VertPosLbl->SetHint("");
+        if (FrameParams.EditTarget == etVertPos)
+            EndEdit();
+    }
+}
+
+void TZemtarDlg::VertPosLblClick(TObject* sender)
+{
+    if (VertPosDDB->ItemIndex() == VertExactItem)
+        VertPosDDBChange(sender);
+}
+
+void TZemtarDlg::VertMoveCBClick(TObject*)
+{
+    FrameParams.MoveWithText = VertMoveCB->Checked() ? 1 : 0;
+    if (VertMoveCB->Checked()) {
+        // Store what the lists are made to show, as picking Paragraph does.
+        VertRelDDB->SetItemIndex(RelParagraph);
+        FrameParams.VertRel = RelParagraph;
+        if (VertPosDDB->Items()[VertExactItem] == "Exact")
+            VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
+        VertPosDDB->SetItemIndex(VertExactItem);
+        FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Items()[VertExactItem]).View(), 7).View();
+        FrameParams.MoveWithText = 1;
+    } else {
+        if (VertRelDDB->ItemIndex() == RelParagraph) {
+            VertRelDDB->SetItemIndex(RelMargin);
+            FrameParams.VertRel = RelMargin;
+        }
+        FrameParams.MoveWithText = 0;
+    }
+}
+
+void TZemtarDlg::VertAnchorCBClick(TObject*) { FrameParams.LockAnchor = VertAnchorCB->Checked() ? 1 : 0; }
