@@ -11,8 +11,10 @@ namespace vcl {
 
 namespace {
 
-std::unique_ptr<TScreen> theScreen;
-std::unique_ptr<TApplication> theApplication;
+// Plain pointers: their lifetime is the library's start and exit, not the
+// order in which static objects happen to be destroyed.
+TScreen* theScreen = nullptr;
+TApplication* theApplication = nullptr;
 
 // Floor division, so that a negative room halves downwards too.
 int HalfDown(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
@@ -403,16 +405,16 @@ void TApplication::ProcessMessages() { MessageDriver().DispatchMessages(); }
 TApplication& Application()
 {
     if (!theScreen)
-        theScreen = std::make_unique<TScreen>();
+        theScreen = new TScreen;
     if (!theApplication)
-        theApplication = std::make_unique<TApplication>();
+        theApplication = new TApplication;
     return *theApplication;
 }
 
 TScreen& Screen()
 {
     if (!theScreen)
-        theScreen = std::make_unique<TScreen>();
+        theScreen = new TScreen;
     return *theScreen;
 }
 
@@ -420,8 +422,12 @@ bool ApplicationExists() { return theApplication != nullptr; }
 
 void DestroyApplication()
 {
-    theApplication.reset();
-    theScreen.reset();
+    // The reference goes first, so that forms dying now see no application.
+    TApplication* app = theApplication;
+    theApplication = nullptr;
+    delete app;
+    delete theScreen;
+    theScreen = nullptr;
 }
 
 } // namespace vcl

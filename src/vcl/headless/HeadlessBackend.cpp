@@ -325,8 +325,9 @@ void THeadlessBackend::Reset()
 
 THeadlessBackend& Backend()
 {
-    static THeadlessBackend backend;
-    return backend;
+    // Never destroyed: forms may still need it while the library exits.
+    static THeadlessBackend* backend = new THeadlessBackend;
+    return *backend;
 }
 
 } // namespace vcl::headless

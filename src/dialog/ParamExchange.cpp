@@ -1,0 +1,103 @@
+#include "dialog/ParamExchange.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "dialog/MainDlg.h"
+#include "frame/FrameParams.h"
+#include "frame/Measure.h"
+
+using namespace vcl;
+
+namespace {
+
+std::uint8_t Low8(std::int16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A number goes into the Exact item; then the list selects the item that
+// reads as the text, if any.
+void LoadPositionPicker(TComboBox& list, int exactItem, std::string_view text)
+{
+    if (ParseNumber(text) > 0 || (!text.empty() && (text[0] == '0' || text[0] == '-')))
+        list.SetItem(exactItem, text);
+    const auto& items = list.Items();
+    auto it = std::find_if(items.begin(), items.end(), [&](const std::string& item) { return SameText(item, text); });
+    list.SetItemIndex(it == items.end() ? -1 : static_cast<int>(it - items.begin()));
+}
+
+} // namespace
+
+void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthRule, const char* width,
+                   std::int16_t heightRule, const char* height, const char* horzPos, std::int16_t horzRel,
+                   const char* horzGap, const char* vertPos, std::int16_t vertRel, const char* vertGap,
+                   std::int16_t moveWithText, std::int16_t lockAnchor)
+{
+    ChooseUnit(Low8(unitCode));
+    const TShortString defaultSize = DefaultSizeText();
+    auto& p = FrameParams;
+    p.Wrap = static_cast<std::int8_t>(Low8(wrap));
+    p.WidthRule = static_cast<std::int8_t>(Low8(widthRule));
+    p.WidthText = Low8(widthRule) == 0 ? CleanMeasure(defaultSize.Str().c_str()) : CleanMeasure(width);
+    p.HeightRule = Low8(heightRule);
+    p.HeightText = Low8(heightRule) == 0 ? CleanMeasure(defaultSize.Str().c_str()) : CleanMeasure(height);
+    p.HorzPosText = CleanMeasure(horzPos);
+    p.HorzRel = Low8(horzRel);
+    p.HorzGapText = CleanMeasure(horzGap);
+    p.VertPosText = CleanMeasure(vertPos);
+    p.VertRel = Low8(vertRel);
+    p.VertGapText = CleanMeasure(vertGap);
+    p.MoveWithText = static_cast<std::int8_t>(Low8(moveWithText));
+    p.LockAnchor = static_cast<std::int8_t>(Low8(lockAnchor));
+
+    TZemtarDlg* d = ZemtarDlg;
+    if (!d)
+        return;
+    d->TextWrapCB->SetChecked(p.Wrap != 0);
+    d->WidthDDB->SetItemIndex(p.WidthRule);
+    d->WidthDDBChange(d->WidthDDB);
+    d->WidthLabel->SetCaption("= " + p.WidthText.Str());
+    d->WidthGapLabel->SetCaption("= " + p.HorzGapText.Str());
+    d->HeightDDB->SetItemIndex(p.HeightRule);
+    d->HeightDDBChange(d->HeightDDB);
+    d->HeightLabel->SetCaption("= " + p.HeightText.Str());
+    d->HeightGapLabel->SetCaption("= " + p.VertGapText.Str());
+    LoadPositionPicker(*d->HorzPosDDB, HorzExactItem, p.HorzPosText.View());
+    d->HorzRelDDB->SetItemIndex(p.HorzRel);
+    LoadPositionPicker(*d->VertPosDDB, VertExactItem, p.VertPosText.View());
+    d->VertRelDDB->SetItemIndex(p.VertRel);
+    d->VertMoveCB->SetChecked(p.MoveWithText != 0);
+    d->VertAnchorCB->SetChecked(p.LockAnchor != 0);
+}
+
+std::int16_t RunFrameDialog(std::int16_t keepEditor)
+{
+    TZemtarDlg* d = ZemtarDlg;
+    if (!d)
+        return 0;
+    // Coming to a frame afresh ends an edit that was left open.
+    if (Low8(keepEditor) == 0)
+        d->EndEdit();
+    return static_cast<std::int16_t>(d->ShowModal());
+}
+
+void FrameParamsOut(char* const buffers[14])
+{
+    const auto& p = FrameParams;
+    const bool marks = ZemtarDlg && ZemtarDlg->TextMarksCB->Checked();
+    const TShortString texts[14] = {
+        FormatSigned(p.Wrap),       FormatSigned(p.WidthRule),    TShortString(p.WidthText.View()),
+        FormatUnsigned(p.HeightRule), TShortString(p.HeightText.View()), TShortString(p.HorzPosText.View()),
+        FormatUnsigned(p.HorzRel),  TShortString(p.HorzGapText.View()), TShortString(p.VertPosText.View()),
+        FormatUnsigned(p.VertRel),  TShortString(p.VertGapText.View()), FormatSigned(p.MoveWithText),
+        FormatSigned(p.LockAnchor), FormatSigned(marks ? 1 : 0),
+    };
+    for (int i = 0; i < 14; ++i)
+        if (buffers[i])
+            texts[i].CopyTo(buffers[i], 8);
+}

@@ -1,0 +1,455 @@
+// The component layer's behaviours, on small fixture forms. Where a user's
+// action triggers a behaviour, automation plays it through the back-end.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/Script.h"
+#include "platform/HelpEngine.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/headless/HeadlessBackend.h"
+
+using namespace vcl;
+
+namespace {
+
+// A form with two Default and two Cancel buttons, one of each inside a panel
+// that comes first in creation order, as the frame dialog has them.
+class TFixture : public TForm {
+public:
+    explicit TFixture(TComponent* owner) : TForm(owner)
+    {
+        Name = "Fixture";
+        SetBounds(0, 0, 300, 200);
+        Panel = Make<TPanel>(this, this, "Panel");
+        Panel->SetBounds(0, 0, 150, 100);
+        Panel->HelpContext = 42;
+        Panel->TabOrder = 0;
+        InnerDefault = Make<TBitBtn>(this, Panel, "InnerDefault");
+        InnerDefault->SetDefault(true);
+        InnerDefault->ModalResult = 11;
+        InnerDefault->TabOrder = 0;
+        InnerCancel = Make<TBitBtn>(this, Panel, "InnerCancel");
+        InnerCancel->Cancel = true;
+        InnerCancel->TabOrder = 1;
+        InnerCancel->OnClick = [this](TObject*) { ++innerCancelClicks; };
+        Check = Make<TCheckBox>(this, this, "Check");
+        Check->TabOrder = 3;
+        Check->SetHint("A check box");
+        Check->OnClick = [this](TObject*) { clicks.push_back(Check->Checked()); };
+        List = Make<TComboBox>(this, this, "List");
+        List->TabOrder = 2;
+        List->SetItems({"One", "Two", "Three"});
+        List->OnChange = [this](TObject*) { ++changes; };
+        Ok = Make<TBitBtn>(this, this, "Ok");
+        Ok->SetDefault(true);
+        Ok->ModalResult = mrOk;
+        Ok->TabOrder = 4;
+        Ok->OnClick = [this](TObject*) { resultSeenInClick = ModalResult; };
+        Quit = Make<TBitBtn>(this, this, "Quit");
+        Quit->Cancel = true;
+        Quit->ModalResult = mrCancel;
+        Quit->TabOrder = 5;
+        Spin = Make<TSpinButton>(this, this, "Spin");
+        Spin->TabOrder = 6;
+        Spin->OnUpClick = [this](TObject*) { ++ups; };
+        Spin->OnDownClick = [this](TObject*) { --ups; };
+        Tabs = Make<TTabSet>(this, this, "Tabs");
+        Tabs->OnClick = [this](TObject*) { tabClicks.push_back(Tabs->TabIndex()); };
+    }
+
+    TPanel* Panel;
+    TBitBtn *InnerDefault, *InnerCancel, *Ok, *Quit;
+    TCheckBox* Check;
+    TComboBox* List;
+    TSpinButton* Spin;
+    TTabSet* Tabs;
+    std::vector<bool> clicks;
+    std::vector<int> tabClicks;
+    int changes = 0, ups = 0, innerCancelClicks = 0;
+    TModalResult resultSeenInClick = -1;
+};
+
+class LayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headless::Backend().Reset();
+        platform::ClearHelpRequests();
+        Application().CreateForm(form);
+    }
+    void TearDown() override
+    {
+        MessageDriver().SetUserInputSource(nullptr);
+        DestroyApplication();
+    }
+
+    // Plays a script as the user; the form is shown modally while it runs.
+    TModalResult Modal(const std::string& text)
+    {
+        Load(text);
+        return form->ShowModal();
+    }
+    void Load(const std::string& text)
+    {
+        script = std::make_unique<automation::TScript>();
+        script->SetPrint([this](const std::string& line) { transcript.push_back(line); });
+        ASSERT_TRUE(script->Load(text, "test")) << script->Error();
+        MessageDriver().SetUserInputSource(script.get());
+    }
+    std::string Error() const { return script ? script->Error() : std::string(); }
+
+    TFixture* form = nullptr;
+    std::unique_ptr<automation::TScript> script;
+    std::vector<std::string> transcript;
+};
+
+TEST_F(LayerTest, CheckedRunsOnClickOnlyWhenTheStateChanges)
+{
+    form->Check->SetChecked(false);
+    EXPECT_TRUE(form->clicks.empty());
+    form->Check->SetChecked(true);
+    form->Check->SetChecked(true);
+    // The handler ran inside the assignment and saw the new state.
+    EXPECT_EQ(form->clicks, std::vector<bool>{true});
+}
+
+TEST_F(LayerTest, ListSelectionsFromCodeRunNoHandlerAndReplacingAnItemDeselectsIt)
+{
+    form->List->SetItemIndex(1);
+    EXPECT_EQ(form->List->Text(), "Two");
+    form->List->SetItemIndex(7);
+    EXPECT_EQ(form->List->ItemIndex(), -1);
+    EXPECT_EQ(form->List->Text(), "");
+    form->List->SetItemIndex(2);
+    form->List->SetItem(2, "3.50");
+    EXPECT_EQ(form->List->ItemIndex(), -1);
+    form->List->SetItemIndex(0);
+    form->List->SetItem(2, "4.00"); // another item: the selection stays
+    EXPECT_EQ(form->List->ItemIndex(), 0);
+    EXPECT_EQ(form->changes, 0);
+}
+
+TEST_F(LayerTest, UserPicksAndArrowKeysRunOnChange)
+{
+    EXPECT_EQ(Modal("pick List \"Two\"\n"
+                    "expect List.text \"Two\"\n"
+                    "key Down\n"
+                    "expect List.itemindex 2\n"
+                    "key Down\n" // already the last item: no change
+                    "key Up\n"
+                    "expect List.text \"Two\"\n"
+                    "click Ok\n"),
+              mrOk)
+        << Error();
+    EXPECT_EQ(form->changes, 3);
+}
+
+TEST_F(LayerTest, TabSetSelectsNoTabThenTheFirstAndIgnoresTheSelectedTab)
+{
+    form->Tabs->SetTabs({" A ", " B "});
+    EXPECT_EQ(form->tabClicks, std::vector<int>{0});
+    EXPECT_EQ(Modal("tab Tabs 0\n"
+                    "tab Tabs \" B \"\n"
+                    "tab Tabs 1\n"
+                    "click Ok\n"),
+              mrOk)
+        << Error();
+    EXPECT_EQ(form->tabClicks, (std::vector<int>{0, 1}));
+}
+
+TEST_F(LayerTest, ButtonsModalResultReachesTheFormBeforeItsHandler)
+{
+    EXPECT_EQ(Modal("click Ok\n"), mrOk) << Error();
+    EXPECT_EQ(form->resultSeenInClick, mrOk);
+    EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(LayerTest, EnterAndEscPressTheFirstShowingEnabledButtonInCreationOrder)
+{
+    EXPECT_EQ(Modal("key Esc\n"
+                    "expect Fixture.visible true\n"
+                    "key Enter\n"),
+              11)
+        << Error();
+    EXPECT_EQ(form->innerCancelClicks, 1);
+
+    form->Panel->SetVisible(false);
+    EXPECT_EQ(Modal("key Enter\n"), mrOk) << Error();
+    EXPECT_EQ(Modal("key Esc\n"), mrCancel) << Error();
+    form->Panel->SetVisible(true);
+    form->InnerDefault->SetEnabled(false);
+    form->Ok->SetEnabled(false);
+    EXPECT_EQ(Modal("key Enter\n" // no Default button takes it
+                    "click Quit\n"),
+              mrCancel)
+        << Error();
+}
+
+TEST_F(LayerTest, FocusedButtonTakesEnterAndFocusedCheckBoxTakesSpace)
+{
+    EXPECT_EQ(Modal("click Check\n"
+                    "expect focus Check\n"
+                    "key Space\n"
+                    "expect Check.checked false\n"
+                    "key Shift+Tab\n"
+                    "expect focus List\n"
+                    "key Tab\n"
+                    "key Tab\n"
+                    "expect focus Ok\n"
+                    "click Quit\n"
+                    "key Enter\n"),
+              mrCancel)
+        << Error();
+    EXPECT_EQ(form->clicks, (std::vector<bool>{true, false}));
+}
+
+TEST_F(LayerTest, TabSkipsControlsThatCannotTakeTheFocus)
+{
+    form->InnerCancel->SetEnabled(false);
+    form->List->SetVisible(false);
+    EXPECT_EQ(Modal("click InnerDefault\n"), 11) << Error();
+    EXPECT_EQ(Modal("key Tab\n"
+                    "expect focus Check\n"
+                    "key Tab\n"
+                    "key Tab\n"
+                    "key Tab\n"
+                    "key Tab\n" // round to the start
+                    "expect focus InnerDefault\n"
+                    "click Quit\n"),
+              mrCancel)
+        << Error();
+}
+
+TEST_F(LayerTest, F1AsksForTheFirstHelpContextOutwardsFromTheFocus)
+{
+    EXPECT_EQ(Modal("click Check\n"
+                    "key F1\n"
+                    "expect help none\n"
+                    "key Tab\n"
+                    "key Tab\n"
+                    "key Tab\n" // round to the panel's first button
+                    "expect focus InnerDefault\n"
+                    "key F1\n"
+                    "expect help HELP_CONTEXT 42 \"\"\n"
+                    "key Shift+F1\n"
+                    "expect help none\n"
+                    "click Quit\n"),
+              mrCancel)
+        << Error();
+}
+
+TEST_F(LayerTest, ActiveControlRefusesHiddenAndDisabledControls)
+{
+    form->Check->SetEnabled(false);
+    try {
+        form->SetActiveControl(form->Check);
+        FAIL() << "a disabled control took the focus";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_STREQ(e.what(), "Cannot focus a disabled or invisible window");
+    }
+    form->Panel->SetVisible(false);
+    EXPECT_THROW(form->SetActiveControl(form->InnerDefault), EInvalidOperation);
+    // The form itself need not show yet.
+    EXPECT_NO_THROW(form->SetActiveControl(form->List));
+}
+
+TEST_F(LayerTest, HintsFollowTheFormsShowHint)
+{
+    EXPECT_EQ(Modal("rest Check\n"
+                    "expect hint \"A check box\"\n"
+                    "click List\n"
+                    "expect hint \"\"\n"
+                    "click Ok\n"),
+              mrOk)
+        << Error();
+    form->SetShowHint(false);
+    EXPECT_EQ(Modal("rest Check\n"
+                    "expect hint \"\"\n"
+                    "click Ok\n"),
+              mrOk)
+        << Error();
+}
+
+TEST_F(LayerTest, HeldSpinButtonRepeatsAfter400AndThenEvery100Ms)
+{
+    struct Case {
+        const char* hold;
+        int steps;
+    } cases[] = {{"0", 1}, {"399", 1}, {"400", 2}, {"499", 2}, {"500", 3}, {"1000", 8}};
+    for (const auto& c : cases) {
+        form->ups = 0;
+        EXPECT_EQ(Modal(std::string("spin Spin up ") + c.hold + "\nwait 1000\nclick Ok\n"), mrOk) << Error();
+        EXPECT_EQ(form->ups, c.steps) << "held " << c.hold << " ms";
+    }
+    EXPECT_EQ(headless::Backend().ActiveTimers(), 0u);
+}
+
+TEST_F(LayerTest, ModalLoopDisablesOtherFormsAndActivationReturns)
+{
+    TForm* other = nullptr;
+    Application().CreateForm(other);
+    other->Name = "Other";
+    auto* button = Make<TBitBtn>(other, other, "OtherButton");
+    other->Show();
+    int activations = 0;
+    form->OnActivate = [&](TObject*) { ++activations; };
+    EXPECT_EQ(Modal("click OtherButton\n"), mrNone);
+    EXPECT_EQ(Error(), "test:1: OtherButton is disabled");
+    EXPECT_EQ(activations, 1);
+    EXPECT_FALSE(other->TaskDisabled);
+    (void)button;
+
+    // A message box over the form: activation comes back when it closes.
+    form->Ok->OnClick = [&](TObject*) { MessageDlg("Sure?", TMsgDlgType::mtConfirmation, mbYes | mbNo, 0); };
+    form->Ok->ModalResult = mrNone;
+    activations = 0;
+    EXPECT_EQ(Modal("click Ok\n"
+                    "expect active MessageDlg\n"
+                    "key Esc\n"
+                    "expect active Fixture\n"
+                    "click Quit\n"),
+              mrCancel)
+        << Error();
+    EXPECT_EQ(activations, 2);
+}
+
+TEST_F(LayerTest, MessageDlgHelpStaysOpenAndItsAnswersAreTheButtonsResults)
+{
+    std::vector<TModalResult> answers;
+    form->Ok->ModalResult = mrNone;
+    form->Ok->OnClick = [&](TObject*) {
+        answers.push_back(MessageDlg("Remove it", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbHelp, 206));
+    };
+    Application().HelpFile = "H.HLP";
+    EXPECT_EQ(Modal("click Ok\n"
+                    "expect MessageDlg.caption \"Confirm\"\n"
+                    "expect MessageDlg.Message.caption \"Remove it\"\n"
+                    "click MessageDlg.Help\n"
+                    "expect help HELP_CONTEXT 206 \"H.HLP\"\n"
+                    "expect MessageDlg.visible true\n"
+                    "key F1\n"
+                    "expect help HELP_CONTEXT 206 \"H.HLP\"\n"
+                    "key Enter\n"
+                    "click Ok\n"
+                    "close MessageDlg\n"
+                    "click Ok\n"
+                    "click MessageDlg.No\n"
+                    "click Quit\n"),
+              mrCancel)
+        << Error();
+    EXPECT_EQ(answers, (std::vector<TModalResult>{mrYes, mrCancel, mrNo}));
+}
+
+TEST_F(LayerTest, ExceptionInAHandlerShowsTheErrorBoxAndTheLoopGoesOn)
+{
+    form->Check->OnClick = [](TObject*) { throw Exception("Unable to write to X.INI"); };
+    EXPECT_EQ(Modal("click Check\n"
+                    "expect active ErrorBox\n"
+                    "expect message \"Error\" \"Unable to write to X.INI.\"\n"
+                    "key Enter\n"
+                    "expect message none\n"
+                    "click Ok\n"),
+              mrOk)
+        << Error();
+}
+
+TEST_F(LayerTest, ScreenCentredFormIsPlacedAtItsFirstShowingOnly)
+{
+    form->SetBounds(5, 5, 301, 201);
+    form->Position = TPosition::poScreenCenter;
+    form->Show();
+    EXPECT_EQ(form->Left(), 169); // (640 - 301) / 2, halved downwards
+    EXPECT_EQ(form->Top(), 139);
+    form->UserMove(10, 20);
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(form->Left(), 10);
+    form->Hide();
+
+    TForm* wide = nullptr;
+    Application().CreateForm(wide);
+    wide->SetBounds(0, 0, 700, 100);
+    wide->Position = TPosition::poScreenCenter;
+    wide->Show();
+    EXPECT_EQ(wide->Left(), 0);
+}
+
+TEST_F(LayerTest, ReleaseDestroysTheFormWhenMessagesAreDispatched)
+{
+    EXPECT_EQ(Application().MainForm(), form);
+    EXPECT_TRUE(form->HandleAllocated());
+    form->Release();
+    EXPECT_EQ(Application().MainForm(), form);
+    Application().ProcessMessages();
+    EXPECT_EQ(Application().MainForm(), nullptr);
+    EXPECT_TRUE(Screen().Forms().empty());
+}
+
+struct TFailingForm : TForm {
+    explicit TFailingForm(TComponent* owner) : TForm(owner)
+    {
+        OnCreate = [](TObject*) { throw Exception("no resource"); };
+    }
+};
+
+TEST_F(LayerTest, CreateFormNamesTheFormDuringCreationAndEmptiesTheReferenceOnFailure)
+{
+    TForm* second = nullptr;
+    TForm* seen = nullptr;
+    struct TProbe : TForm {
+        TProbe(TComponent* owner, TForm*& ref, TForm*& seen) : TForm(owner)
+        {
+            OnCreate = [&ref, &seen](TObject*) { seen = ref; };
+        }
+    };
+    // CreateForm takes the class only; wrap the probe so it can see the reference.
+    static TForm** refPtr;
+    static TForm** seenPtr;
+    refPtr = &second;
+    seenPtr = &seen;
+    struct TWrapped : TProbe {
+        explicit TWrapped(TComponent* owner) : TProbe(owner, *refPtr, *seenPtr) {}
+    };
+    TWrapped* wrapped = nullptr;
+    refPtr = reinterpret_cast<TForm**>(&wrapped);
+    Application().CreateForm(wrapped);
+    EXPECT_EQ(seen, wrapped);
+    EXPECT_EQ(Application().MainForm(), form); // only the first form is the main form
+
+    TFailingForm* failing = reinterpret_cast<TFailingForm*>(form);
+    std::size_t before = Screen().Forms().size();
+    EXPECT_THROW(Application().CreateForm(failing), Exception);
+    EXPECT_EQ(failing, nullptr);
+    EXPECT_EQ(Screen().Forms().size(), before);
+
+    TFixture* hooked = form;
+    Application().FailNextCreateForm();
+    EXPECT_THROW(Application().CreateForm(hooked), Exception);
+    EXPECT_EQ(hooked, nullptr);
+}
+
+TEST_F(LayerTest, ScriptErrorsNameTheLineAndNothingHangs)
+{
+    automation::TScript s;
+    EXPECT_FALSE(s.Load("click Ok\nfrobnicate\n", "bad"));
+    EXPECT_EQ(s.Error(), "bad:2: unknown command \"frobnicate\"");
+    EXPECT_FALSE(s.Load("click\n", "bad"));
+    EXPECT_EQ(s.Error(), "bad:1: \"click\" takes 1 arguments");
+    EXPECT_FALSE(s.Load("expect X.caption \"open\n", "bad"));
+    EXPECT_EQ(s.Error(), "bad:1: unterminated text");
+
+    EXPECT_EQ(Modal("# a comment\n\nclick Nowhere\n"), mrNone);
+    EXPECT_EQ(Error(), "test:3: no control named Nowhere");
+    // A script that ends while the form waits: the showing ends with 0.
+    EXPECT_EQ(Modal("expect Check.checked false\n"), mrNone);
+    EXPECT_TRUE(Error().empty());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(Modal("expect Check.checked true\n"), mrNone);
+    EXPECT_EQ(Error(), "test:1: expected Check.checked true, shown false");
+}
+
+} // namespace
