@@ -277,7 +277,11 @@ void TCheckBox::SetChecked(bool checked)
     Click();
 }
 
-void TCheckBox::UserClick() { SetChecked(!checked_); }
+void TCheckBox::UserClick()
+{
+    SetFocus();
+    SetChecked(!checked_);
+}
 
 bool TCheckBox::WantsKey(TKey key, TShiftState shift) const { return key == TKey::Space && shift.None(); }
 

@@ -137,8 +137,10 @@ TModalResult TForm::ShowModal()
         throw EInvalidOperation("Cannot make a visible window modal");
     ModalResult = mrNone;
     std::vector<TForm*> disabled;
+    // Like the platform, only windows showing now are disabled; a form shown
+    // later over the modal one takes input.
     for (auto* f : Screen().Forms())
-        if (f != this && !f->TaskDisabled) {
+        if (f != this && f->Visible() && !f->TaskDisabled) {
             f->TaskDisabled = true;
             f->Changed(TProp::Enabled);
             disabled.push_back(f);

@@ -144,6 +144,8 @@ public:
     std::string Title = "Error";
     bool ShowHint = true;
     const std::string& ExeName() const;
+    // Where a program embeds the layer, its tests may name the module file.
+    void SetExeName(std::string name) { exeName_ = std::move(name); }
 
     // Asks the help engine for a topic of the help file on behalf of the main form.
     void HelpContext(int context);

@@ -1,0 +1,193 @@
+// The frame dialog right after creation, its keys and the About box, driven
+// through automation on the headless back-end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "about/About.h"
+#include "automation/Script.h"
+#include "dialog/MainDlg.h"
+#include "platform/HelpEngine.h"
+#include "vcl/headless/HeadlessBackend.h"
+
+using namespace vcl;
+
+namespace {
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headless::Backend().Reset();
+        platform::ClearHelpRequests();
+        dir = std::filesystem::temp_directory_path() /
+              ("zemtar-dialog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Application().SetExeName((dir / "ZEMTAR.DLL").string());
+        Application().CreateForm(ZemtarDlg);
+        Application().CreateForm(AboutBox);
+    }
+    void TearDown() override
+    {
+        MessageDriver().SetUserInputSource(nullptr);
+        DestroyApplication();
+        std::filesystem::remove_all(dir);
+    }
+
+    TModalResult Modal(const std::string& text)
+    {
+        script = std::make_unique<automation::TScript>();
+        script->SetModuleDir(dir.string() + "/");
+        EXPECT_TRUE(script->Load(text, "test")) << script->Error();
+        MessageDriver().SetUserInputSource(script.get());
+        return ZemtarDlg->ShowModal();
+    }
+    std::string Error() const { return script->Error(); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<automation::TScript> script;
+};
+
+TEST_F(DialogTest, OpensOnTheWidthPageAtItsRunningSize)
+{
+    TZemtarDlg& d = *ZemtarDlg;
+    EXPECT_EQ(d.TabSet1->TabIndex(), 0);
+    EXPECT_EQ(d.TabSet1->Tabs(), (std::vector<std::string>{" Width ", " Height ", "  Horz  ", "  Vert  ", " ? "}));
+    EXPECT_EQ(d.Notebook1->PageIndex(), 0);
+    EXPECT_TRUE(d.Notebook1->Pages()[0]->Visible());
+    EXPECT_FALSE(d.Notebook1->Pages()[4]->Visible());
+    EXPECT_FALSE(d.NumBox->Visible());
+    EXPECT_EQ(d.ActiveControl(), d.WidthBox);
+    for (TControl* c : std::initializer_list<TControl*>{d.BtnApply, d.BtnPrev, d.BtnNext, d.BtnRemove, d.TextWrapCB,
+                                                        d.TextMarksCB})
+        EXPECT_TRUE(c->Enabled()) << c->Name;
+    EXPECT_EQ(d.Width(), 212);
+    EXPECT_EQ(d.Height(), 148);
+    EXPECT_EQ(d.WidthDDB->HelpContext, 301);
+    EXPECT_EQ(d.WidthBtn->HelpContext, 301);
+    EXPECT_EQ(d.WidthGapBtn->HelpContext, 301);
+    // The tab strip follows the cut window; the page boxes stay in view.
+    EXPECT_EQ(d.TabSet1->Top() + d.TabSet1->Height(), d.ClientHeight());
+    EXPECT_GE(d.Notebook1->Height(), d.WidthBox->Top() + d.WidthBox->Height());
+    EXPECT_FALSE(d.Visible());
+    EXPECT_TRUE(d.HandleAllocated());
+    EXPECT_EQ(Application().MainForm(), &d);
+    EXPECT_FALSE(AboutBox->HandleAllocated());
+    EXPECT_EQ(Application().HelpFile, (dir / "ZEMTAR.HLP").string());
+}
+
+TEST_F(DialogTest, EscShowsTheAboutBoxOnTheInfoPageAndExitsElsewhere)
+{
+    EXPECT_EQ(Modal("tab TabSet1 \" ? \"\n"
+                    "expect focus HelpBox\n"
+                    "expect BtnApply.enabled false\n"
+                    "key Enter\n" // no enabled Default button on this page
+                    "expect ZemtarDlg.visible true\n"
+                    "key Esc\n"
+                    "expect AboutBox.visible true\n"
+                    "expect active AboutBox\n"
+                    "expect ZemtarDlg.visible true\n"
+                    "activate ZemtarDlg\n"
+                    "expect AboutBox.visible false\n"
+                    "tab TabSet1 \"  Horz  \"\n"
+                    "key Esc\n"),
+              2)
+        << Error();
+}
+
+TEST_F(DialogTest, EnterPressesTheFocusedButtonOrElseApply)
+{
+    EXPECT_EQ(Modal("click TextWrapCB\n"
+                    "expect focus TextWrapCB\n"
+                    "key Enter\n"),
+              1)
+        << Error();
+    EXPECT_EQ(Modal("click TextWrapCB\n"
+                    "key Tab\n"
+                    "key Shift+Tab\n"
+                    "key Shift+Tab\n"
+                    "key Shift+Tab\n"
+                    "expect focus BtnNext\n"
+                    "key Enter\n"),
+              mrNextFrame)
+        << Error();
+}
+
+TEST_F(DialogTest, F1AsksForTheHelpContextOfTheFocusedControlsGroup)
+{
+    EXPECT_EQ(Modal("key Tab\n"
+                    "expect focus WidthDDB\n"
+                    "key F1\n"
+                    "expect help HELP_CONTEXT 301 \"${MODULEDIR}ZEMTAR.HLP\"\n"
+                    "click BtnApply\n"),
+              1)
+        << Error();
+    EXPECT_EQ(Modal("tab TabSet1 4\n"
+                    "key Tab\n"
+                    "expect focus HintsCB\n"
+                    "key F1\n"
+                    "expect help HELP_CONTEXT 104 \"${MODULEDIR}ZEMTAR.HLP\"\n"
+                    "key Tab\n"
+                    "expect focus HelpBtn\n"
+                    "key F1\n"
+                    "expect help HELP_CONTEXT 101 \"${MODULEDIR}ZEMTAR.HLP\"\n"
+                    "key Tab\n"
+                    "expect focus AboutBtn\n"
+                    "key F1\n"
+                    "expect help HELP_CONTEXT 104 \"${MODULEDIR}ZEMTAR.HLP\"\n"
+                    "tab TabSet1 0\n"
+                    "click TextWrapCB\n"
+                    "click TextWrapCB\n"
+                    "key Shift+Tab\n"
+                    "key Shift+Tab\n"
+                    "key Shift+Tab\n"
+                    "key Shift+Tab\n"
+                    "key Shift+Tab\n"
+                    "expect focus BtnApply\n"
+                    "key F1\n"
+                    "expect help none\n"
+                    "key Enter\n"),
+              1)
+        << Error();
+}
+
+TEST_F(DialogTest, AboutBoxIsCentredAtItsFirstShowingAndKeepsItsPlace)
+{
+    EXPECT_EQ(Modal("tab TabSet1 4\n"
+                    "click AboutBtn\n"
+                    "expect AboutBox.visible true\n"
+                    "expect AboutBox.bounds 218 169 204 141\n"
+                    "expect focus OKButton\n"
+                    "key Enter\n"
+                    "expect AboutBox.visible false\n"
+                    "expect active ZemtarDlg\n"
+                    "click AboutBtn\n"
+                    "move AboutBox 10 20\n"
+                    "click AboutBox.OKButton\n"
+                    "expect AboutBox.visible false\n"
+                    "click AboutBtn\n"
+                    "expect AboutBox.bounds 10 20 204 141\n"
+                    "click HintsCB\n" // a click into the dialog hides it
+                    "expect AboutBox.visible false\n"
+                    "expect HintsCB.checked false\n"
+                    "key Esc\n"
+                    "expect AboutBox.visible true\n"
+                    "activate ZemtarDlg\n"
+                    "tab TabSet1 0\n"
+                    "key Esc\n"),
+              2)
+        << Error();
+    // The About box's own Exit writes nothing; only the dialog's does.
+    EXPECT_TRUE(std::filesystem::exists(dir / "ZEMTAR.INI"));
+}
+
+TEST_F(DialogTest, ShowingTheDialogHidesAnAboutBoxLeftOpen)
+{
+    AboutBox->Show();
+    EXPECT_EQ(Modal("expect AboutBox.visible false\nclick BtnPrev\n"), mrPrevFrame) << Error();
+}
+
+} // namespace
