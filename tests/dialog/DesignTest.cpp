@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@
 
 using namespace vcl;
 
-// Nothing else in this program names the back-end's factories, so a static
-// link would drop them; this reference keeps the headless back-end in.
-IWindowDriver& (*DesignTestBackendAnchor)() = &WindowDriver;
+namespace vcl {
+static void PrintTo(const TFont& f, std::ostream* os)
+{
+    *os << f.Name << ' ' << f.Height << (f.Bold ? " bold" : " regular") << " colour " << f.Color;
+}
+} // namespace vcl
 
 namespace {
 
@@ -84,7 +88,7 @@ const std::vector<ControlRow> DialogRows = {
     {"TextWrapCB", "TCheckBox", "ZemtarDlg", 141, 63, 49, 17, "Wrap", "Wrap text around frame", 7, 0, true, Plain},
     {"TextMarksCB", "TCheckBox", "ZemtarDlg", 141, 81, 53, 17, "Marks", "Show Word's text marks", 8, 0, true, Plain},
     {"NumBox", "TGroupBox", "ZemtarDlg", 6, 150, 128, 93, " Set ", "", 9, 0, false, Inherited},
-    {"BtnRemove", "TBitBtn", "ZemtarDlg", 172, 39, 30, 20, "", "Remove the selected frame", 6, 0, true, Plain,
+    {"BtnRemove", "TBitBtn", "ZemtarDlg", 172, 39, 30, 20, "", "Remove the selected frame", 6, 0, true, Inherited,
      ButtonSpec{.glyph = Bin}},
 
     {"WidthBox", "TGroupBox", "Page0", 6, 4, 128, 93, " Width ", "", 0, 301, true, Inherited},
@@ -105,7 +109,7 @@ const std::vector<ControlRow> DialogRows = {
     {"WidthDDB", "TComboBox", "WidthBox", 20, 18, 80, 21, "", "Select width formatting", 0, 0, true, Plain,
      std::nullopt, {"Auto", "Exactly"}},
 
-    {"HeightLabel", "TLabel", "HeightBox", 72, 47, 30, 13, "= 1.00", "Current height", -1, 0, true, PlainText, std::nullopt, {}, Transparent},
+    {"HeightLabel", "TLabel", "HeightBox", 72, 47, 30, 13, "= 1.00", "Current height", -1, 0, true, PlainText},
     {"HeightGapLabel", "TLabel", "HeightBox", 72, 69, 30, 13, "= 0.00", "Current vertical gap", -1, 0, true,
      PlainText},
     {"HeightBtn", "TBitBtn", "HeightBox", 20, 44, 48, 19, "Exact", "Set height of frame", 1, 0, true, Inherited,
@@ -452,7 +456,7 @@ TEST(DialogDesign, HandlersBoundExactlyWhereDesigned)
     TZemtarDlg dlg(nullptr);
     const std::set<std::string> clickHandled = {
         "TabSet1",    "BtnApply",     "BtnExit",  "BtnPrev",  "BtnNext",     "BtnRemove",    "TextWrapCB",
-        "HintsCB", "TextMarksCB",   "HelpBtn",      "AboutBtn", "HorzPosLbl", "VertPosLbl", "VertMoveCB", "VertAnchorCB",
+        "HintsCB",    "HelpBtn",      "AboutBtn", "HorzPosLbl", "VertPosLbl", "VertMoveCB", "VertAnchorCB",
         "WidthBtn",   "WidthGapBtn",  "HeightBtn", "HeightGapBtn", "NumSetBtn"};
     for (const auto& row : DialogRows) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The main job: builds the library and the host stand-in, then walks the
+# frames of an example document with a user played by an example script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+document=${1:-examples/two-frames.frames}
+script=${2:-examples/session.script}
+
+need=()
+for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if ((${#need[@]})); then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+cmake --preset default >/dev/null
+cmake --build --preset default --target zemtar-host ZEMTAR >/dev/null
+# The library lives in a directory of its own, with its settings file beside it.
+run=build/default/example
+rm -rf "$run" && mkdir -p "$run"
+cp build/default/lib/ZEMTAR.so "$run/"
+exec build/default/bin/zemtar-host --library "$run/ZEMTAR.so" --script "$script" "$document"
