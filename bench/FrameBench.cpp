@@ -174,13 +174,14 @@ void CleanMeasureWithCLibrary(const char* host, char* out)
     if (end == rest || *end != '\0') {
         number = 0;
     }
+    char formatted[32];
     if (number > 0 || rest[0] == '0') {
-        char formatted[32];
         std::snprintf(formatted, sizeof formatted, "%.2f", number);
-        std::snprintf(out, 8, "%s", formatted);
-    } else {
-        std::snprintf(out, 8, "%s", rest);
+        rest = formatted;
     }
+    const std::size_t kept = std::strlen(rest) < 7 ? std::strlen(rest) : 7;
+    std::memcpy(out, rest, kept);
+    out[kept] = '\0';
 }
 
 void BM_CleanMeasureBaselineCLibrary(benchmark::State& state)

@@ -20,12 +20,9 @@
 #define ZEMTAR_API
 #endif
 
-#if defined(ZEMTAR_BUILDING_LIBRARY)
-#if defined(_WIN32)
-#define ZEMTAR_EXPORT __declspec(dllexport)
-#else
+/* On Windows the module definition file names the exports and their ordinals. */
+#if defined(ZEMTAR_BUILDING_LIBRARY) && !defined(_WIN32)
 #define ZEMTAR_EXPORT __attribute__((visibility("default")))
-#endif
 #else
 #define ZEMTAR_EXPORT
 #endif

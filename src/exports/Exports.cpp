@@ -6,6 +6,7 @@
 #include <string>
 
 #include "about/About.h"
+#include "platform/HelpEngine.h"
 #include "automation/Script.h"
 #include "dialog/MainDlg.h"
 #include "dialog/ParamExchange.h"
@@ -30,14 +31,16 @@ void LibraryExit()
     AboutBox = nullptr;
     if (ApplicationExists())
         DestroyApplication();
-    MessageDriver().SetUserInputSource(nullptr);
     script.reset();
+    ShutdownDrivers();
 }
 
+#if !defined(_WIN32)
 // Unloading without WEP still destroys what is left.
 struct TExitGuard {
     ~TExitGuard() { LibraryExit(); }
 } exitGuard;
+#endif
 
 template <class T>
 void DestroyNow(T*& reference)
@@ -143,6 +146,8 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
             script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
         if (!libraryExited)
             script->SetModuleDir(DirectoryOf(Application().ExeName()));
+        // A script plays the user: no help viewer may open for it.
+        platform::SetHelpViewerEnabled(false);
         bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
         scriptError = script->Error();
         MessageDriver().SetUserInputSource(ok ? script.get() : nullptr);
@@ -217,3 +222,21 @@ ZEMTAR_EXPORT void zemtar_fail_next_form(void)
 }
 
 } // extern "C"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+// The loader calls this with its lock held. Freeing the library runs the exit
+// that WEP would have run; at process exit nothing is touched, since the
+// process takes everything with it and the loader forbids the rest.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        try {
+            LibraryExit();
+        } catch (...) {
+        }
+    }
+    return TRUE;
+}
+#endif

@@ -27,4 +27,8 @@ bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std:
 const std::vector<THelpRequest>& HelpRequests();
 void ClearHelpRequests();
 
+// Whether requests also go to a real viewer where the platform has one; off
+// while automation plays the user, so that no viewer window opens in tests.
+void SetHelpViewerEnabled(bool enabled);
+
 } // namespace platform

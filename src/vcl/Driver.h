@@ -48,7 +48,7 @@ public:
 class IMessageDriver {
 public:
     virtual ~IMessageDriver() = default;
-    virtual void PostMessage(std::function<void()> message) = 0;
+    virtual void Post(std::function<void()> message) = 0;
     // Delivers every posted message, those posted meanwhile included.
     virtual void DispatchMessages() = 0;
     // Runs until done() holds; false when input ran out first.
@@ -73,6 +73,9 @@ public:
 };
 
 IWindowDriver& WindowDriver();
+// Ends the back-end once no form is left, at library exit; the drivers come
+// back fresh when next asked for.
+void ShutdownDrivers();
 IMessageDriver& MessageDriver();
 ITimerDriver& TimerDriver();
 IScreenDriver& ScreenDriver();

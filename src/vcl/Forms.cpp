@@ -58,7 +58,11 @@ bool IsAccelerator(const std::string& caption, char letter)
 
 // ---- TForm
 
-TForm::TForm(TComponent* owner) : TWinControl(owner)
+namespace {
+std::uint64_t nextSerial = 1;
+} // namespace
+
+TForm::TForm(TComponent* owner) : TWinControl(owner), Serial(nextSerial++)
 {
     TControl::SetVisible(false);
     Screen().AddForm(this);
@@ -178,17 +182,18 @@ void TForm::Close()
 void TForm::Release()
 {
     HandleNeeded();
-    TForm* self = this;
-    MessageDriver().PostMessage([self] {
+    const std::uint64_t serial = Serial;
+    MessageDriver().Post([serial] {
         if (!theScreen || !theApplication)
             return;
-        auto& forms = theScreen->Forms();
-        if (std::find(forms.begin(), forms.end(), self) == forms.end())
-            return;
-        if (TComponent* owner = self->Owner())
-            owner->DestroyComponent(self);
-        else
-            delete self;
+        for (TForm* form : theScreen->Forms())
+            if (form->Serial == serial) {
+                if (TComponent* owner = form->Owner())
+                    owner->DestroyComponent(form);
+                else
+                    delete form;
+                return;
+            }
     });
 }
 

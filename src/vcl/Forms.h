@@ -76,6 +76,9 @@ public:
 
     // Set by the application while the modal loop of another form runs.
     bool TaskDisabled = false;
+    // Names this form and no other for as long as the process runs, so that
+    // a message posted to a destroyed form never reaches one that took its place.
+    const std::uint64_t Serial;
 
 private:
     void PlaceOnScreen();

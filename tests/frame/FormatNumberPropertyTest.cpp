@@ -269,7 +269,8 @@ TEST_F(FormatNumberProperty, TiesAtTheEighteenthDigit)
     for (int k = 1; k <= 64; ++k) {
         for (std::uint64_t m = 1; m < 4000; m += 2) {
             const double value = std::ldexp(static_cast<double>(m), -k);
-            if (ExactDecimal(value).Digits.size() == 19) {
+            const std::string digits = ExactDecimal(value).Digits;
+            if (digits.find_last_not_of('0') + 1 == 19) {
                 ++ties;
                 Check(value);
             }

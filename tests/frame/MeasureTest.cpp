@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(WidthAndLength, FormatNumberCases, testing::Values(
     TFormatCase{1234.5, 5, 1, 255, "1234.5"},
     TFormatCase{1234.5, -3, 1, 255, "1234.5"},
     TFormatCase{1234.5, 8, 1, 4, "  12"},
-    TFormatCase{1234.5, 10, 2, 5, "     "},
+    TFormatCase{1234.5, 12, 2, 5, "     "},
     TFormatCase{1234.5, 0, 2, 0, ""},
     TFormatCase{1234.5, 0, 2, -1, ""},
     // Padding comes before the cut, so a wide text loses its digits.

@@ -11,6 +11,7 @@
 namespace {
 
 using platform_test::ReadBytes;
+using platform_test::ReadLines;
 using platform_test::TempDir;
 using platform_test::WriteBytes;
 
@@ -83,7 +84,7 @@ TEST_F(IniFile, WrittenIntegersReadBack) {
     ini.WriteInteger("Zemtar", "Left", -1);
     ini.WriteInteger("Zemtar", "Top", std::numeric_limits<std::int32_t>::min());
     ini.WriteString("Zemtar", "Name", "x y");
-    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=-1\nTop=-2147483648\nName=x y\n");
+    EXPECT_EQ(ReadLines(file_), "[Zemtar]\nLeft=-1\nTop=-2147483648\nName=x y\n");
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Top", 0), std::numeric_limits<std::int32_t>::min());
 
     // Nothing is cached: a change made behind the object's back is seen.

@@ -7,17 +7,30 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(_WIN32)
+#include <random>
+#else
 #include <unistd.h>
+#endif
 
 namespace platform_test {
 
 class TempDir {
 public:
     TempDir() {
+#if defined(_WIN32)
+        std::random_device random;
+        for (;;) {
+            path_ = std::filesystem::temp_directory_path() / ("zemtar-platform-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path_))
+                break;
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "zemtar-platform-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
+#endif
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -53,6 +66,20 @@ inline std::string ReadBytes(const std::string& fileName) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The file's text with CR LF line ends read as LF, for checks that hold with
+// either platform's writer.
+inline std::string ReadLines(const std::string& fileName) {
+    std::string bytes = ReadBytes(fileName), out;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            out += bytes[i];
+    return out;
+}
+
+#if defined(_WIN32)
+inline bool RunningAsRoot() { return false; }
+#else
 inline bool RunningAsRoot() { return geteuid() == 0; }
+#endif
 
 } // namespace platform_test

@@ -3,6 +3,17 @@
 # The transcript (output, errors, exit code) must equal the expected one.
 #   -DHOST= -DLIBRARY= -DSCENARIO=<dir>/<name>.script -DWORK=<dir> [-DEMULATOR=]
 # With ZEMTAR_UPDATE_GOLDEN=1 in the environment the expected file is written.
+#
+# Lines at the top of the script:
+#   # document: FILE      the host's document, relative to <dir> (default.frames)
+#   # settings: FILE...   copied beside the library as ZEMTAR.INI before the run;
+#                         the file's content after the run ends the transcript.
+#                         With several files the host runs once per file (each
+#                         run from a fresh directory, as the settings are read
+#                         only when the library opens), and each run's
+#                         transcript starts with "run with FILE:".
+#   # settings: unwritable  ZEMTAR.INI is a directory, which no write can
+#                         replace; tests run as root, so permissions would not.
 get_filename_component(dir "${SCENARIO}" DIRECTORY)
 get_filename_component(name "${SCENARIO}" NAME_WE)
 file(READ "${SCENARIO}" script)
@@ -12,39 +23,58 @@ string(REGEX MATCH "# document: ([^\n]+)" m "${script}")
 if(m)
   set(document "${CMAKE_MATCH_1}")
 endif()
-set(settings "")
+set(fixtures "")
 string(REGEX MATCH "# settings: ([^\n]+)" m "${script}")
 if(m)
-  set(settings "${CMAKE_MATCH_1}")
+  separate_arguments(fixtures UNIX_COMMAND "${CMAKE_MATCH_1}")
 endif()
 
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-get_filename_component(libname "${LIBRARY}" NAME)
-file(COPY "${LIBRARY}" DESTINATION "${WORK}")
-if(settings)
-  file(COPY "${dir}/${settings}" DESTINATION "${WORK}")
-  get_filename_component(settingsName "${settings}" NAME)
-  file(RENAME "${WORK}/${settingsName}" "${WORK}/ZEMTAR.INI")
-endif()
+# Runs the host once with FIXTURE ("" for none) and appends its transcript.
+function(run_host fixture)
+  file(REMOVE_RECURSE "${WORK}")
+  file(MAKE_DIRECTORY "${WORK}")
+  get_filename_component(libname "${LIBRARY}" NAME)
+  file(COPY "${LIBRARY}" DESTINATION "${WORK}")
+  if(fixture STREQUAL "unwritable")
+    file(MAKE_DIRECTORY "${WORK}/ZEMTAR.INI")
+  elseif(fixture)
+    file(COPY "${dir}/${fixture}" DESTINATION "${WORK}")
+    get_filename_component(settingsName "${fixture}" NAME)
+    file(RENAME "${WORK}/${settingsName}" "${WORK}/ZEMTAR.INI")
+  endif()
 
-execute_process(
-  COMMAND ${EMULATOR} "${HOST}" --library "${WORK}/${libname}" --script "${SCENARIO}" "${dir}/${document}"
-  WORKING_DIRECTORY "${WORK}"
-  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-string(REPLACE "\r\n" "\n" out "${out}")
-string(REPLACE "\r\n" "\n" err "${err}")
-string(REPLACE "${WORK}/" "\${MODULEDIR}" out "${out}")
-string(REPLACE "${WORK}/" "\${MODULEDIR}" err "${err}")
-set(transcript "${out}")
-if(err)
-  string(APPEND transcript "stderr:\n${err}")
-endif()
-string(APPEND transcript "exit ${rc}\n")
-if(EXISTS "${WORK}/ZEMTAR.INI")
-  file(READ "${WORK}/ZEMTAR.INI" ini)
-  string(REPLACE "\r\n" "\n" ini "${ini}")
-  string(APPEND transcript "settings file:\n${ini}")
+  execute_process(
+    COMMAND ${EMULATOR} "${HOST}" --library "${WORK}/${libname}" --script "${SCENARIO}" "${dir}/${document}"
+    WORKING_DIRECTORY "${WORK}"
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  string(REPLACE "\r\n" "\n" out "${out}")
+  string(REPLACE "\r\n" "\n" err "${err}")
+  string(REPLACE "${WORK}/" "\${MODULEDIR}" out "${out}")
+  string(REPLACE "${WORK}/" "\${MODULEDIR}" err "${err}")
+  set(t "${out}")
+  if(err)
+    string(APPEND t "stderr:\n${err}")
+  endif()
+  string(APPEND t "exit ${rc}\n")
+  if(EXISTS "${WORK}/ZEMTAR.INI" AND NOT IS_DIRECTORY "${WORK}/ZEMTAR.INI")
+    file(READ "${WORK}/ZEMTAR.INI" ini)
+    string(REPLACE "\r\n" "\n" ini "${ini}")
+    string(APPEND t "settings file:\n${ini}")
+  endif()
+  set(transcript "${transcript}${t}" PARENT_SCOPE)
+endfunction()
+
+set(transcript "")
+list(LENGTH fixtures count)
+if(count EQUAL 0)
+  run_host("")
+elseif(count EQUAL 1)
+  run_host("${fixtures}")
+else()
+  foreach(fixture ${fixtures})
+    string(APPEND transcript "run with ${fixture}:\n")
+    run_host("${fixture}")
+  endforeach()
 endif()
 
 set(expectedFile "${dir}/${name}.expected")

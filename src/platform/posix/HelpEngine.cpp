@@ -22,4 +22,6 @@ const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
 
 void ClearHelpRequests() { Requests().clear(); }
 
+void SetHelpViewerEnabled(bool) {}
+
 } // namespace platform

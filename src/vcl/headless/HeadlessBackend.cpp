@@ -120,7 +120,7 @@ void THeadlessBackend::ShowHintFor(TControl* control, const std::string& text)
     hintText_ = control ? text : std::string();
 }
 
-void THeadlessBackend::PostMessage(std::function<void()> message) { messages_.push_back(std::move(message)); }
+void THeadlessBackend::Post(std::function<void()> message) { messages_.push_back(std::move(message)); }
 
 void THeadlessBackend::DispatchMessages()
 {
@@ -323,11 +323,23 @@ void THeadlessBackend::Reset()
     hintText_.clear();
 }
 
+namespace {
+// Made on first use and ended by the library's exit, after the last form:
+// not a static object, whose end would come in no known order.
+THeadlessBackend* theBackend = nullptr;
+} // namespace
+
 THeadlessBackend& Backend()
 {
-    // Never destroyed: forms may still need it while the library exits.
-    static THeadlessBackend* backend = new THeadlessBackend;
-    return *backend;
+    if (!theBackend)
+        theBackend = new THeadlessBackend;
+    return *theBackend;
+}
+
+void DestroyBackend()
+{
+    delete theBackend;
+    theBackend = nullptr;
 }
 
 } // namespace vcl::headless

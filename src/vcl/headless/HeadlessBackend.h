@@ -22,7 +22,7 @@ public:
     void ShowHintFor(TControl* control, const std::string& text) override;
 
     // IMessageDriver
-    void PostMessage(std::function<void()> message) override;
+    void Post(std::function<void()> message) override;
     void DispatchMessages() override;
     bool RunModalLoop(TForm& form, const std::function<bool()>& done) override;
     void SetUserInputSource(IUserInputSource* source) override;
@@ -83,5 +83,6 @@ private:
 };
 
 THeadlessBackend& Backend();
+void DestroyBackend();
 
 } // namespace vcl::headless

@@ -8,5 +8,6 @@ IMessageDriver& MessageDriver() { return headless::Backend(); }
 ITimerDriver& TimerDriver() { return headless::Backend(); }
 IScreenDriver& ScreenDriver() { return headless::Backend(); }
 IRobot& Robot() { return headless::Backend(); }
+void ShutdownDrivers() { headless::DestroyBackend(); }
 
 } // namespace vcl

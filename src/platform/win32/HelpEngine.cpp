@@ -1,0 +1,39 @@
+
+#include <windows.h>
+// windows.h names a macro like our function.
+#undef WinHelp
+#include "platform/HelpEngine.h"
+
+// Every request is kept, as on other platforms, and handed to the Windows
+// help engine unless automation plays the user.
+namespace platform {
+namespace {
+
+std::vector<THelpRequest>& Requests()
+{
+    static std::vector<THelpRequest> requests;
+    return requests;
+}
+
+bool viewerEnabled = true;
+
+} // namespace
+
+bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data)
+{
+    Requests().push_back(THelpRequest{window, helpFile ? helpFile : "", command, data});
+    if (!helpFile || !helpFile[0])
+        return false;
+    if (!viewerEnabled)
+        return true;
+    HWND owner = IsWindow(reinterpret_cast<HWND>(window)) ? reinterpret_cast<HWND>(window) : nullptr;
+    return WinHelpA(owner, helpFile, command, static_cast<ULONG_PTR>(data)) != FALSE;
+}
+
+const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
+
+void ClearHelpRequests() { Requests().clear(); }
+
+void SetHelpViewerEnabled(bool enabled) { viewerEnabled = enabled; }
+
+} // namespace platform

@@ -1,0 +1,852 @@
+// The built library, loaded by path as the host loads an add-in and driven
+// through its exports only. Every test loads its own copy in a fresh
+// directory, so settings files land there and no state is shared.
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zemtar/Zemtar.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bits of zemtar_form_state (4 is "visible": no form shows outside a showing).
+constexpr int kExists = 1, kWindow = 2, kMainForm = 8, kReferenced = 16;
+constexpr int kOpenDialog = kExists | kWindow | kMainForm | kReferenced;
+constexpr int kOpenAbout = kExists | kReferenced;
+
+using Texts = std::array<std::string, ZEMTAR_OUT_BUFFERS>;
+
+// What a freshly loaded library hands back: zeros and empty texts.
+const Texts kLoadState = {"0", "0", "", "0", "", "", "0", "", "", "0", "", "0", "0", "0"};
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "zemtar-exports-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir()
+    {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void WriteText(const fs::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> FileNames(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The arguments of ODZEMTARPARAMSIN after the unit code, in their order.
+struct Frame {
+    int16_t unit = 0;
+    int16_t wrap = 0;
+    int16_t widthRule = 1;
+    const char* width = "1.5\"";
+    int16_t heightRule = 0;
+    const char* height = "Auto";
+    const char* horzPos = "Left";
+    int16_t horzRel = 0;
+    const char* horzGap = "0.13\"";
+    const char* vertPos = "Top";
+    int16_t vertRel = 0;
+    const char* vertGap = "0\"";
+    int16_t move = 0;
+    int16_t lock = 0;
+};
+
+class Library {
+public:
+    explicit Library(fs::path file) : file_(std::move(file))
+    {
+        fs::create_directories(file_.parent_path());
+        fs::copy_file(ZEMTAR_LIBRARY, file_, fs::copy_options::overwrite_existing);
+        Load();
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    ~Library() { Unload(); }
+
+    void Load()
+    {
+        handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_)
+            throw std::runtime_error(dlerror());
+        Bind(AutoOpen, "WDAUTOOPEN");
+        Bind(AutoRemove, "WDAUTOREMOVE");
+        Bind(Wep, "WEP");
+        Bind(ParamsIn, "ODZEMTARPARAMSIN");
+        Bind(Dlg, "ODZEMTARDLG");
+        Bind(ParamsOut, "ODZEMTARPARAMSOUT");
+        Bind(ScriptStart, "zemtar_automation_start");
+        Bind(ScriptFinish, "zemtar_automation_finish");
+        Bind(ScriptError, "zemtar_automation_error");
+        Bind(Dispatch, "zemtar_dispatch_messages");
+        Bind(FormState, "zemtar_form_state");
+        Bind(FailNextForm, "zemtar_fail_next_form");
+    }
+
+    // The host's way out, so that the next load starts afresh.
+    void Unload()
+    {
+        if (!handle_)
+            return;
+        AutoRemove();
+        Dispatch();
+        Wep(0);
+        dlclose(handle_);
+        handle_ = nullptr;
+    }
+
+    fs::path Dir() const { return file_.parent_path(); }
+    int DialogState() { return FormState("ZemtarDlg"); }
+    int AboutState() { return FormState("AboutBox"); }
+
+    void In(const Frame& f)
+    {
+        ParamsIn(f.unit, f.wrap, f.widthRule, f.width, f.heightRule, f.height, f.horzPos, f.horzRel, f.horzGap,
+                 f.vertPos, f.vertRel, f.vertGap, f.move, f.lock);
+    }
+
+    Texts Out()
+    {
+        char b[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE];
+        std::memset(b, 0, sizeof b);
+        ParamsOut(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13]);
+        Texts t;
+        for (int i = 0; i < ZEMTAR_OUT_BUFFERS; ++i)
+            t[i] = std::string(b[i], strnlen(b[i], ZEMTAR_OUT_BUFFER_SIZE));
+        return t;
+    }
+
+    // One showing of the dialog with the user played by the script.
+    int Show(const std::string& script, int16_t keepEditor = 0)
+    {
+        StartScript(script);
+        const int result = Dlg(keepEditor);
+        FinishScript();
+        return result;
+    }
+
+    void StartScript(const std::string& script)
+    {
+        transcript_.clear();
+        EXPECT_EQ(ScriptStart(script.c_str(), "exports", &Collect, &transcript_), 0) << ScriptError();
+    }
+
+    void FinishScript()
+    {
+        const int rc = ScriptFinish();
+        const std::string error = ScriptError();
+        EXPECT_TRUE(rc == 0 && error.empty()) << error << "\n" << transcript_;
+    }
+
+    decltype(&WDAUTOOPEN) AutoOpen = nullptr;
+    decltype(&WDAUTOREMOVE) AutoRemove = nullptr;
+    decltype(&WEP) Wep = nullptr;
+    decltype(&ODZEMTARPARAMSIN) ParamsIn = nullptr;
+    decltype(&ODZEMTARDLG) Dlg = nullptr;
+    decltype(&ODZEMTARPARAMSOUT) ParamsOut = nullptr;
+    decltype(&zemtar_automation_start) ScriptStart = nullptr;
+    decltype(&zemtar_automation_finish) ScriptFinish = nullptr;
+    decltype(&zemtar_automation_error) ScriptError = nullptr;
+    decltype(&zemtar_dispatch_messages) Dispatch = nullptr;
+    decltype(&zemtar_form_state) FormState = nullptr;
+    decltype(&zemtar_fail_next_form) FailNextForm = nullptr;
+
+private:
+    template <class F>
+    void Bind(F& fn, const char* name)
+    {
+        fn = reinterpret_cast<F>(dlsym(handle_, name));
+        if (!fn)
+            throw std::runtime_error(file_.string() + " does not export " + name);
+    }
+    static void Collect(void* context, const char* line)
+    {
+        *static_cast<std::string*>(context) += std::string(line) + "\n";
+    }
+
+    fs::path file_;
+    void* handle_ = nullptr;
+    std::string transcript_;
+};
+
+class Exports : public ::testing::Test {
+protected:
+    void OpenForms() { ASSERT_EQ(lib.AutoOpen(0), 1); }
+
+    TempDir dir;
+    Library lib{dir.Path() / "ZEMTAR.so"};
+};
+
+// ---- Taking a frame in
+
+TEST(ExportsAutoSize, TakesTheDefaultSizeOfTheUnitInForce)
+{
+    struct Case {
+        std::vector<int16_t> unitCodes; // one call each, in order
+        const char* size;
+    };
+    const Case cases[] = {
+        {{0}, "1.00"},
+        {{1}, "2.00"},
+        {{2}, "70.00"},
+        {{3}, "6.00"},
+        {{0x0102}, "70.00"}, // only the low byte counts
+        {{0x0100}, "1.00"},
+        {{7}, "0.00"},       // no unit yet
+        {{2, 7}, "70.00"},   // an unknown code keeps the unit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("last unit code " + std::to_string(c.unitCodes.back()));
+        TempDir dir;
+        Library lib(dir.Path() / "ZEMTAR.so");
+        ASSERT_EQ(lib.AutoOpen(0), 1);
+        char width[] = "12.5 cm";
+        char height[] = "9 cm";
+        for (int16_t code : c.unitCodes)
+            lib.In(Frame{.unit = code, .widthRule = 0, .width = width, .heightRule = 0, .height = height});
+        const std::string label = std::string("\"= ") + c.size + "\"";
+        EXPECT_EQ(lib.Show("expect WidthLabel.caption " + label + "\nexpect HeightLabel.caption " + label +
+                           "\nclick BtnApply"),
+                  ZemtarResultApply);
+        const Texts out = lib.Out();
+        EXPECT_EQ(out[2], c.size);
+        EXPECT_EQ(out[4], c.size);
+        EXPECT_STREQ(width, "12.5 cm");
+        EXPECT_STREQ(height, "9 cm");
+    }
+}
+
+// An Auto size must not touch the host's text at all: here it lies on a page
+// that cannot be read.
+TEST(ExportsAutoSizeDeathTest, DoesNotReadTheHostsSizeText)
+{
+    TempDir dir;
+    const long page = sysconf(_SC_PAGESIZE);
+    void* guard = mmap(nullptr, static_cast<size_t>(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(guard, MAP_FAILED);
+    const char* unreadable = static_cast<const char*>(guard);
+    // Commas inside braces would split the macro's arguments.
+    auto child = [&] {
+        Library lib(dir.Path() / "ZEMTAR.so");
+        lib.AutoOpen(0);
+        lib.In(Frame{.widthRule = 0, .width = unreadable, .heightRule = 0, .height = unreadable});
+        const Texts out = lib.Out();
+        lib.Unload();
+        std::_Exit(out[2] == "1.00" && out[4] == "1.00" ? 0 : 3);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    munmap(guard, static_cast<size_t>(page));
+}
+
+TEST_F(Exports, WritesAllFourteenTextsAndShowsThemInTheDialog)
+{
+    OpenForms();
+    lib.In(Frame{.unit = 1,
+                 .wrap = 1,
+                 .widthRule = 1,
+                 .width = "3.81 cm",
+                 .heightRule = 2,
+                 .height = "2 cm",
+                 .horzPos = "Center",
+                 .horzRel = 2,
+                 .horzGap = "0.32 cm",
+                 .vertPos = "2.5 cm",
+                 .vertRel = 1,
+                 .vertGap = "0 cm",
+                 .move = 0,
+                 .lock = 1});
+    EXPECT_EQ(lib.Show(R"(expect WidthDDB.text "Exactly"
+expect WidthLabel.caption "= 3.81"
+expect WidthGapLabel.caption "= 0.32"
+expect HeightDDB.text "Exactly"
+expect HeightLabel.caption "= 2.00"
+expect HeightGapLabel.caption "= 0.00"
+expect HorzPosDDB.text "Center"
+expect HorzRelDDB.text "Column"
+expect VertPosDDB.itemindex 3
+expect VertPosDDB.text "2.50"
+expect VertRelDDB.text "Page"
+expect TextWrapCB.checked true
+expect VertMoveCB.checked false
+expect VertAnchorCB.checked true
+expect TextMarksCB.checked false
+click BtnApply)"),
+              ZemtarResultApply);
+    const Texts expected = {"1", "1", "3.81", "2", "2.00", "Center", "2", "0.32", "2.50", "1", "0.00", "0", "1", "0"};
+    EXPECT_EQ(lib.Out(), expected);
+    EXPECT_EQ(lib.Out(), expected) << "a second call must hand back the same";
+}
+
+TEST(ExportsPositionPicker, LoadsFromTheHostsPositionText)
+{
+    struct Case {
+        bool vertical;
+        std::vector<const char*> positions; // one call each, in order
+        const char* exactItem;
+        int selected;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {false, {"Left"}, "Exact", 0, "Left"},
+        {false, {"left"}, "Exact", 0, "left"},
+        {false, {"exact"}, "Exact", 5, "exact"}, // a word that names the exact item
+        {false, {"0"}, "0.00", 5, "0.00"},
+        {false, {"-1.5\""}, "-1.5", 5, "-1.5"},
+        {false, {"-abc"}, "-abc", 5, "-abc"}, // a leading "-" counts as a number
+        {false, {"1.5\""}, "1.50", 5, "1.50"},
+        {false, {"1.5\"", "Center"}, "1.50", 2, "Center"},
+        {false, {"Foo"}, "Exact", -1, "Foo"},
+        {false, {"1.5\"", "Foo"}, "1.50", -1, "Foo"},
+        {true, {"3.81 cm"}, "3.81", 3, "3.81"},
+        {true, {"3.81 cm", "bottom"}, "3.81", 1, "bottom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.vertical ? "vertical" : "horizontal") + " ending with " + c.positions.back());
+        TempDir dir;
+        Library lib(dir.Path() / "ZEMTAR.so");
+        ASSERT_EQ(lib.AutoOpen(0), 1);
+        for (const char* position : c.positions)
+            lib.In(c.vertical ? Frame{.vertPos = position} : Frame{.horzPos = position});
+        const std::string list = c.vertical ? "VertPosDDB" : "HorzPosDDB";
+        const std::string items = c.vertical ? R"("Top" "Bottom" "Center" ")"
+                                             : R"("Left" "Right" "Center" "Inside" "Outside" ")";
+        EXPECT_EQ(lib.Show("expect " + list + ".items " + items + c.exactItem + "\"\nexpect " + list +
+                           ".itemindex " + std::to_string(c.selected) + "\nclick BtnApply"),
+                  ZemtarResultApply);
+        EXPECT_EQ(lib.Out()[c.vertical ? 8 : 5], c.stored);
+    }
+}
+
+// Setting a box from code runs its click handler only when its state changes;
+// the handler stores 0 or 1, otherwise the host's byte comes back.
+TEST(ExportsCheckBoxes, StoreTheHandlersValueOnlyWhenTheBoxChanges)
+{
+    struct Case {
+        const char* what;
+        int16_t Frame::*field;
+        const char* box;
+        int buffer;
+        std::vector<int16_t> values; // one call each, in order
+        bool checked;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"wrap -1 into a clear box", &Frame::wrap, "TextWrapCB", 0, {-1}, true, "1"},
+        {"wrap -1 into a ticked box", &Frame::wrap, "TextWrapCB", 0, {1, -1}, true, "-1"},
+        {"wrap 2 into a clear box", &Frame::wrap, "TextWrapCB", 0, {2}, true, "1"},
+        {"wrap 256 is 0", &Frame::wrap, "TextWrapCB", 0, {256}, false, "0"},
+        {"lock -1 into a clear box", &Frame::lock, "VertAnchorCB", 12, {-1}, true, "1"},
+        {"lock -1 into a ticked box", &Frame::lock, "VertAnchorCB", 12, {1, -1}, true, "-1"},
+        {"move -1 into a clear box", &Frame::move, "VertMoveCB", 11, {-1}, true, "1"},
+        {"move -1 into a ticked box", &Frame::move, "VertMoveCB", 11, {1, -1}, true, "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Library lib(dir.Path() / "ZEMTAR.so");
+        ASSERT_EQ(lib.AutoOpen(0), 1);
+        for (int16_t v : c.values) {
+            Frame f;
+            f.*c.field = v;
+            lib.In(f);
+        }
+        EXPECT_EQ(lib.Show(std::string("expect ") + c.box + ".checked " + (c.checked ? "true" : "false") +
+                           "\nclick BtnApply"),
+                  ZemtarResultApply);
+        EXPECT_EQ(lib.Out()[c.buffer], c.stored);
+    }
+}
+
+// The Move box's handler runs after the vertical lists were loaded, and what
+// it makes them show is what is stored.
+TEST(ExportsMoveWithText, TheMoveBoxOverridesTheVerticalListsOnlyWhenItChanges)
+{
+    struct Case {
+        const char* what;
+        Frame first, second;
+        int relShown, posShown;
+        const char* posText;
+        Texts::value_type vertPos, vertRel, move;
+    };
+    const Case cases[] = {
+        {"ticking it shows Paragraph and the exact item",
+         Frame{.vertPos = "3.81 cm", .vertRel = 0, .move = 0},
+         Frame{.vertPos = "Top", .vertRel = 1, .move = 1}, 2, 3, "3.81", "3.81", "2", "1"},
+        {"already ticked, the lists show what was passed",
+         Frame{.vertPos = "3.81 cm", .move = 1},
+         Frame{.vertPos = "Top", .vertRel = 1, .move = 1}, 1, 0, "Top", "Top", "1", "1"},
+        {"clearing it from Paragraph shows and stores Margin",
+         Frame{.move = 1},
+         Frame{.vertPos = "3.81 cm", .vertRel = 2, .move = 0}, 0, 3, "3.81", "3.81", "0", "0"},
+        {"clearing it leaves Page alone",
+         Frame{.move = 1},
+         Frame{.vertPos = "Top", .vertRel = 1, .move = 0}, 1, 0, "Top", "Top", "1", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Library lib(dir.Path() / "ZEMTAR.so");
+        ASSERT_EQ(lib.AutoOpen(0), 1);
+        lib.In(c.first);
+        lib.In(c.second);
+        EXPECT_EQ(lib.Show("expect VertRelDDB.itemindex " + std::to_string(c.relShown) +
+                           "\nexpect VertPosDDB.itemindex " + std::to_string(c.posShown) +
+                           "\nexpect VertPosDDB.text \"" + c.posText + "\"\nclick BtnApply"),
+                  ZemtarResultApply);
+        const Texts out = lib.Out();
+        EXPECT_EQ(out[8], c.vertPos);
+        EXPECT_EQ(out[9], c.vertRel);
+        EXPECT_EQ(out[11], c.move);
+    }
+}
+
+// A rule outside its list is kept as passed, signed or unsigned as its field,
+// with the size button disabled; references outside their lists likewise.
+TEST(ExportsOutOfListValues, ComeBackAsPassedInTheirFieldsSignedness)
+{
+    struct Case {
+        const char* what;
+        Frame frame;
+        int buffer;
+        const char* stored;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"width rule -1", Frame{.widthRule = -1, .width = "3 cm"}, 1, "-1",
+         "expect WidthDDB.itemindex -1\nexpect WidthBtn.enabled false\nexpect WidthLabel.caption \"= 3.00\""},
+        {"width rule 255", Frame{.widthRule = 255}, 1, "-1", "expect WidthBtn.enabled false"},
+        {"width rule 2", Frame{.widthRule = 2}, 1, "2", "expect WidthDDB.itemindex -1\nexpect WidthBtn.enabled false"},
+        {"width rule 256 is Auto", Frame{.widthRule = 256, .width = "3 cm"}, 2, "1.00",
+         "expect WidthDDB.itemindex 0\nexpect WidthLabel.caption \"= 1.00\""},
+        {"height rule -1", Frame{.heightRule = -1, .height = "2 cm"}, 3, "255",
+         "expect HeightDDB.itemindex -1\nexpect HeightBtn.enabled false\nexpect HeightLabel.caption \"= 2.00\""},
+        {"height rule 255", Frame{.heightRule = 255}, 3, "255", "expect HeightBtn.enabled false"},
+        {"height rule 3", Frame{.heightRule = 3}, 3, "3", "expect HeightBtn.enabled false"},
+        {"horizontal reference 255", Frame{.horzRel = 255}, 6, "255", "expect HorzRelDDB.itemindex -1"},
+        {"horizontal reference -1", Frame{.horzRel = -1}, 6, "255", "expect HorzRelDDB.itemindex -1"},
+        {"vertical reference 3", Frame{.vertRel = 3}, 9, "3", "expect VertRelDDB.itemindex -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Library lib(dir.Path() / "ZEMTAR.so");
+        ASSERT_EQ(lib.AutoOpen(0), 1);
+        lib.In(c.frame);
+        EXPECT_EQ(lib.Show(std::string(c.script) + "\nclick BtnApply"), ZemtarResultApply);
+        EXPECT_EQ(lib.Out()[c.buffer], c.stored);
+    }
+}
+
+// ---- Handing the settings back
+
+TEST_F(Exports, WritesAtMostEightBytesIntoEachBuffer)
+{
+    OpenForms();
+    const std::string longWord(300, 'x');
+    lib.In(Frame{.widthRule = 1,
+                 .width = "1234567",
+                 .heightRule = 1,
+                 .height = "7654321",
+                 .horzPos = "Paragraph",
+                 .horzGap = longWord.c_str(),
+                 .vertPos = "-1.23456",
+                 .vertGap = "Outside!"});
+    const Texts expected = {"0",       "1", "1234567", "1", "7654321", "Paragra", "0",
+                            "xxxxxxx", "-1.2345", "0", "Outside", "0", "0", "0"};
+    constexpr std::size_t kRoom = 32;
+    constexpr char kSentinel = '\xA5';
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        char b[ZEMTAR_OUT_BUFFERS][kRoom];
+        std::memset(b, kSentinel, sizeof b);
+        lib.ParamsOut(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13]);
+        for (int i = 0; i < ZEMTAR_OUT_BUFFERS; ++i) {
+            SCOPED_TRACE("buffer " + std::to_string(i + 1));
+            const std::size_t length = strnlen(b[i], ZEMTAR_OUT_BUFFER_SIZE);
+            ASSERT_LT(length, std::size_t{ZEMTAR_OUT_BUFFER_SIZE}) << "not terminated within 8 bytes";
+            EXPECT_EQ(std::string(b[i], length), expected[i]);
+            for (std::size_t k = ZEMTAR_OUT_BUFFER_SIZE; k < kRoom; ++k)
+                ASSERT_EQ(b[i][k], kSentinel) << "byte " << k + 1 << " written";
+        }
+    }
+}
+
+TEST_F(Exports, SkipsANullBufferAndWritesTheOthers)
+{
+    OpenForms();
+    lib.In(Frame{.wrap = 1, .horzRel = 2, .lock = 1});
+    const Texts expected = lib.Out();
+    char b[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE] = {};
+    lib.ParamsOut(nullptr, b[1], b[2], b[3], b[4], b[5], nullptr, b[7], b[8], b[9], b[10], b[11], b[12], nullptr);
+    for (int i : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
+        EXPECT_EQ(std::string(b[i]), expected[i]) << "buffer " << i + 1;
+}
+
+TEST_F(Exports, ReadsANullTextAsEmpty)
+{
+    OpenForms();
+    lib.ParamsIn(0, 0, 1, nullptr, 1, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, 0);
+    EXPECT_EQ(lib.Show(R"(expect WidthLabel.caption "= "
+expect HeightLabel.caption "= "
+expect HorzPosDDB.itemindex -1
+expect VertPosDDB.itemindex -1
+click BtnApply)"),
+              ZemtarResultApply);
+    EXPECT_EQ(lib.Out(), (Texts{"0", "1", "", "1", "", "", "0", "", "", "0", "", "0", "0", "0"}));
+}
+
+// ---- Showing the dialog
+
+TEST_F(Exports, ReturnsTheResultOfTheCommandThatEndedTheDialog)
+{
+    OpenForms();
+    struct Case {
+        const char* script;
+        int result;
+    };
+    const Case cases[] = {
+        {"click BtnApply", ZemtarResultApply},
+        {"click BtnExit", ZemtarResultExit},
+        {"key Esc", ZemtarResultExit},
+        {"click BtnRemove\nclick MessageDlg.Yes", ZemtarResultRemove},
+        {"click BtnRemove\nclick MessageDlg.No\nclick BtnApply", ZemtarResultApply},
+        {"click BtnPrev", ZemtarResultPrevFrame},
+        {"click BtnNext", ZemtarResultNextFrame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        lib.In(Frame{});
+        EXPECT_EQ(lib.Show(c.script), c.result);
+    }
+}
+
+// The editor left open at the last close: a non-zero flag shows it again with
+// its target and value; a flag whose low byte is 0 ends the unconfirmed edit,
+// so a later Apply writes nothing.
+TEST(ExportsKeepEditor, ShowsTheOpenEditorAgainOnlyWhenAsked)
+{
+    struct Case {
+        int16_t keep;
+        const char* script;
+        const char* width;
+    };
+    const Case cases[] = {
+        {1, R"(expect NumBox.visible true
+expect NumBox.caption " Exact Width "
+expect NumText.caption "3.82"
+spin NumSB3 up
+expect NumText.caption "3.83"
+click NumSetBtn
+expect WidthLabel.caption "= 3.83"
+click BtnApply)",
+         "3.83"},
+        {0, R"(expect NumBox.visible false
+expect WidthLabel.caption "= 2.00"
+click BtnApply)",
+         "2.00"},
+        {256, "expect NumBox.visible false\nclick BtnApply", "2.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flag " + std::to_string(c.keep));
+        TempDir dir;
+        Library lib(dir.Path() / "ZEMTAR.so");
+        ASSERT_EQ(lib.AutoOpen(0), 1);
+        lib.In(Frame{.widthRule = 1, .width = "3.81"});
+        ASSERT_EQ(lib.Show("click WidthBtn\nspin NumSB3 up\nexpect NumText.caption \"3.82\"\nclick BtnNext"),
+                  ZemtarResultNextFrame);
+        lib.In(Frame{.widthRule = 1, .width = "2"});
+        EXPECT_EQ(lib.Show(c.script, c.keep), ZemtarResultApply);
+        EXPECT_EQ(lib.Out()[2], c.width);
+    }
+}
+
+TEST_F(Exports, TakingAFrameInKeepsThePageShownAndTheMarksBox)
+{
+    OpenForms();
+    lib.In(Frame{});
+    ASSERT_EQ(lib.Show("click TextMarksCB\ntab TabSet1 2\nclick BtnNext"), ZemtarResultNextFrame);
+    lib.In(Frame{.horzPos = "Right"});
+    EXPECT_EQ(lib.Show(R"(expect TabSet1.itemindex 2
+expect HorzBox.visible true
+expect HorzPosDDB.text "Right"
+expect TextMarksCB.checked true
+click BtnApply)"),
+              ZemtarResultApply);
+    EXPECT_EQ(lib.Out()[13], "1");
+}
+
+// ---- Lifecycle
+
+TEST_F(Exports, FormsFollowTheHostsAddInCalls)
+{
+    EXPECT_EQ(lib.DialogState(), 0);
+    EXPECT_EQ(lib.AboutState(), 0);
+    EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"ZEMTAR.so"})) << "loading wrote a file";
+
+    // Written after the load, read by WDAUTOOPEN.
+    WriteText(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=1\n");
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    EXPECT_EQ(lib.DialogState(), kOpenDialog);
+    EXPECT_EQ(lib.AboutState(), kOpenAbout);
+    EXPECT_EQ(lib.Out()[13], "1");
+
+    lib.AutoRemove();
+    EXPECT_EQ(lib.DialogState(), kExists | kWindow | kMainForm) << "destroyed before the host dispatched";
+    EXPECT_EQ(lib.AboutState(), kExists | kWindow) << "a never shown About box gets its window to be released";
+
+    lib.Dispatch();
+    EXPECT_EQ(lib.DialogState(), 0);
+    EXPECT_EQ(lib.AboutState(), 0);
+
+    WriteText(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=0\n");
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    EXPECT_EQ(lib.DialogState(), kOpenDialog);
+    EXPECT_EQ(lib.AboutState(), kOpenAbout);
+    EXPECT_EQ(lib.Out()[13], "0");
+    EXPECT_EQ(lib.Show("click BtnApply"), ZemtarResultApply);
+}
+
+TEST(ExportsAutoOpen, IgnoresTheValueItIsPassed)
+{
+    for (int16_t value : {int16_t{0}, int16_t{1}, int16_t{-1}, int16_t{0x7FFF}, int16_t{-0x8000}}) {
+        SCOPED_TRACE("WDAUTOOPEN(" + std::to_string(value) + ")");
+        TempDir dir;
+        Library lib(dir.Path() / "ZEMTAR.so");
+        EXPECT_EQ(lib.AutoOpen(value), 1);
+        EXPECT_EQ(lib.DialogState(), kOpenDialog);
+        EXPECT_EQ(lib.AboutState(), kOpenAbout);
+        lib.In(Frame{.wrap = 1});
+        EXPECT_EQ(lib.Show("expect TextWrapCB.checked true\nclick BtnApply"), ZemtarResultApply);
+    }
+}
+
+TEST_F(Exports, StateDoesNotOutliveAnUnload)
+{
+    OpenForms();
+    lib.In(Frame{.unit = 2, .wrap = 1, .widthRule = 1, .width = "100 pt", .horzPos = "1.5", .vertRel = 2,
+                 .move = 1, .lock = 1});
+    ASSERT_EQ(lib.Show("click TextMarksCB\nclick WidthBtn\nspin NumSB1 up\nclick BtnNext"), ZemtarResultNextFrame);
+    lib.Unload();
+
+    lib.Load();
+    EXPECT_EQ(lib.DialogState(), 0);
+    EXPECT_EQ(lib.AboutState(), 0);
+    EXPECT_EQ(lib.Out(), kLoadState);
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    lib.In(Frame{.unit = 7, .widthRule = 0});
+    // With the flag 1 an editor left over from the last load would show and
+    // Apply would write into the width.
+    EXPECT_EQ(lib.Show(R"(expect NumBox.visible false
+expect TextMarksCB.checked false
+expect HorzPosDDB.items "Left" "Right" "Center" "Inside" "Outside" "Exact"
+click BtnApply)",
+                       1),
+              ZemtarResultApply);
+    const Texts out = lib.Out();
+    EXPECT_EQ(out[2], "0.00") << "the unit of the last load is still in force";
+    EXPECT_EQ(out[13], "0");
+}
+
+// ---- Calls the host should not make
+
+// Without a live dialog the exports store and hand back settings, no handler
+// runs, and nothing is shown.
+TEST(ExportsWithoutDialog, StoreAndHandBackTheSettings)
+{
+    struct Case {
+        const char* what;
+        void (*setup)(Library&);
+        int dialogState, aboutState;
+    };
+    const Case cases[] = {
+        {"before WDAUTOOPEN", [](Library&) {}, 0, 0},
+        {"after WDAUTOREMOVE",
+         [](Library& l) {
+             l.AutoOpen(0);
+             l.AutoRemove();
+         },
+         kExists | kWindow | kMainForm, kExists | kWindow},
+        {"after the release was delivered",
+         [](Library& l) {
+             l.AutoOpen(0);
+             l.AutoRemove();
+             l.Dispatch();
+         },
+         0, 0},
+        {"after a failed construction",
+         [](Library& l) {
+             l.FailNextForm();
+             EXPECT_EQ(l.AutoOpen(0), 1);
+         },
+         0, 0},
+        {"after WEP",
+         [](Library& l) {
+             l.AutoOpen(0);
+             EXPECT_EQ(l.Wep(0), 1);
+             EXPECT_EQ(l.AutoOpen(0), 1);
+         },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        // A live dialog would tick its Marks box from here.
+        WriteText(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=1\n");
+        Library lib(dir.Path() / "ZEMTAR.so");
+        c.setup(lib);
+        lib.In(Frame{.wrap = -1, .widthRule = 1, .width = "3.81 cm", .move = 1, .lock = -1});
+        // A dialog that showed would take this click and return 1.
+        lib.StartScript("click BtnApply");
+        EXPECT_EQ(lib.Dlg(0), ZemtarResultNone);
+        EXPECT_EQ(lib.Out(),
+                  (Texts{"-1", "1", "3.81", "0", "1.00", "Left", "0", "0.13", "Top", "0", "0.00", "1", "-1", "0"}));
+        EXPECT_EQ(lib.DialogState(), c.dialogState);
+        EXPECT_EQ(lib.AboutState(), c.aboutState);
+    }
+}
+
+TEST_F(Exports, AFailedConstructionIsMadeGoodByTheNextOpen)
+{
+    lib.FailNextForm();
+    EXPECT_EQ(lib.AutoOpen(0), 1);
+    EXPECT_EQ(lib.DialogState(), 0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultNone);
+    EXPECT_EQ(lib.AutoOpen(0), 1);
+    EXPECT_EQ(lib.DialogState(), kOpenDialog);
+    EXPECT_EQ(lib.AboutState(), kOpenAbout);
+    lib.In(Frame{});
+    EXPECT_EQ(lib.Show("click BtnApply"), ZemtarResultApply);
+}
+
+TEST_F(Exports, OpeningTwiceReplacesThePair)
+{
+    OpenForms();
+    lib.In(Frame{});
+    ASSERT_EQ(lib.Show("click TextMarksCB\nclick BtnApply"), ZemtarResultApply);
+    ASSERT_EQ(lib.Out()[13], "1");
+
+    EXPECT_EQ(lib.AutoOpen(0), 1);
+    EXPECT_EQ(lib.DialogState(), kOpenDialog);
+    EXPECT_EQ(lib.AboutState(), kOpenAbout);
+    EXPECT_EQ(lib.Out()[13], "0") << "the old dialog still answers";
+    EXPECT_EQ(lib.Show("expect TextMarksCB.checked false\nclick BtnApply"), ZemtarResultApply);
+
+    // No form of the first pair may be left behind.
+    lib.AutoRemove();
+    lib.Dispatch();
+    EXPECT_EQ(lib.DialogState(), 0);
+    EXPECT_EQ(lib.AboutState(), 0);
+}
+
+TEST_F(Exports, OpeningBeforeTheReleaseWasDeliveredKeepsTheNewPair)
+{
+    OpenForms();
+    lib.AutoRemove();
+    EXPECT_EQ(lib.AutoOpen(0), 1);
+    lib.Dispatch();
+    EXPECT_EQ(lib.DialogState(), kOpenDialog) << "the old release request took the new dialog";
+    EXPECT_EQ(lib.AboutState(), kOpenAbout);
+    lib.In(Frame{});
+    EXPECT_EQ(lib.Show("click BtnApply"), ZemtarResultApply);
+}
+
+TEST_F(Exports, RemovingTwiceDoesNoMore)
+{
+    OpenForms();
+    lib.AutoRemove();
+    lib.AutoRemove();
+    EXPECT_EQ(lib.DialogState(), kExists | kWindow | kMainForm);
+    lib.Dispatch();
+    EXPECT_EQ(lib.DialogState(), 0);
+    EXPECT_EQ(lib.AboutState(), 0);
+    lib.AutoRemove();
+    lib.Dispatch();
+
+    EXPECT_EQ(lib.AutoOpen(0), 1);
+    EXPECT_EQ(lib.DialogState(), kOpenDialog);
+    EXPECT_EQ(lib.AboutState(), kOpenAbout);
+    lib.In(Frame{});
+    EXPECT_EQ(lib.Show("click BtnApply"), ZemtarResultApply);
+}
+
+// ---- Files named after the library
+
+TEST(ExportsModuleName, NamesTheSettingsAndHelpFilesAfterTheLoadedFile)
+{
+    struct Case {
+        std::string library; // relative to a fresh directory
+        std::string settings, help;
+    };
+    const std::string longDir(100, 'd');
+    const Case cases[] = {
+        {"ZEMTAR.so", "ZEMTAR.INI", "ZEMTAR.HLP"},
+        {"ZEMTARLIB", "INI", "HLP"},
+        {"Z.E.M.so", "Z.INI", "Z.HLP"},
+        {"dir.with.points/ZEMTARLIB", "INI", "HLP"},
+        {longDir + "/ZEMTAR.so", "ZEMTAR.INI", "ZEMTAR.HLP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        TempDir dir;
+        const fs::path file = dir.Path() / c.library;
+        const fs::path libDir = file.parent_path();
+        fs::create_directories(libDir);
+        WriteText(libDir / c.settings, "[Zemtar]\nTextMarks=1\n");
+        Library lib(file);
+        ASSERT_EQ(lib.AutoOpen(0), 1);
+        EXPECT_EQ(lib.Out()[13], "1") << "settings not read from " << c.settings;
+        lib.In(Frame{});
+        EXPECT_EQ(lib.Show("tab TabSet1 4\nclick HelpBtn\nexpect help HELP_CONTENTS 0 \"${MODULEDIR}" + c.help +
+                           "\"\nclick BtnExit"),
+                  ZemtarResultExit);
+        const std::string written = ReadText(libDir / c.settings);
+        EXPECT_NE(written.find("ShowHints=1"), std::string::npos) << written;
+        EXPECT_NE(written.find("TextMarks=1"), std::string::npos) << written;
+        EXPECT_EQ(FileNames(libDir), (std::set<std::string>{file.filename().string(), c.settings}));
+    }
+}
+
+} // namespace
