@@ -1,28 +1,53 @@
 #!/usr/bin/env bash
-# Builds and runs every test, under every preset that CI covers. Installs what
-# the build needs when it is missing (as root, with apt-get).
+# Builds and runs every test, under every preset that CI covers: Linux
+# (default, asan) and Windows (win32, win64: cross-built, run under Wine).
+# Installs what the build needs when it is missing (as root, with apt-get).
+# Presets may be named on the command line to run only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+presets=("$@")
+((${#presets[@]})) || presets=(default asan win32 win64)
 
 need=()
 for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
+windows=0
+for p in "${presets[@]}"; do [[ $p == win* ]] && windows=1; done
+if ((windows)); then
+  for pkg in g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+  done
+fi
 if ((${#need[@]})); then
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing packages: ${need[*]} (run as root to install them)" >&2
     exit 1
   fi
+  if ((windows)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-presets=("$@")
-((${#presets[@]})) || presets=(default asan)
+# One fresh Wine prefix for this run, ended with everything it started.
+if ((windows)); then
+  export WINEPREFIX
+  WINEPREFIX=$(mktemp -d /tmp/zemtar-wine.XXXXXX)
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+  wine wineboot -i >/dev/null 2>&1
+fi
+
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== preset $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset"
 done
+if ((windows)); then
+  wineserver -w
+fi

@@ -168,12 +168,12 @@ std::string CursorName(TCursor c)
 
 std::string Bool(bool b) { return b ? "true" : "false"; }
 
-std::string HelpText(const platform::THelpRequest& r)
+std::string HelpText(const platform::THelpRequest& r, const std::function<std::string(std::string)>& out)
 {
     std::string command = r.Command == platform::HelpCommandContext    ? "HELP_CONTEXT"
                           : r.Command == platform::HelpCommandContents ? "HELP_CONTENTS"
                                                                        : std::to_string(r.Command);
-    return command + " " + std::to_string(r.Data) + " " + Quote(r.File);
+    return command + " " + std::to_string(r.Data) + " " + Quote(out(r.File));
 }
 
 } // namespace
@@ -380,6 +380,8 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
     const std::string target = Unquote(w[1]);
     IRobot& robot = Robot();
     std::string shown;
+    // Paths are replaced before quoting, which would double their backslashes.
+    auto out = [this](std::string text) { return Out(std::move(text)); };
 
     if (target == "focus") {
         TControl* c = robot.ShownFocus();
@@ -388,13 +390,13 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
         TForm* f = robot.ShownActiveForm();
         shown = f ? f->Name : "none";
     } else if (target == "hint") {
-        shown = Quote(robot.ShownHint());
+        shown = Quote(out(robot.ShownHint()));
     } else if (target == "help") {
         // The oldest help request not yet checked.
         auto& all = platform::HelpRequests();
         if (helpSeen_ > all.size())
             helpSeen_ = all.size();
-        shown = helpSeen_ < all.size() ? HelpText(all[helpSeen_]) : "none";
+        shown = helpSeen_ < all.size() ? HelpText(all[helpSeen_], out) : "none";
         if (helpSeen_ < all.size())
             ++helpSeen_;
     } else if (target == "message") {
@@ -402,7 +404,7 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
         if (messagesSeen_ > all.size())
             messagesSeen_ = all.size();
         shown = messagesSeen_ < all.size()
-                    ? Quote(all[messagesSeen_].Caption) + " " + Quote(all[messagesSeen_].Text)
+                    ? Quote(out(all[messagesSeen_].Caption)) + " " + Quote(out(all[messagesSeen_].Text))
                     : "none";
         if (messagesSeen_ < all.size())
             ++messagesSeen_;
@@ -416,7 +418,7 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
             return "no control named " + path;
         TShownState s = robot.Shown(*c);
         if (prop == "caption" || prop == "text")
-            shown = Quote(s.Caption);
+            shown = Quote(out(s.Caption));
         else if (prop == "visible")
             shown = Bool(s.Visible);
         else if (prop == "enabled")
@@ -445,15 +447,14 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
             return "unknown property \"" + prop + "\"";
     }
 
-    shown = Out(shown);
     if (printOnly) {
         print_("    = " + target + " " + shown);
         return {};
     }
     std::string expected;
     for (std::size_t i = 2; i < w.size(); ++i)
-        expected += (i > 2 ? " " : "") + (IsQuoted(w[i]) ? Quote(Unquote(w[i])) : w[i]);
-    if (Out(In(expected)) != shown)
+        expected += (i > 2 ? " " : "") + (IsQuoted(w[i]) ? Quote(Out(In(Unquote(w[i])))) : w[i]);
+    if (expected != shown)
         return "expected " + target + " " + expected + ", shown " + shown;
     return {};
 }

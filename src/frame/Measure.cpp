@@ -15,6 +15,8 @@ constexpr std::size_t MaxTextLength = TShortString::Capacity;
 // Digits kept of a magnitude before it is rounded to the decimals asked for.
 constexpr int SignificantDigits = 18;
 
+constexpr int MaxDecimals = 18;
+
 // From this decimal exponent of the 18-digit magnitude on, numbers are
 // written in scientific form.
 constexpr int ScientificExponent = 36;
@@ -74,7 +76,7 @@ std::size_t WriteScientific(char* out, bool negative, const TDigits& digits)
     out[n++] = 'E';
     out[n++] = digits.Exponent < 0 ? '-' : '+';
     int exponent = digits.Exponent < 0 ? -digits.Exponent : digits.Exponent;
-    for (int place = 3; place >= 0; --place) {
+    for (std::size_t place = 4; place-- > 0;) {
         out[n + place] = static_cast<char>('0' + exponent % 10);
         exponent /= 10;
     }
@@ -94,7 +96,7 @@ std::size_t WriteFixed(char* out, bool negative, const TDigits& digits, int deci
         return index >= 0 && index < SignificantDigits ? digits.Digit[index] - '0' : 0;
     };
 
-    char places[1 + ScientificExponent + 18];
+    char places[1 + ScientificExponent + MaxDecimals];
     int count = 0;
     places[count++] = 0;
     for (int place = high; place >= low; --place) {
@@ -207,13 +209,13 @@ double ParseNumber(std::string_view text)
 
 TShortString FormatNumber(double value, int width, int decimals, int maxLength)
 {
-    decimals = decimals < 0 ? 0 : decimals > 18 ? 18 : decimals;
+    decimals = decimals < 0 ? 0 : decimals > MaxDecimals ? MaxDecimals : decimals;
     const std::size_t limit = maxLength <= 0 ? 0
         : static_cast<std::size_t>(maxLength) > MaxTextLength ? MaxTextLength
         : static_cast<std::size_t>(maxLength);
 
-    // Long enough for a sign, 36 integer digits, a point and 18 decimals.
-    char body[64];
+    // Long enough for a sign, 36 integer digits, a point and the decimals.
+    char body[2 + ScientificExponent + MaxDecimals];
     std::size_t length = 0;
     const bool negative = value < 0;
     if (!std::isfinite(value)) {

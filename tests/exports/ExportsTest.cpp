@@ -1,17 +1,17 @@
 // The built library, loaded by path as the host loads an add-in and driven
 // through its exports only. Every test loads its own copy in a fresh
 // directory, so settings files land there and no state is shared.
-#include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -21,9 +21,107 @@
 
 #include "zemtar/Zemtar.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
+
+// ---- What differs between the platforms
+
+#if defined(_WIN32)
+constexpr char kLibrarySuffix[] = ".DLL";
+constexpr char kLibraryName[] = "ZEMTAR.DLL";
+// LoadLibraryA appends ".dll" to a file name without a point.
+constexpr bool kLoadsNamesWithoutPoint = false;
+constexpr std::size_t kPathMax = MAX_PATH;
+
+using ModuleHandle = HMODULE;
+
+ModuleHandle OpenModule(const fs::path& file)
+{
+    HMODULE module = LoadLibraryA(file.string().c_str());
+    if (!module)
+        throw std::runtime_error("cannot load " + file.string() + " (error " + std::to_string(GetLastError()) + ")");
+    return module;
+}
+void* ModuleSymbol(ModuleHandle module, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+void CloseModule(ModuleHandle module) { FreeLibrary(module); }
+
+// One page that faults on any access.
+class GuardPage {
+public:
+    GuardPage()
+    {
+        page_ = VirtualAlloc(nullptr, 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        DWORD old = 0;
+        if (page_ && !VirtualProtect(page_, 1, PAGE_NOACCESS, &old)) {
+            VirtualFree(page_, 0, MEM_RELEASE);
+            page_ = nullptr;
+        }
+    }
+    ~GuardPage()
+    {
+        if (page_)
+            VirtualFree(page_, 0, MEM_RELEASE);
+    }
+    GuardPage(const GuardPage&) = delete;
+    GuardPage& operator=(const GuardPage&) = delete;
+    const char* Address() const { return static_cast<const char*>(page_); }
+
+private:
+    void* page_ = nullptr;
+};
+#else
+constexpr char kLibrarySuffix[] = ".so";
+constexpr char kLibraryName[] = "ZEMTAR.so";
+constexpr bool kLoadsNamesWithoutPoint = true;
+constexpr std::size_t kPathMax = PATH_MAX;
+
+using ModuleHandle = void*;
+
+ModuleHandle OpenModule(const fs::path& file)
+{
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        throw std::runtime_error(dlerror());
+    return module;
+}
+void* ModuleSymbol(ModuleHandle module, const char* name) { return dlsym(module, name); }
+void CloseModule(ModuleHandle module) { dlclose(module); }
+
+// One page that faults on any access.
+class GuardPage {
+public:
+    GuardPage() : size_(static_cast<size_t>(sysconf(_SC_PAGESIZE)))
+    {
+        page_ = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page_ == MAP_FAILED)
+            page_ = nullptr;
+    }
+    ~GuardPage()
+    {
+        if (page_)
+            munmap(page_, size_);
+    }
+    GuardPage(const GuardPage&) = delete;
+    GuardPage& operator=(const GuardPage&) = delete;
+    const char* Address() const { return static_cast<const char*>(page_); }
+
+private:
+    size_t size_;
+    void* page_ = nullptr;
+};
+#endif
 
 // Bits of zemtar_form_state (4 is "visible": no form shows outside a showing).
 constexpr int kExists = 1, kWindow = 2, kMainForm = 8, kReferenced = 16;
@@ -37,12 +135,20 @@ const Texts kLoadState = {"0", "0", "", "0", "", "", "0", "", "", "0", "", "0", 
 
 class TempDir {
 public:
+    // Creating the directory is what claims a name, so parallel runs that
+    // draw the same one just draw again.
     TempDir()
     {
-        std::string pattern = (fs::temp_directory_path() / "zemtar-exports-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        static std::atomic<unsigned> serial{0};
+        std::mt19937_64 draw(std::random_device{}() ^
+                             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             serial++);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = fs::temp_directory_path() / ("zemtar-exports-" + std::to_string(draw()));
+            if (fs::create_directory(path_))
+                return;
+        }
+        throw std::runtime_error("no fresh directory in " + fs::temp_directory_path().string());
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -63,10 +169,17 @@ void WriteText(const fs::path& file, const std::string& text)
     out << text;
 }
 
-std::string ReadText(const fs::path& file)
+// Windows' profile functions end the lines they write with CR LF.
+std::vector<std::string> ReadLines(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::set<std::string> FileNames(const fs::path& dir)
@@ -109,9 +222,7 @@ public:
 
     void Load()
     {
-        handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_)
-            throw std::runtime_error(dlerror());
+        handle_ = OpenModule(file_);
         Bind(AutoOpen, "WDAUTOOPEN");
         Bind(AutoRemove, "WDAUTOREMOVE");
         Bind(Wep, "WEP");
@@ -134,7 +245,7 @@ public:
         AutoRemove();
         Dispatch();
         Wep(0);
-        dlclose(handle_);
+        CloseModule(handle_);
         handle_ = nullptr;
     }
 
@@ -198,7 +309,7 @@ private:
     template <class F>
     void Bind(F& fn, const char* name)
     {
-        fn = reinterpret_cast<F>(dlsym(handle_, name));
+        fn = reinterpret_cast<F>(ModuleSymbol(handle_, name));
         if (!fn)
             throw std::runtime_error(file_.string() + " does not export " + name);
     }
@@ -208,7 +319,7 @@ private:
     }
 
     fs::path file_;
-    void* handle_ = nullptr;
+    ModuleHandle handle_ = nullptr;
     std::string transcript_;
 };
 
@@ -217,7 +328,7 @@ protected:
     void OpenForms() { ASSERT_EQ(lib.AutoOpen(0), 1); }
 
     TempDir dir;
-    Library lib{dir.Path() / "ZEMTAR.so"};
+    Library lib{dir.Path() / kLibraryName};
 };
 
 // ---- Taking a frame in
@@ -241,7 +352,7 @@ TEST(ExportsAutoSize, TakesTheDefaultSizeOfTheUnitInForce)
     for (const Case& c : cases) {
         SCOPED_TRACE("last unit code " + std::to_string(c.unitCodes.back()));
         TempDir dir;
-        Library lib(dir.Path() / "ZEMTAR.so");
+        Library lib(dir.Path() / kLibraryName);
         ASSERT_EQ(lib.AutoOpen(0), 1);
         char width[] = "12.5 cm";
         char height[] = "9 cm";
@@ -263,22 +374,25 @@ TEST(ExportsAutoSize, TakesTheDefaultSizeOfTheUnitInForce)
 // that cannot be read.
 TEST(ExportsAutoSizeDeathTest, DoesNotReadTheHostsSizeText)
 {
-    TempDir dir;
-    const long page = sysconf(_SC_PAGESIZE);
-    void* guard = mmap(nullptr, static_cast<size_t>(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(guard, MAP_FAILED);
-    const char* unreadable = static_cast<const char*>(guard);
-    // Commas inside braces would split the macro's arguments.
+    const GuardPage guard;
+    ASSERT_NE(guard.Address(), nullptr);
+    const char* unreadable = guard.Address();
+    // Commas inside braces would split the macro's arguments. The directory
+    // is the child's own, so that it is gone before the child exits: on
+    // Windows the child is a new process that reruns this test.
     auto child = [&] {
-        Library lib(dir.Path() / "ZEMTAR.so");
-        lib.AutoOpen(0);
-        lib.In(Frame{.widthRule = 0, .width = unreadable, .heightRule = 0, .height = unreadable});
-        const Texts out = lib.Out();
-        lib.Unload();
-        std::_Exit(out[2] == "1.00" && out[4] == "1.00" ? 0 : 3);
+        bool autoSizes = false;
+        {
+            TempDir dir;
+            Library lib(dir.Path() / kLibraryName);
+            lib.AutoOpen(0);
+            lib.In(Frame{.widthRule = 0, .width = unreadable, .heightRule = 0, .height = unreadable});
+            const Texts out = lib.Out();
+            autoSizes = out[2] == "1.00" && out[4] == "1.00";
+        }
+        std::_Exit(autoSizes ? 0 : 3);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
-    munmap(guard, static_cast<size_t>(page));
 }
 
 TEST_F(Exports, WritesAllFourteenTextsAndShowsThemInTheDialog)
@@ -346,7 +460,7 @@ TEST(ExportsPositionPicker, LoadsFromTheHostsPositionText)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.vertical ? "vertical" : "horizontal") + " ending with " + c.positions.back());
         TempDir dir;
-        Library lib(dir.Path() / "ZEMTAR.so");
+        Library lib(dir.Path() / kLibraryName);
         ASSERT_EQ(lib.AutoOpen(0), 1);
         for (const char* position : c.positions)
             lib.In(c.vertical ? Frame{.vertPos = position} : Frame{.horzPos = position});
@@ -386,7 +500,7 @@ TEST(ExportsCheckBoxes, StoreTheHandlersValueOnlyWhenTheBoxChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        Library lib(dir.Path() / "ZEMTAR.so");
+        Library lib(dir.Path() / kLibraryName);
         ASSERT_EQ(lib.AutoOpen(0), 1);
         for (int16_t v : c.values) {
             Frame f;
@@ -428,7 +542,7 @@ TEST(ExportsMoveWithText, TheMoveBoxOverridesTheVerticalListsOnlyWhenItChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        Library lib(dir.Path() / "ZEMTAR.so");
+        Library lib(dir.Path() / kLibraryName);
         ASSERT_EQ(lib.AutoOpen(0), 1);
         lib.In(c.first);
         lib.In(c.second);
@@ -472,7 +586,7 @@ TEST(ExportsOutOfListValues, ComeBackAsPassedInTheirFieldsSignedness)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        Library lib(dir.Path() / "ZEMTAR.so");
+        Library lib(dir.Path() / kLibraryName);
         ASSERT_EQ(lib.AutoOpen(0), 1);
         lib.In(c.frame);
         EXPECT_EQ(lib.Show(std::string(c.script) + "\nclick BtnApply"), ZemtarResultApply);
@@ -592,7 +706,7 @@ click BtnApply)",
     for (const Case& c : cases) {
         SCOPED_TRACE("flag " + std::to_string(c.keep));
         TempDir dir;
-        Library lib(dir.Path() / "ZEMTAR.so");
+        Library lib(dir.Path() / kLibraryName);
         ASSERT_EQ(lib.AutoOpen(0), 1);
         lib.In(Frame{.widthRule = 1, .width = "3.81"});
         ASSERT_EQ(lib.Show("click WidthBtn\nspin NumSB3 up\nexpect NumText.caption \"3.82\"\nclick BtnNext"),
@@ -624,7 +738,7 @@ TEST_F(Exports, FormsFollowTheHostsAddInCalls)
 {
     EXPECT_EQ(lib.DialogState(), 0);
     EXPECT_EQ(lib.AboutState(), 0);
-    EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"ZEMTAR.so"})) << "loading wrote a file";
+    EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{kLibraryName})) << "loading wrote a file";
 
     // Written after the load, read by WDAUTOOPEN.
     WriteText(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=1\n");
@@ -654,7 +768,7 @@ TEST(ExportsAutoOpen, IgnoresTheValueItIsPassed)
     for (int16_t value : {int16_t{0}, int16_t{1}, int16_t{-1}, int16_t{0x7FFF}, int16_t{-0x8000}}) {
         SCOPED_TRACE("WDAUTOOPEN(" + std::to_string(value) + ")");
         TempDir dir;
-        Library lib(dir.Path() / "ZEMTAR.so");
+        Library lib(dir.Path() / kLibraryName);
         EXPECT_EQ(lib.AutoOpen(value), 1);
         EXPECT_EQ(lib.DialogState(), kOpenDialog);
         EXPECT_EQ(lib.AboutState(), kOpenAbout);
@@ -735,7 +849,7 @@ TEST(ExportsWithoutDialog, StoreAndHandBackTheSettings)
         TempDir dir;
         // A live dialog would tick its Marks box from here.
         WriteText(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=1\n");
-        Library lib(dir.Path() / "ZEMTAR.so");
+        Library lib(dir.Path() / kLibraryName);
         c.setup(lib);
         lib.In(Frame{.wrap = -1, .widthRule = 1, .width = "3.81 cm", .move = 1, .lock = -1});
         // A dialog that showed would take this click and return 1.
@@ -820,18 +934,28 @@ TEST(ExportsModuleName, NamesTheSettingsAndHelpFilesAfterTheLoadedFile)
         std::string library; // relative to a fresh directory
         std::string settings, help;
     };
+    const std::string suffix = kLibrarySuffix;
     const std::string longDir(100, 'd');
     const Case cases[] = {
-        {"ZEMTAR.so", "ZEMTAR.INI", "ZEMTAR.HLP"},
+        {kLibraryName, "ZEMTAR.INI", "ZEMTAR.HLP"},
         {"ZEMTARLIB", "INI", "HLP"},
-        {"Z.E.M.so", "Z.INI", "Z.HLP"},
+        {"Z.E.M" + suffix, "Z.INI", "Z.HLP"},
         {"dir.with.points/ZEMTARLIB", "INI", "HLP"},
-        {longDir + "/ZEMTAR.so", "ZEMTAR.INI", "ZEMTAR.HLP"},
+        {"dir.with.points/" + std::string(kLibraryName), "ZEMTAR.INI", "ZEMTAR.HLP"},
+        {longDir + "/" + kLibraryName, "ZEMTAR.INI", "ZEMTAR.HLP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
+        // LoadLibraryA would look for the name with ".dll" appended, so a file
+        // without a point in its name cannot be loaded under that name.
+        if (!kLoadsNamesWithoutPoint && !fs::path(c.library).has_extension())
+            continue;
         TempDir dir;
         const fs::path file = dir.Path() / c.library;
+        // Past 79 characters, but short enough for the system to load.
+        if (c.library.starts_with(longDir)) {
+            ASSERT_TRUE(file.string().size() > 79 && file.string().size() < kPathMax) << file.string().size();
+        }
         const fs::path libDir = file.parent_path();
         fs::create_directories(libDir);
         WriteText(libDir / c.settings, "[Zemtar]\nTextMarks=1\n");
@@ -842,9 +966,9 @@ TEST(ExportsModuleName, NamesTheSettingsAndHelpFilesAfterTheLoadedFile)
         EXPECT_EQ(lib.Show("tab TabSet1 4\nclick HelpBtn\nexpect help HELP_CONTENTS 0 \"${MODULEDIR}" + c.help +
                            "\"\nclick BtnExit"),
                   ZemtarResultExit);
-        const std::string written = ReadText(libDir / c.settings);
-        EXPECT_NE(written.find("ShowHints=1"), std::string::npos) << written;
-        EXPECT_NE(written.find("TextMarks=1"), std::string::npos) << written;
+        const std::vector<std::string> written = ReadLines(libDir / c.settings);
+        for (const char* line : {"[Zemtar]", "ShowHints=1", "TextMarks=1"})
+            EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line << " not written";
         EXPECT_EQ(FileNames(libDir), (std::set<std::string>{file.filename().string(), c.settings}));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -263,20 +264,22 @@ TEST_F(FormatNumberProperty, DecimalTextsNearHalves)
 
 TEST_F(FormatNumberProperty, TiesAtTheEighteenthDigit)
 {
-    // Odd multiples of a power of two whose expansion has exactly 19
-    // significant digits, the last a 5, make exact ties at 18 digits.
-    int ties = 0;
-    for (int k = 1; k <= 64; ++k) {
-        for (std::uint64_t m = 1; m < 4000; m += 2) {
-            const double value = std::ldexp(static_cast<double>(m), -k);
-            const std::string digits = ExactDecimal(value).Digits;
-            if (digits.find_last_not_of('0') + 1 == 19) {
-                ++ties;
-                Check(value);
+    // An odd m times 2^-k is exactly m * 5^k / 10^k, so with m * 5^k of 19
+    // digits its last significant digit is a 5 right after the 18th.
+    std::uint64_t power = 5;
+    for (int k = 1; k <= 27; ++k, power *= 5) {
+        const std::uint64_t low = (1000000000000000000u + power - 1) / power;
+        const std::uint64_t high = std::min<std::uint64_t>(10000000000000000000u / power, std::uint64_t{1} << 53);
+        if (low > high) {
+            continue;
+        }
+        for (int i = 0; i < 40; ++i) {
+            const std::uint64_t m = (low + Random() % (high - low + 1)) | 1;
+            if (m <= high) {
+                Check(std::ldexp(static_cast<double>(m), -k));
             }
         }
     }
-    EXPECT_GT(ties, 100);
 }
 
 TEST_F(FormatNumberProperty, NegativeValuesThatRoundToZero)
