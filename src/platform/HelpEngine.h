@@ -31,4 +31,9 @@ void ClearHelpRequests();
 // while automation plays the user, so that no viewer window opens in tests.
 void SetHelpViewerEnabled(bool enabled);
 
+// The call that hands a request to the platform's viewer (on Windows, WinHelpA).
+// Tests put their own in its place to see what reaches it; null restores it.
+using THelpViewerCall = bool (*)(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data);
+void SetHelpViewerCall(THelpViewerCall call);
+
 } // namespace platform

@@ -184,6 +184,36 @@ TEST_F(DialogTest, AboutBoxIsCentredAtItsFirstShowingAndKeepsItsPlace)
     EXPECT_TRUE(std::filesystem::exists(dir / "ZEMTAR.INI"));
 }
 
+std::vector<platform::THelpRequest> viewerCalls;
+
+bool RecordViewerCall(std::uintptr_t window, const char* file, unsigned command, std::uint32_t data)
+{
+    viewerCalls.push_back({window, file, command, data});
+    return false; // a viewer that could not open the file: nothing is reported
+}
+
+TEST_F(DialogTest, HelpRequestsReachThePlatformsViewerOnBehalfOfTheDialog)
+{
+    viewerCalls.clear();
+    platform::SetHelpViewerCall(RecordViewerCall);
+    const std::string file = (dir / "ZEMTAR.HLP").string();
+    EXPECT_EQ(Modal("key Tab\n"
+                    "key F1\n"
+                    "tab TabSet1 4\n"
+                    "click HelpBtn\n"
+                    "expect message none\n"
+                    "key Esc\n"
+                    "activate ZemtarDlg\n"
+                    "tab TabSet1 0\n"
+                    "key Esc\n"),
+              2)
+        << Error();
+    platform::SetHelpViewerCall(nullptr);
+    const std::uintptr_t window = ZemtarDlg->Handle();
+    EXPECT_EQ(viewerCalls, (std::vector<platform::THelpRequest>{{window, file, platform::HelpCommandContext, 301},
+                                                                {window, file, platform::HelpCommandContents, 0}}));
+}
+
 TEST_F(DialogTest, ShowingTheDialogHidesAnAboutBoxLeftOpen)
 {
     AboutBox->Show();

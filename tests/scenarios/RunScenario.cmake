@@ -2,6 +2,7 @@
 # library copied into a fresh directory so that its settings file lands there.
 # The transcript (output, errors, exit code) must equal the expected one.
 #   -DHOST= -DLIBRARY= -DSCENARIO=<dir>/<name>.script -DWORK=<dir> [-DEMULATOR=]
+#   [-DEXPECTED=<file>]   (default <dir>/<name>.expected)
 # With ZEMTAR_UPDATE_GOLDEN=1 in the environment the expected file is written.
 #
 # Lines at the top of the script:
@@ -51,6 +52,8 @@ function(run_host fixture)
   string(REPLACE "\r\n" "\n" err "${err}")
   string(REPLACE "${WORK}/" "\${MODULEDIR}" out "${out}")
   string(REPLACE "${WORK}/" "\${MODULEDIR}" err "${err}")
+  # Documents are named relative to the scenarios, wherever the tree lies.
+  string(REPLACE "${dir}/" "" err "${err}")
   set(t "${out}")
   if(err)
     string(APPEND t "stderr:\n${err}")
@@ -78,6 +81,9 @@ else()
 endif()
 
 set(expectedFile "${dir}/${name}.expected")
+if(EXPECTED)
+  set(expectedFile "${EXPECTED}")
+endif()
 if("$ENV{ZEMTAR_UPDATE_GOLDEN}" STREQUAL "1")
   file(WRITE "${expectedFile}" "${transcript}")
   return()

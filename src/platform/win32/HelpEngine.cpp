@@ -17,6 +17,14 @@ std::vector<THelpRequest>& Requests()
 
 bool viewerEnabled = true;
 
+bool WindowsHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data)
+{
+    HWND owner = IsWindow(reinterpret_cast<HWND>(window)) ? reinterpret_cast<HWND>(window) : nullptr;
+    return WinHelpA(owner, helpFile, command, static_cast<ULONG_PTR>(data)) != FALSE;
+}
+
+THelpViewerCall viewer = WindowsHelp;
+
 } // namespace
 
 bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data)
@@ -24,10 +32,7 @@ bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std:
     Requests().push_back(THelpRequest{window, helpFile ? helpFile : "", command, data});
     if (!helpFile || !helpFile[0])
         return false;
-    if (!viewerEnabled)
-        return true;
-    HWND owner = IsWindow(reinterpret_cast<HWND>(window)) ? reinterpret_cast<HWND>(window) : nullptr;
-    return WinHelpA(owner, helpFile, command, static_cast<ULONG_PTR>(data)) != FALSE;
+    return !viewerEnabled || viewer(window, helpFile, command, data);
 }
 
 const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
@@ -35,5 +40,7 @@ const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
 void ClearHelpRequests() { Requests().clear(); }
 
 void SetHelpViewerEnabled(bool enabled) { viewerEnabled = enabled; }
+
+void SetHelpViewerCall(THelpViewerCall call) { viewer = call ? call : WindowsHelp; }
 
 } // namespace platform
