@@ -141,11 +141,15 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
                                           void* context)
 {
     try {
+        // After the library's exit nothing may be made again that no exit would end.
+        if (libraryExited) {
+            scriptError = "the library has exited";
+            return -1;
+        }
         script = std::make_unique<automation::TScript>();
         if (print)
             script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
-        if (!libraryExited)
-            script->SetModuleDir(DirectoryOf(Application().ExeName()));
+        script->SetModuleDir(DirectoryOf(Application().ExeName()));
         // A script plays the user: no help viewer may open for it.
         platform::SetHelpViewerEnabled(false);
         bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
@@ -182,7 +186,8 @@ ZEMTAR_EXPORT const char* zemtar_automation_error(void)
 ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 {
     try {
-        MessageDriver().DispatchMessages();
+        if (!libraryExited)
+            MessageDriver().DispatchMessages();
     } catch (...) {
     }
 }

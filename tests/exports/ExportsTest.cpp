@@ -852,8 +852,12 @@ TEST(ExportsWithoutDialog, StoreAndHandBackTheSettings)
         Library lib(dir.Path() / kLibraryName);
         c.setup(lib);
         lib.In(Frame{.wrap = -1, .widthRule = 1, .width = "3.81 cm", .move = 1, .lock = -1});
-        // A dialog that showed would take this click and return 1.
-        lib.StartScript("click BtnApply");
+        // A dialog that showed would take this click and return 1. After the
+        // library's exit no script is taken at all.
+        if (std::string(c.what) == "after WEP")
+            EXPECT_EQ(lib.ScriptStart("click BtnApply", "exports", nullptr, nullptr), -1);
+        else
+            lib.StartScript("click BtnApply");
         EXPECT_EQ(lib.Dlg(0), ZemtarResultNone);
         EXPECT_EQ(lib.Out(),
                   (Texts{"-1", "1", "3.81", "0", "1.00", "Left", "0", "0.13", "Top", "0", "0.00", "1", "-1", "0"}));
