@@ -1,12 +1,3 @@
-# Cross-builds for Windows with MinGW-w64 (i686). Test programs run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit Windows; everything else is shared.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(prefix i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${prefix}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${prefix}-g++-posix)
-set(CMAKE_RC_COMPILER ${prefix}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${prefix})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -1,5 +1,7 @@
 #include "Document.h"
 
+#include "automation/Words.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <functional>
@@ -7,53 +9,15 @@
 
 namespace {
 
-std::string Quote(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + '"';
-}
+using words::Quote;
 
-bool Words(const std::string& line, std::vector<std::string>& words, std::string& why)
+// The document's words, quotes taken off.
+bool Words(const std::string& line, std::vector<std::string>& out, std::string& why)
 {
-    std::size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            std::string w;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\' && i < line.size())
-                    d = line[i++];
-                w += d;
-            }
-            if (!closed) {
-                why = "unterminated text";
-                return false;
-            }
-            words.push_back(w);
-        } else {
-            std::size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
-                ++j;
-            words.push_back(line.substr(i, j - i));
-            i = j;
-        }
-    }
+    if (!words::Split(line, out, why))
+        return false;
+    for (auto& w : out)
+        w = words::Unquote(w);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Document.h"
+#include "automation/Words.h"
 #include "zemtar/Zemtar.h"
 
 #if defined(_WIN32)
@@ -85,16 +86,7 @@ struct TLibrary {
     }
 };
 
-std::string Quote(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + '"';
-}
+using words::Quote;
 
 bool ReadFile(const std::string& path, std::string& text)
 {

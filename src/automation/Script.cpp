@@ -1,4 +1,5 @@
 #include "automation/Script.h"
+#include "automation/Words.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,59 +21,9 @@ const std::map<std::string, int, std::less<>> kArity = {
     {"close", 1}, {"move", 3}, {"wait", 1}, {"screen", 2}, {"expect", -2}, {"print", 1},
 };
 
-bool IsQuoted(const std::string& w) { return !w.empty() && w[0] == '"'; }
-std::string Unquote(const std::string& w) { return IsQuoted(w) ? w.substr(1) : w; }
-
-std::string Quote(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + '"';
-}
-
-// Splits a line into words; a quoted word is kept with a leading '"'.
-bool Tokenise(std::string_view text, std::vector<std::string>& words, std::string& why)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            std::string w = "\"";
-            ++i;
-            bool closed = false;
-            while (i < text.size()) {
-                char d = text[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\' && i < text.size())
-                    d = text[i++];
-                w += d;
-            }
-            if (!closed) {
-                why = "unterminated text";
-                return false;
-            }
-            words.push_back(std::move(w));
-        } else {
-            std::size_t j = i;
-            while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '\r')
-                ++j;
-            words.emplace_back(text.substr(i, j - i));
-            i = j;
-        }
-    }
-    return true;
-}
+using words::IsQuoted;
+using words::Quote;
+using words::Unquote;
 
 bool ToInt(const std::string& w, int& v)
 {
@@ -200,7 +151,7 @@ bool TScript::Load(std::string_view text, std::string name, bool applySetup)
         while (!line.Text.empty() && (line.Text.back() == '\r' || line.Text.back() == ' '))
             line.Text.pop_back();
         std::string why;
-        if (!Tokenise(line.Text, line.Words, why)) {
+        if (!words::Split(line.Text, line.Words, why)) {
             Fail(line, why);
             return false;
         }
