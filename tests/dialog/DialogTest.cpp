@@ -21,6 +21,8 @@ protected:
     {
         headless::Backend().Reset();
         platform::ClearHelpRequests();
+        // No help viewer may open in a test; the one that checks the call sets its own.
+        platform::SetHelpViewerEnabled(false);
         dir = std::filesystem::temp_directory_path() /
               ("zemtar-dialog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -40,7 +42,7 @@ protected:
     TModalResult Modal(const std::string& text)
     {
         script = std::make_unique<automation::TScript>();
-        script->SetModuleDir(dir.string() + "/");
+        script->SetModuleDir((dir / "").string());
         EXPECT_TRUE(script->Load(text, "test")) << script->Error();
         MessageDriver().SetUserInputSource(script.get());
         return ZemtarDlg->ShowModal();
@@ -195,6 +197,7 @@ bool RecordViewerCall(std::uintptr_t window, const char* file, unsigned command,
 TEST_F(DialogTest, HelpRequestsReachThePlatformsViewerOnBehalfOfTheDialog)
 {
     viewerCalls.clear();
+    platform::SetHelpViewerEnabled(true);
     platform::SetHelpViewerCall(RecordViewerCall);
     const std::string file = (dir / "ZEMTAR.HLP").string();
     EXPECT_EQ(Modal("key Tab\n"
@@ -209,6 +212,7 @@ TEST_F(DialogTest, HelpRequestsReachThePlatformsViewerOnBehalfOfTheDialog)
               2)
         << Error();
     platform::SetHelpViewerCall(nullptr);
+    platform::SetHelpViewerEnabled(false);
     const std::uintptr_t window = ZemtarDlg->Handle();
     EXPECT_EQ(viewerCalls, (std::vector<platform::THelpRequest>{{window, file, platform::HelpCommandContext, 301},
                                                                 {window, file, platform::HelpCommandContents, 0}}));

@@ -7,6 +7,8 @@ namespace {
 using platform::THelpRequest;
 
 TEST(HelpEngine, KeepsEveryRequestInOrderUntilCleared) {
+    // A real viewer would open a window; the requests are what is checked.
+    platform::SetHelpViewerEnabled(false);
     platform::ClearHelpRequests();
     EXPECT_TRUE(platform::WinHelp(0x1234, "/opt/zemtar/ZEMTAR.HLP", platform::HelpCommandContents, 0));
     EXPECT_TRUE(platform::WinHelp(0x1234, "/opt/zemtar/ZEMTAR.HLP", platform::HelpCommandContext, 301));

@@ -79,6 +79,8 @@ protected:
     {
         headless::Backend().Reset();
         platform::ClearHelpRequests();
+        // No help viewer may open in a test; the one that checks the call sets its own.
+        platform::SetHelpViewerEnabled(false);
         Application().CreateForm(form);
     }
     void TearDown() override

@@ -1,0 +1,23 @@
+// The automation script parser on any text: no crash, and either the script
+// is well-formed or the error names the script and a line that exists.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "FuzzInput.h"
+#include "automation/Script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string error = automation::TScript::Check(text, "fuzz");
+    if (error.empty())
+        return 0;
+    FUZZ_CHECK("fuzz_script", error.starts_with("fuzz:"), error);
+    const std::size_t colon = error.find(':', 5);
+    FUZZ_CHECK("fuzz_script", colon != std::string::npos && colon > 5, error);
+    const long line = std::stol(error.substr(5, colon - 5));
+    const long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
+    FUZZ_CHECK("fuzz_script", line >= 1 && line <= lines, error);
+    return 0;
+}
