@@ -217,6 +217,16 @@ bool TScript::PlayNext()
     return Play(lines_[next_++]);
 }
 
+void TScript::EndedWhileWaiting(TForm& form)
+{
+    if (failed_)
+        return;
+    TScriptLine last;
+    last.Number = lines_.empty() ? 0 : lines_.back().Number;
+    Fail(last, "the script ended while " + form.Name + " waits for input");
+    print_("    ! " + error_);
+}
+
 bool TScript::Finish()
 {
     while (!failed_ && next_ < lines_.size())

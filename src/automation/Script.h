@@ -31,6 +31,8 @@ public:
 
     // Plays one line. False at the end of the script or after a failure.
     bool PlayNext() override;
+    // A script that ends while a form waits has failed at its last line.
+    void EndedWhileWaiting(vcl::TForm& form) override;
     // Plays what is left, outside any modal loop. False when a line failed.
     bool Finish();
 

@@ -43,6 +43,8 @@ class IUserInputSource {
 public:
     virtual ~IUserInputSource() = default;
     virtual bool PlayNext() = 0;
+    // The input ran out while this form waited for it.
+    virtual void EndedWhileWaiting(TForm& form) {}
 };
 
 class IMessageDriver {

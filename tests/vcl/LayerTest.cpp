@@ -450,7 +450,7 @@ TEST_F(LayerTest, ScriptErrorsNameTheLineAndNothingHangs)
     EXPECT_EQ(Error(), "test:3: no control named Nowhere");
     // A script that ends while the form waits: the showing ends with 0.
     EXPECT_EQ(Modal("expect Check.checked false\n"), mrNone);
-    EXPECT_TRUE(Error().empty());
+    EXPECT_EQ(Error(), "test:1: the script ended while Fixture waits for input");
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(Modal("expect Check.checked true\n"), mrNone);
     EXPECT_EQ(Error(), "test:1: expected Check.checked true, shown false");

@@ -135,12 +135,14 @@ void THeadlessBackend::DispatchMessages()
     dispatching_ = false;
 }
 
-bool THeadlessBackend::RunModalLoop(TForm&, const std::function<bool()>& done)
+bool THeadlessBackend::RunModalLoop(TForm& form, const std::function<bool()>& done)
 {
     DispatchMessages();
     while (!done()) {
         // Once the input has run out every waiting loop ends, nested ones first.
         if (inputEnded_ || !source_ || !source_->PlayNext()) {
+            if (!inputEnded_ && source_)
+                source_->EndedWhileWaiting(form);
             inputEnded_ = true;
             return false;
         }
