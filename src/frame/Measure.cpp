@@ -1,8 +1,10 @@
 #include "frame/Measure.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -42,23 +44,179 @@ struct TDigits {
     int Exponent;
 };
 
+// The 18 digits come from exact integer arithmetic rather than std::to_chars,
+// whose floating-point formatter brings some 180 KB of tables into the DLL.
+
+// 32-bit limbs, lowest first; 40 hold a mantissa times the largest power of
+// ten that the smallest magnitudes need (below 2^1138).
+struct TWideInteger {
+    static constexpr int MaxLimbs = 40;
+    std::uint32_t Limb[MaxLimbs];
+    int Size = 0;
+};
+
+constexpr std::uint32_t PowerOfTen32[10] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+
+void MultiplySmall(TWideInteger& n, std::uint32_t factor)
+{
+    std::uint64_t carry = 0;
+    for (int i = 0; i < n.Size; ++i) {
+        const std::uint64_t product = std::uint64_t{n.Limb[i]} * factor + carry;
+        n.Limb[i] = static_cast<std::uint32_t>(product);
+        carry = product >> 32;
+    }
+    if (carry != 0) {
+        n.Limb[n.Size++] = static_cast<std::uint32_t>(carry);
+    }
+}
+
+std::uint32_t DivideSmall(TWideInteger& n, std::uint32_t divisor)
+{
+    std::uint64_t rest = 0;
+    for (int i = n.Size; i-- > 0;) {
+        const std::uint64_t part = (rest << 32) | n.Limb[i];
+        n.Limb[i] = static_cast<std::uint32_t>(part / divisor);
+        rest = part % divisor;
+    }
+    while (n.Size > 0 && n.Limb[n.Size - 1] == 0) {
+        --n.Size;
+    }
+    return static_cast<std::uint32_t>(rest);
+}
+
+// Where what a quotient dropped lies against half a unit of its last place.
+enum class TRest { Zero, BelowHalf, Half, AboveHalf };
+
+TRest RestOfDigit(std::uint32_t digit, bool moreBelow)
+{
+    if (digit > 5 || (digit == 5 && moreBelow)) {
+        return TRest::AboveHalf;
+    }
+    if (digit == 5) {
+        return TRest::Half;
+    }
+    return digit == 0 && !moreBelow ? TRest::Zero : TRest::BelowHalf;
+}
+
+// floor(log10(2^e)) for the binary exponents of doubles.
+constexpr int FloorLog10OfPowerOfTwo(int e)
+{
+    return (e * 78913) >> 18;
+}
+
+// floor(n / 2^shift), for n below 2^(shift + 64).
+std::uint64_t ShiftOut(const TWideInteger& n, int shift, TRest& rest)
+{
+    const auto limb = [&n](int i) { return i < n.Size ? std::uint64_t{n.Limb[i]} : 0; };
+    const int word = shift / 32;
+    const int bit = shift % 32;
+    std::uint64_t quotient = (limb(word) | limb(word + 1) << 32) >> bit;
+    if (bit != 0) {
+        quotient |= limb(word + 2) << (64 - bit);
+    }
+    const int halfBit = shift - 1;
+    const bool half = (limb(halfBit / 32) >> (halfBit % 32) & 1) != 0;
+    bool below = (limb(halfBit / 32) & ((std::uint64_t{1} << (halfBit % 32)) - 1)) != 0;
+    for (int i = 0; i < halfBit / 32 && !below; ++i) {
+        below = n.Limb[i] != 0;
+    }
+    rest = half ? (below ? TRest::AboveHalf : TRest::Half) : (below ? TRest::BelowHalf : TRest::Zero);
+    return quotient;
+}
+
 TDigits SignificantDigitsOf(double magnitude)
 {
-    // Scientific form with 17 digits after the point is correctly rounded to
-    // the nearest, ties to even, and its layout is fixed: "d.<17>e<sign><exp>".
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, SignificantDigits - 1);
-    TDigits digits{};
-    digits.Digit[0] = buffer[0];
-    for (int i = 1; i < SignificantDigits; ++i) {
-        digits.Digit[i] = buffer[i + 1];
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int binaryExponent = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        binaryExponent = biased - 1075;
     }
-    const char* exponent = buffer + SignificantDigits + 2;
-    const bool negativeExponent = *exponent == '-';
-    int value = 0;
-    std::from_chars(exponent + 1, result.ptr, value);
-    digits.Exponent = negativeExponent ? -value : value;
+    TDigits digits{};
+    if (mantissa == 0) {
+        std::memset(digits.Digit, '0', sizeof digits.Digit);
+        return digits;
+    }
+
+    // The estimate of the decimal exponent is exact or one short.
+    const int topBit = 63 - std::countl_zero(mantissa) + binaryExponent;
+    int exponent = FloorLog10OfPowerOfTwo(topBit);
+    const int scale = SignificantDigits - 1 - exponent;
+
+    // floor(magnitude * 10^scale) is below 10^19, so it fits 64 bits.
+    std::uint64_t digitsValue = 0;
+    TRest rest = TRest::Zero;
+    TWideInteger n;
+    if (binaryExponent < 0) {
+        // Below 2^53, so the scale is positive.
+        n.Limb[0] = static_cast<std::uint32_t>(mantissa);
+        n.Limb[1] = static_cast<std::uint32_t>(mantissa >> 32);
+        n.Size = n.Limb[1] != 0 ? 2 : 1;
+        int left = scale;
+        for (; left >= 9; left -= 9) {
+            MultiplySmall(n, PowerOfTen32[9]);
+        }
+        if (left > 0) {
+            MultiplySmall(n, PowerOfTen32[left]);
+        }
+        digitsValue = ShiftOut(n, -binaryExponent, rest);
+    } else if (scale >= 0) {
+        // An integer of at most 60 bits, times at most 100.
+        digitsValue = (mantissa << binaryExponent) * PowerOfTen32[scale];
+    } else {
+        const int word = binaryExponent / 32;
+        const int bit = binaryExponent % 32;
+        std::memset(n.Limb, 0, sizeof n.Limb);
+        n.Limb[word] = static_cast<std::uint32_t>(mantissa << bit);
+        n.Limb[word + 1] = static_cast<std::uint32_t>(mantissa << bit >> 32);
+        n.Limb[word + 2] = bit != 0 ? static_cast<std::uint32_t>(mantissa >> (64 - bit)) : 0;
+        n.Size = word + 3;
+        while (n.Limb[n.Size - 1] == 0) {
+            --n.Size;
+        }
+        // All but the last digit dropped first, so that the last decides.
+        bool moreBelow = false;
+        int left = -scale - 1;
+        for (; left >= 9; left -= 9) {
+            moreBelow |= DivideSmall(n, PowerOfTen32[9]) != 0;
+        }
+        if (left > 0) {
+            moreBelow |= DivideSmall(n, PowerOfTen32[left]) != 0;
+        }
+        const std::uint32_t digit = DivideSmall(n, 10);
+        rest = RestOfDigit(digit, moreBelow);
+        digitsValue = n.Limb[0] | (n.Size > 1 ? std::uint64_t{n.Limb[1]} << 32 : 0);
+    }
+
+    constexpr std::uint64_t Low = 100000000000000000u;  // 10^17
+    constexpr std::uint64_t High = 10 * Low;
+    if (digitsValue >= High) {
+        const auto digit = static_cast<std::uint32_t>(digitsValue % 10);
+        rest = RestOfDigit(digit, rest != TRest::Zero);
+        digitsValue /= 10;
+        ++exponent;
+    }
+    // To the nearest, ties to even.
+    if (rest == TRest::AboveHalf || (rest == TRest::Half && (digitsValue & 1) != 0)) {
+        if (++digitsValue == High) {
+            digitsValue = Low;
+            ++exponent;
+        }
+    }
+
+    std::uint32_t parts[2] = {static_cast<std::uint32_t>(digitsValue / PowerOfTen32[9]),
+                              static_cast<std::uint32_t>(digitsValue % PowerOfTen32[9])};
+    for (int part = 0; part < 2; ++part) {
+        for (int i = 9; i-- > 0;) {
+            digits.Digit[part * 9 + i] = static_cast<char>('0' + parts[part] % 10);
+            parts[part] /= 10;
+        }
+    }
+    digits.Exponent = exponent;
     return digits;
 }
 

@@ -145,6 +145,10 @@ const WriteCase WriteCases[] = {
     {"AppendsKeyToEmptySection", "[Zemtar]\n[Other]\n", "[Zemtar]\nTop=7\n[Other]\n"},
     {"AppendsSectionAtEnd", "[Other]\nx=1\n\n", "[Other]\nx=1\n\n[Zemtar]\nTop=7\n"},
     {"AppendsSectionBehindUnterminatedLastLine", "[Other]\rx=1", "[Other]\rx=1\r[Zemtar]\rTop=7\r"},
+    // Found by fuzzing: the file's lone CR line end, put in front of the LF of
+    // the blank line that follows, made one CR LF of them and lost that line.
+    {"InsertedKeyKeepsTheBlankLineAfterIt", "\r[Zemtar]\nLeft=1\n\n[Other]\n",
+     "\r[Zemtar]\nLeft=1\nTop=7\r\n\n[Other]\n"},
     {"KeysBeforeAnySectionAreNotRewritten", "Top=1\n", "Top=1\n[Zemtar]\nTop=7\n"},
     {"FillsAnEmptyFile", "", "[Zemtar]\nTop=7\n"},
     {"KeepsAByteOrderMarkAlone", "\xEF\xBB\xBF", "\xEF\xBB\xBF[Zemtar]\nTop=7\n"},

@@ -200,6 +200,10 @@ std::string Compose(const Profile& profile, std::string_view section, std::strin
     if (before != nullptr && before->Next == before->End)
         insert.insert(0, lineEnd);
     insert += keyLine;
+    // A lone CR in front of the LF that ends the next line would join the two
+    // into one CR LF, and the next line would be lost.
+    if (insert.back() == '\r' && insertAt < text.size() && text[insertAt] == '\n')
+        insert += '\n';
 
     out.append(text.substr(0, insertAt));
     out.append(insert);
