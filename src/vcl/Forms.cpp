@@ -211,7 +211,12 @@ std::uintptr_t TForm::Handle()
 
 bool TForm::Active() const { return theScreen && theScreen->ActiveForm() == this; }
 
-void TForm::DoActivate() { OnActivate(this); }
+// Activation comes as a message, as a user's input does: what its handler
+// raises goes to the error box, and the form carries on.
+void TForm::DoActivate()
+{
+    Application().Guard([this] { OnActivate(this); });
+}
 
 TBitBtn* TForm::FindDialogButton(bool cancel) const
 {
