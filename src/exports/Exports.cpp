@@ -146,6 +146,14 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
             scriptError = "the library has exited";
             return -1;
         }
+        // What the back-end showed before is of no use to the new script,
+        // which reads only what comes after its start: without this the
+        // records of message boxes and help requests grew for as long as the
+        // library stayed loaded.
+        MessageDriver().SetUserInputSource(nullptr);
+        script.reset();
+        platform::ClearHelpRequests();
+        Application().ShownMessages.clear();
         script = std::make_unique<automation::TScript>();
         if (print)
             script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
