@@ -1,11 +1,16 @@
 #include "platform/ProfileFile.h"
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +260,136 @@ TEST_F(ProfileFile, WriteThatBreaksOffLeavesTheOldFileWhole) {
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadBytes(file_), before);
     ExpectNoStrayFiles();
+}
+
+// ---- Files that are hostile or broken
+
+// Any bytes at all: a read finds a value or nothing, never more than 255
+// characters and never a line break; a write then reads back.
+TEST_F(ProfileFile, FilesOfRandomBytes) {
+    std::mt19937_64 random(0x1B1);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string bytes(random() % 4096, '\0');
+        // Mostly anything; now and then the characters that make lines,
+        // sections and keys, so that some of them parse.
+        const bool structured = round % 2 == 0;
+        static const char kStructure[] = "[]=;\r\n \tZemtarLeftop0123";
+        for (char& c : bytes)
+            c = structured ? kStructure[random() % (sizeof kStructure - 1)] : static_cast<char>(random());
+        WriteBytes(file_, bytes);
+        for (const char* key : {"Left", "Top", "ShowHints", "TextMarks", ""}) {
+            const std::optional<std::string> value = Read("Zemtar", key);
+            if (value) {
+                EXPECT_LE(value->size(), platform::ProfileValueMax);
+                EXPECT_EQ(value->find_first_of("\r\n"), std::string::npos);
+            }
+        }
+        ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Top", "7", file_));
+        EXPECT_EQ(Read("Zemtar", "Top"), "7");
+        ExpectNoStrayFiles();
+    }
+}
+
+// Ten megabytes of other lines before and after the section.
+TEST_F(ProfileFile, ATenMegabyteFile) {
+    std::string filler;
+    for (int i = 0; filler.size() < 5 * 1024 * 1024; ++i)
+        filler += "key" + std::to_string(i) + "=" + std::string(60, 'v') + "\r\n";
+    const std::string before = "[Other]\r\n" + filler + "[Zemtar]\r\nLeft=5\r\n[More]\r\n" + filler;
+    ASSERT_GE(before.size(), 10u * 1024 * 1024);
+    WriteBytes(file_, before);
+    EXPECT_EQ(Read("Zemtar", "Left"), "5");
+    EXPECT_EQ(Read("Other", "key70000"), std::string(60, 'v'));
+    ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Top", "7", file_));
+    const std::string after = ReadBytes(file_);
+    const std::size_t at = before.find("Left=5\r\n") + 8;
+    EXPECT_EQ(after, before.substr(0, at) + "Top=7\r\n" + before.substr(at));
+    EXPECT_EQ(Read("Zemtar", "Top"), "7");
+    ExpectNoStrayFiles();
+}
+
+// A line of 100 000 characters: as a value it is cut to 255 on reading, and
+// whatever it is, a write of another key keeps it byte for byte.
+TEST_F(ProfileFile, ALineOf100000Characters) {
+    const std::string huge(100000, 'h');
+    const std::string before = "; " + huge + "\n[Zemtar]\nLeft=" + huge + "\n" + huge + "\n[" + huge + "]\nx=1\n";
+    WriteBytes(file_, before);
+    EXPECT_EQ(Read("Zemtar", "Left"), std::string(255, 'h'));
+    EXPECT_EQ(Read(huge, "x"), "1") << "a section name of 100 000 characters";
+    ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Top", "7", file_));
+    // Behind the last line of the section that is not blank: the long one.
+    const std::size_t at = before.find("\n[" + huge) + 1;
+    EXPECT_EQ(ReadBytes(file_), before.substr(0, at) + "Top=7\n" + before.substr(at));
+    ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Left", "2", file_));
+    EXPECT_EQ(Read("Zemtar", "Left"), "2");
+    EXPECT_NE(ReadBytes(file_).find("; " + huge + "\n"), std::string::npos);
+    ExpectNoStrayFiles();
+}
+
+// A small file system of its own, mounted for the test; tests that need one
+// skip where mounting is not allowed.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& dir, const char* size) : dir_(dir) {
+        fs::create_directory(dir_);
+        mounted_ = mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                         (std::string("size=") + size + ",mode=0755").c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            umount2(dir_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+};
+
+// A write that finds the disk full fails, leaves the old file whole and
+// leaves no temporary file behind; once there is room again it succeeds.
+TEST_F(ProfileFile, WriteOnAFullDiskLeavesTheOldFileWhole) {
+    const std::string disk = dir_ / "disk";
+    SmallDisk small(disk, "128k");
+    if (!small.Mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    const std::string file = disk + "/ZEMTAR.INI";
+    const std::string before = "[Zemtar]\nLeft=1\nPadding=" + std::string(40 * 1024, 'p') + "\n";
+    WriteBytes(file, before);
+    auto fill = [](const std::string& name, std::size_t limit) {
+        std::ofstream out(name, std::ios::binary);
+        const std::string block(4096, 'f');
+        for (std::size_t written = 0; written < limit && out.write(block.data(), block.size()); written += block.size())
+            ;
+    };
+    auto expectOnly = [&](std::initializer_list<std::string> names) {
+        for (const auto& entry : fs::directory_iterator(disk))
+            EXPECT_NE(std::find(names.begin(), names.end(), entry.path().string()), names.end())
+                << "stray file " << entry.path();
+    };
+
+    // Room for less than the new file, which goes beside the old one first.
+    const std::string ballast = disk + "/ballast";
+    fill(ballast, 60 * 1024);
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "2", file));
+    EXPECT_EQ(ReadBytes(file), before);
+    expectOnly({file, ballast});
+
+    // Not a byte left.
+    const std::string filler = disk + "/filler";
+    fill(filler, SIZE_MAX);
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Top", "7", file));
+    EXPECT_EQ(ReadBytes(file), before);
+    expectOnly({file, ballast, filler});
+
+    fs::remove(filler);
+    fs::remove(ballast);
+    EXPECT_TRUE(platform::WriteProfileString("Zemtar", "Left", "2", file));
+    EXPECT_EQ(ReadBytes(file).substr(0, 16), "[Zemtar]\nLeft=2\n");
+    expectOnly({file});
 }
 
 } // namespace

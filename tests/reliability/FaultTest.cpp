@@ -11,8 +11,13 @@
 // added later must be given its case.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -309,6 +314,43 @@ TEST_F(Faults, AFormThatFailsToConstructLeavesTheHostRunning)
     EXPECT_NE(AboutBox, nullptr);
     EXPECT_NO_THROW(ODZEMTARPARAMSIN(0, 0, 1, "1\"", 1, "1\"", "Left", 0, "0\"", "Top", 0, "0\"", 0, 0));
     EXPECT_EQ(Show("click BtnApply"), ZemtarResultApply);
+}
+
+// A settings file on a full disk: Exit shows the one error box, the dialog
+// still ends with Exit, and the file keeps every line it had.
+TEST_F(Faults, AWriteToAFullDiskShowsOneErrorAndLosesNoLine)
+{
+    const fs::path disk = dir_ / "disk";
+    fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    struct TUnmount {
+        fs::path Dir;
+        ~TUnmount() { umount2(Dir.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const std::string before = "; kept\r\n[Other]\r\nx=1\r\n[Zemtar]\r\nTextMarks=1\r\nLeft=10\r\nTop=10\r\n\r\n[More]\r\ny=2\r\n";
+    {
+        std::ofstream(disk / "ZEMTAR.INI", std::ios::binary) << before;
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    Application().SetExeName((disk / "ZEMTAR.so").string());
+    Open();
+    ASSERT_NE(ZemtarDlg, nullptr);
+    EXPECT_EQ(Show("expect TextMarksCB.checked true\nclick BtnExit\nexpect active ErrorBox\n"
+                   "expect message \"Error\" \"Unable to write to ${MODULEDIR}ZEMTAR.INI.\"\nclick ErrorBox.OK\n"
+                   "expect message none"),
+              ZemtarResultExit);
+    std::ifstream in(disk / "ZEMTAR.INI", std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, before);
+    for (const auto& entry : fs::directory_iterator(disk))
+        EXPECT_TRUE(entry.path().filename() == "ZEMTAR.INI" || entry.path().filename() == "filler")
+            << "stray file " << entry.path();
+    WDAUTOREMOVE();
+    zemtar_dispatch_messages();
 }
 
 } // namespace

@@ -25,10 +25,6 @@
 
 #include "zemtar/Zemtar.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#include <sanitizer/allocator_interface.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,6 +87,9 @@ struct TMemory {
 #endif
 #endif
 #if defined(ZEMTAR_ASAN)
+// The sanitizer runtime's own count (sanitizer/allocator_interface.h, which
+// not every compiler installs).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 constexpr bool kResidentCounts = false;
 #else
 constexpr bool kResidentCounts = true;
