@@ -48,6 +48,16 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset"
 done
+# Bounded fuzzing of every target and memcheck on every example session,
+# once the Linux presets have run (scripts/fuzz.sh, scripts/valgrind.sh).
+linux=0
+for p in "${presets[@]}"; do [[ $p == win* ]] || linux=1; done
+if ((linux)); then
+  echo "=== fuzz"
+  bash scripts/fuzz.sh "${ZEMTAR_FUZZ_SECONDS:-5}"
+  echo "=== valgrind"
+  bash scripts/valgrind.sh
+fi
 if ((windows)); then
   wineserver -w
 fi
