@@ -1,14 +1,18 @@
 #include "platform/ProfileFile.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -390,6 +394,81 @@ TEST_F(ProfileFile, WriteOnAFullDiskLeavesTheOldFileWhole) {
     EXPECT_TRUE(platform::WriteProfileString("Zemtar", "Left", "2", file));
     EXPECT_EQ(ReadBytes(file).substr(0, 16), "[Zemtar]\nLeft=2\n");
     expectOnly({file});
+}
+
+// Root reads and writes whatever the permissions say, so the tests above that
+// take permissions away skip as root; these run the same checks as an
+// ordinary user in a child process, and so do run where the tests run as root.
+bool AsAnotherUser(const std::function<bool()>& check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t nogroup = 65534;
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0)
+            _exit(3);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ProfileFile, PermissionsHoldForAnotherUserWhenRunAsRoot) {
+    if (!RunningAsRoot())
+        GTEST_SKIP() << "the tests above check permissions for this user";
+    const std::string before = "[Zemtar]\nLeft=1\n";
+    fs::permissions(dir_.Path(), fs::perms(0755));
+    const std::string file = file_;
+    auto readFails = [file] {
+        std::string value = "untouched";
+        return !platform::ReadProfileString("Zemtar", "Left", file, value) && value == "untouched";
+    };
+    auto writeFails = [file] { return !platform::WriteProfileString("Zemtar", "Left", "2", file); };
+
+    WriteBytes(file_, before);
+    fs::permissions(file_, fs::perms::none);
+    EXPECT_TRUE(AsAnotherUser(readFails)) << "a file without read permission";
+    EXPECT_TRUE(AsAnotherUser(writeFails)) << "a file without read or write permission";
+    fs::permissions(file_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    EXPECT_TRUE(AsAnotherUser(writeFails)) << "a file without read permission";
+    fs::permissions(file_, fs::perms(0644));
+    EXPECT_TRUE(AsAnotherUser(writeFails)) << "a file without write permission";
+    EXPECT_EQ(ReadBytes(file_), before);
+
+    // A directory that may not be written: the file itself may be, but the
+    // new file cannot be made beside it, so the write fails whole.
+    fs::permissions(file_, fs::perms(0666));
+    EXPECT_TRUE(AsAnotherUser(writeFails)) << "a read-only directory";
+    EXPECT_EQ(ReadBytes(file_), before);
+    ExpectNoStrayFiles();
+    // In a directory that may be written, a file that may not is still left
+    // alone, as Windows leaves a read-only profile file; once it may be
+    // written, the other user's write goes through.
+    fs::permissions(dir_.Path(), fs::perms(0777));
+    fs::permissions(file_, fs::perms(0644));
+    EXPECT_TRUE(AsAnotherUser(writeFails)) << "a file without write permission in a writable directory";
+    EXPECT_EQ(ReadBytes(file_), before);
+    ExpectNoStrayFiles();
+    fs::permissions(file_, fs::perms(0666));
+    EXPECT_TRUE(AsAnotherUser([file] { return platform::WriteProfileString("Zemtar", "Left", "2", file); }));
+    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=2\n");
+}
+
+TEST_F(ProfileFile, WriteFailsOnAReadOnlyFileSystem) {
+    const std::string disk = dir_ / "disk";
+    SmallDisk small(disk, "64k");
+    if (!small.Mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    const std::string file = disk + "/ZEMTAR.INI";
+    const std::string before = "[Zemtar]\nLeft=1\n";
+    WriteBytes(file, before);
+    ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    std::string value;
+    EXPECT_TRUE(platform::ReadProfileString("Zemtar", "Left", file, value));
+    EXPECT_EQ(value, "1");
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "2", file));
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "2", disk + "/NEW.INI"));
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(fs::exists(disk + "/NEW.INI"));
 }
 
 } // namespace

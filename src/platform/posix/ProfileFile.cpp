@@ -370,6 +370,11 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     case ReadResult::Failed:
         return false;
     case ReadResult::Read:
+        // The file is replaced, not written to, so its own permission has to
+        // be asked for: a file that may not be written stays as it is, as
+        // Windows leaves a read-only profile file.
+        if (access(path->c_str(), W_OK) != 0)
+            return false;
         mode = status.st_mode & 07777;
         break;
     case ReadResult::Missing:
