@@ -95,6 +95,17 @@ constexpr bool kResidentCounts = false;
 constexpr bool kResidentCounts = true;
 #endif
 
+// Under valgrind the heap and the resident set are valgrind's; its own leak
+// check is what counts there, and the figures are only reported.
+bool UnderValgrind()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("vgpreload") != std::string::npos)
+            return true;
+    return false;
+}
+
 TMemory Measure()
 {
     TMemory m;
@@ -271,15 +282,18 @@ int main(int argc, char** argv)
                 "%ld kB (%+ld kB)\n",
                 pairs, pairWarmUp, pairSeconds, pairsFrom.RssKb, pairsTo.RssKb, Grown(pairsFrom, pairsTo, false),
                 pairsFrom.HeapKb, pairsTo.HeapKb, Grown(pairsFrom, pairsTo, true));
+    const bool valgrind = UnderValgrind();
+    if (valgrind)
+        std::printf("under valgrind: memory is left to its leak check\n");
     for (bool heap : {false, true}) {
-        if (!heap && !kResidentCounts)
+        if (valgrind || (!heap && !kResidentCounts))
             continue;
         if (Grown(cyclesFrom, cyclesTo, heap) > slackKb || Grown(pairsFrom, pairsTo, heap) > slackKb) {
             std::printf("memory grew by more than %ld kB\n", slackKb);
             status = 1;
         }
     }
-    if (status == 0)
+    if (status == 0 && !valgrind)
         std::printf("memory held within %ld kB\n", slackKb);
     return status;
 }
