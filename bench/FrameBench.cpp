@@ -1,71 +1,14 @@
 // Measurement texts against the C library doing the nearest equivalent work,
-// with heap allocations per call counted by a replaced operator new.
-#include <benchmark/benchmark.h>
+// with heap allocations per call counted by a replaced operator new
+// (CountedNew.cpp).
+#include "Bench.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "CountedNew.h"
 #include "frame/Measure.h"
-
-namespace {
-
-std::atomic<long long> Allocations{0};
-
-void* CountedAllocate(std::size_t size)
-{
-    Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return CountedAllocate(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return CountedAllocate(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    Allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    Allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -82,11 +25,11 @@ constexpr int ValueCount = sizeof Values / sizeof Values[0];
 template <typename TBatch>
 void RunBatches(benchmark::State& state, int callsPerBatch, TBatch batch)
 {
-    const long long before = Allocations.load(std::memory_order_relaxed);
+    const long long before = bench::Allocations();
     for (auto _ : state) {
         batch();
     }
-    const long long allocations = Allocations.load(std::memory_order_relaxed) - before;
+    const long long allocations = bench::Allocations() - before;
     const double calls = static_cast<double>(state.iterations()) * callsPerBatch;
     state.SetItemsProcessed(static_cast<std::int64_t>(calls));
     state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(allocations) / calls);

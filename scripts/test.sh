@@ -10,13 +10,21 @@ presets=("$@")
 ((${#presets[@]})) || presets=(default asan win32 win64)
 
 need=()
-for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev; do
+for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev halibut; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
+# The LibreOffice macro is tested against the default preset's library.
+office=0
+for p in "${presets[@]}"; do [[ $p == default ]] && office=1; done
+if ((office)); then
+  for pkg in libreoffice-writer-nogui python3-uno libreoffice-script-provider-python; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+  done
+fi
 windows=0
 for p in "${presets[@]}"; do [[ $p == win* ]] && windows=1; done
 if ((windows)); then
-  for pkg in g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386; do
+  for pkg in g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
   done
 fi
@@ -47,7 +55,13 @@ for preset in "${presets[@]}"; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset"
+  # Benchmarks are no tests: each runs once briefly, no timing is checked.
+  bash bench/run-brief.sh "build/$preset"
 done
+if ((office)); then
+  echo "=== LibreOffice macro"
+  bash host/libreoffice/run-tests.sh build/default/lib/ZEMTAR.so
+fi
 # Bounded fuzzing of every target and memcheck on every example session,
 # once the Linux presets have run (scripts/fuzz.sh, scripts/valgrind.sh).
 linux=0

@@ -36,4 +36,24 @@ void SetHelpViewerEnabled(bool enabled);
 using THelpViewerCall = bool (*)(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data);
 void SetHelpViewerCall(THelpViewerCall call);
 
+#if !defined(_WIN32)
+// Where a request leads in the HTML help, which lies in help/ beside the help
+// file. Its pages.txt names the page of the contents ("contents PAGE") and the
+// page and anchor of each context number ("NUMBER PAGE#ANCHOR"). File is
+// empty when the request leads to no page.
+struct THelpPage {
+    std::string File;
+    std::string Anchor;
+
+    bool operator==(const THelpPage&) const = default;
+};
+
+THelpPage HelpPageFor(const std::string& helpFile, unsigned command, std::uint32_t data);
+
+// The page found for each request of HelpRequests(), in the same order.
+// Where a desktop session is present (DISPLAY or WAYLAND_DISPLAY set), the
+// default viewer call opens that page with xdg-open, if the viewer is enabled.
+const std::vector<THelpPage>& HelpPages();
+#endif
+
 } // namespace platform

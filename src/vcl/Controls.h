@@ -185,12 +185,17 @@ public:
     TColor BrushColor = clWhite;
 };
 
+// A picture the platform has of its own, which a back-end may show in place
+// of the drawn one.
+enum class TSystemIcon { None, Warning, Error, Information, Confirmation };
+
 class TImage : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TImage"; }
     TBitmap Picture;
     bool Stretch = false;
+    TSystemIcon SystemIcon = TSystemIcon::None;
 };
 
 class TGroupBox : public TWinControl {

@@ -30,7 +30,8 @@ TBitmap StopIcon()
 
 class TMessageForm : public TForm {
 public:
-    TMessageForm(std::string_view name, std::string_view caption, std::string_view text, TBitmap icon)
+    TMessageForm(std::string_view name, std::string_view caption, std::string_view text, TBitmap icon,
+                 TSystemIcon systemIcon)
         : TForm(&Application())
     {
         Name = std::string(name);
@@ -39,6 +40,7 @@ public:
         Position = TPosition::poScreenCenter;
         auto* image = Make<TImage>(this, this, "Image");
         image->Picture = std::move(icon);
+        image->SystemIcon = systemIcon;
         image->SetBounds(12, 12, 32, 32);
         message = Make<TLabel>(this, this, "Message");
         message->SetCaption(text);
@@ -90,7 +92,8 @@ TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons 
 {
     static const char* const captions[] = {"Warning", "Error", "Information", "Confirm"};
     auto form = std::make_unique<TMessageForm>("MessageDlg", captions[static_cast<int>(type)], text,
-                                               type == TMsgDlgType::mtError ? StopIcon() : QuestionIcon());
+                                               type == TMsgDlgType::mtError ? StopIcon() : QuestionIcon(),
+                                               static_cast<TSystemIcon>(static_cast<int>(type) + 1));
     form->HelpContext = helpContext;
     TBitBtn* first = nullptr;
     if (buttons & mbYes)
@@ -115,7 +118,7 @@ TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons 
 
 void ShowErrorBox(std::string_view text)
 {
-    auto form = std::make_unique<TMessageForm>("ErrorBox", Application().Title, text, StopIcon());
+    auto form = std::make_unique<TMessageForm>("ErrorBox", Application().Title, text, StopIcon(), TSystemIcon::Error);
     auto* ok = form->AddButton("OK", "OK", mrOk);
     ok->SetDefault(true);
     ok->Cancel = true;

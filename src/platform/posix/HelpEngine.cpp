@@ -1,7 +1,18 @@
 #include "platform/HelpEngine.h"
 
-// There is no help viewer here: the engine keeps every request so that the
-// host, or a test, can act on it.
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The engine keeps every request so that the host, or a test, can act on it,
+// and finds the HTML page that the request leads to. On a desktop the
+// default viewer call opens that page in the desktop's own viewer.
 namespace platform {
 namespace {
 
@@ -10,15 +21,116 @@ std::vector<THelpRequest>& Requests() {
     return requests;
 }
 
-bool NoViewer(std::uintptr_t, const char*, unsigned, std::uint32_t) { return true; }
+std::vector<THelpPage>& Pages() {
+    static std::vector<THelpPage> pages;
+    return pages;
+}
 
-THelpViewerCall viewer = NoViewer;
+bool DesktopPresent() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0])
+            return true;
+    }
+    return false;
+}
+
+std::string FindInPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+std::string FileUrl(const THelpPage& page) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : std::filesystem::absolute(page.File).string()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~')
+            url += static_cast<char>(c);
+        else
+            url += {'%', hex[c >> 4], hex[c & 15]};
+    }
+    return page.Anchor.empty() ? url : url + "#" + page.Anchor;
+}
+
+// Starts the program with one argument and does not wait for it: a child
+// of a child, so that it leaves no zombie behind in the host.
+bool Launch(const std::string& program, const std::string& argument) {
+    std::string file = FindInPath(program);
+    if (file.empty())
+        return false;
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        setsid();
+        if (fork() == 0) {
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execv(file.c_str(), argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::uint32_t data) {
+    // Without a desktop there is nowhere to show a page; the request stays recorded.
+    if (!DesktopPresent())
+        return true;
+    THelpPage page = HelpPageFor(helpFile, command, data);
+    if (page.File.empty() || !std::filesystem::is_regular_file(page.File))
+        return true;
+    return Launch("xdg-open", FileUrl(page));
+}
+
+THelpViewerCall viewer = DesktopViewer;
 bool viewerEnabled = true;
 
 } // namespace
 
+THelpPage HelpPageFor(const std::string& helpFile, unsigned command, std::uint32_t data) {
+    std::string key;
+    if (command == HelpCommandContents)
+        key = "contents";
+    else if (command == HelpCommandContext)
+        key = std::to_string(data);
+    else
+        return {};
+    std::filesystem::path dir = std::filesystem::path(helpFile).parent_path() / "help";
+    std::ifstream map(dir / "pages.txt");
+    for (std::string line; std::getline(map, line);) {
+        std::istringstream words(line);
+        std::string name, target;
+        if (!(words >> name >> target) || name != key)
+            continue;
+        auto hash = target.find('#');
+        THelpPage page{(dir / target.substr(0, hash)).lexically_normal().string(), ""};
+        if (hash != std::string::npos)
+            page.Anchor = target.substr(hash + 1);
+        return page;
+    }
+    return {};
+}
+
 bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data) {
     Requests().push_back(THelpRequest{window, helpFile ? helpFile : "", command, data});
+    Pages().push_back(helpFile && helpFile[0] ? HelpPageFor(helpFile, command, data) : THelpPage{});
     // Without a file there is nothing to open; the request is still kept.
     if (helpFile == nullptr || helpFile[0] == '\0')
         return false;
@@ -27,10 +139,15 @@ bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std:
 
 const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
 
-void ClearHelpRequests() { Requests().clear(); }
+const std::vector<THelpPage>& HelpPages() { return Pages(); }
+
+void ClearHelpRequests() {
+    Requests().clear();
+    Pages().clear();
+}
 
 void SetHelpViewerEnabled(bool enabled) { viewerEnabled = enabled; }
 
-void SetHelpViewerCall(THelpViewerCall call) { viewer = call ? call : NoViewer; }
+void SetHelpViewerCall(THelpViewerCall call) { viewer = call ? call : DesktopViewer; }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "vcl/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <vector>
 
 #include "vcl/Forms.h"
 
@@ -8,11 +10,42 @@ namespace vcl::headless {
 
 namespace {
 
+// What a class of control is, found once per class: every change of every
+// control reaches its peer, and dynamic_cast compares type names.
+struct TKinds {
+    const std::type_info* Type;
+    bool ComboBox, TabSet, Form, CheckBox;
+};
+
+// Classes are told apart by the address of their type_info, which is one per
+// class within the library; a second address for a class costs a second entry.
+TKinds KindsOf(TControl& control)
+{
+    static std::vector<TKinds> known;
+    const std::type_info* type = &typeid(control);
+    for (const TKinds& k : known)
+        if (k.Type == type)
+            return k;
+    known.push_back({type, dynamic_cast<TComboBox*>(&control) != nullptr, dynamic_cast<TTabSet*>(&control) != nullptr,
+                     dynamic_cast<TForm*>(&control) != nullptr, dynamic_cast<TCheckBox*>(&control) != nullptr});
+    return known.back();
+}
+
 // What the back-end shows of one control. It is refreshed only when the layer
 // reports a change, so a change the layer forgets to report shows up in tests.
 class THeadlessPeer final : public IControlPeer {
 public:
-    THeadlessPeer(TControl& control, std::uintptr_t handle) : control_(control), handle_(handle)
+    THeadlessPeer(TControl& control, std::uintptr_t handle)
+        : THeadlessPeer(control, handle, KindsOf(control))
+    {
+    }
+
+    THeadlessPeer(TControl& control, std::uintptr_t handle, const TKinds& kinds)
+        : control_(control), handle_(handle),
+          box_(kinds.ComboBox ? static_cast<TComboBox*>(&control) : nullptr),
+          tabs_(kinds.TabSet ? static_cast<TTabSet*>(&control) : nullptr),
+          form_(kinds.Form ? static_cast<TForm*>(&control) : nullptr),
+          checkBox_(kinds.CheckBox ? static_cast<TCheckBox*>(&control) : nullptr)
     {
         for (TProp p : {TProp::Bounds, TProp::Caption, TProp::Visible, TProp::Enabled, TProp::Checked,
                         TProp::Items, TProp::ItemIndex, TProp::Cursor, TProp::Focus, TProp::Tabs, TProp::Active})
@@ -33,11 +66,11 @@ public:
         case TProp::Items:
         case TProp::Tabs:
         case TProp::TabIndex:
-            if (auto* box = dynamic_cast<TComboBox*>(&control_)) {
+            if (auto* box = box_) {
                 Shown.Items = box->Items();
                 Shown.ItemIndex = box->ItemIndex();
                 Shown.Caption = box->Text();
-            } else if (auto* tabs = dynamic_cast<TTabSet*>(&control_)) {
+            } else if (auto* tabs = tabs_) {
                 Shown.Items = tabs->Tabs();
                 Shown.ItemIndex = tabs->TabIndex();
                 Shown.Caption = tabs->TabIndex() >= 0 ? tabs->Tabs()[tabs->TabIndex()] : std::string();
@@ -49,23 +82,23 @@ public:
             OwnVisible = control_.Visible();
             break;
         case TProp::Enabled: {
-            auto* form = dynamic_cast<TForm*>(&control_);
+            auto* form = form_;
             OwnEnabled = control_.Enabled() && !(form && form->TaskDisabled);
             break;
         }
         case TProp::Checked:
-            if (auto* box = dynamic_cast<TCheckBox*>(&control_))
+            if (auto* box = checkBox_)
                 Shown.Checked = box->Checked();
             break;
         case TProp::Cursor:
             Shown.Cursor = control_.Cursor();
             break;
         case TProp::Focus:
-            if (auto* form = dynamic_cast<TForm*>(&control_))
+            if (auto* form = form_)
                 Focus = form->ActiveControl();
             break;
         case TProp::Active:
-            if (auto* form = dynamic_cast<TForm*>(&control_))
+            if (auto* form = form_)
                 Active = form->Active();
             break;
         default:
@@ -84,6 +117,10 @@ public:
 private:
     TControl& control_;
     std::uintptr_t handle_;
+    TComboBox* const box_;
+    TTabSet* const tabs_;
+    TForm* const form_;
+    TCheckBox* const checkBox_;
 };
 
 THeadlessPeer* PeerOf(const TControl* c) { return c ? dynamic_cast<THeadlessPeer*>(c->Peer()) : nullptr; }

@@ -1,0 +1,602 @@
+"""Tests of zemtar_frames.py against a headless LibreOffice Writer.
+
+Each office runs with a fresh profile, listens on 127.0.0.1 only and is killed
+at the end. Test documents are made here, in a temporary folder. The macro runs
+as a user would start it from outside (a process of its own, over a UNO
+connection) with a user played by an automation script, and once inside the
+office, as Tools > Macros runs it.
+
+    /usr/bin/python3 test_zemtar_frames.py --library build/default/lib/ZEMTAR.so
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from decimal import ROUND_HALF_UP, Decimal
+
+import uno
+from com.sun.star.beans import PropertyValue
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MACRO = os.path.join(HERE, "zemtar_frames.py")
+PYTHON = "/usr/bin/python3"
+LIBRARY = None  # set by main()
+OFFICE_START_SECONDS = 90
+MACRO_SECONDS = 120
+
+# Writer's measurement units (FieldUnit) and what the dialog shows for them.
+UNITS = {"inch": (8, 2540.0, 0.01, "1.00"), "cm": (2, 1000.0, 0.01, "2.00"),
+         "pt": (6, 2540.0 / 72, 0.1, "70.00"), "pica": (7, 2540.0 / 6, 0.01, "6.00")}
+
+# Every property the macro maps, read back after reopening.
+PLAIN = ("AnchorType", "TextWrap", "WidthType", "Width", "RelativeWidth", "SizeType", "Height", "RelativeHeight",
+         "HoriOrient", "HoriOrientRelation", "PageToggle", "LeftMargin", "RightMargin", "VertOrient",
+         "VertOrientRelation", "TopMargin", "BottomMargin")
+LOCK = "zemtar:lock-anchor"
+RUNNING = []  # offices to end, whatever stops the run
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
+def enum(group, name):
+    return uno.Enum("com.sun.star.text." + group, name)
+
+
+def const(group, name):
+    return uno.getConstantByName("com.sun.star.text.%s.%s" % (group, name))
+
+
+FIX, MIN = const("SizeType", "FIX"), const("SizeType", "MIN")
+H = {n: const("HoriOrientation", n) for n in ("NONE", "LEFT", "RIGHT", "CENTER")}
+V = {n: const("VertOrientation", n) for n in ("NONE", "TOP", "BOTTOM")}
+R = {n: const("RelOrientation", n) for n in ("FRAME", "PRINT_AREA", "PAGE_FRAME", "PAGE_PRINT_AREA")}
+
+
+class Office:
+    """One soffice process with a fresh profile, on a free port of 127.0.0.1."""
+
+    def __init__(self, unit="cm", env=None, user_scripts=False):
+        self.dir = tempfile.mkdtemp(prefix="zemtar-lo-")
+        self.profile = os.path.join(self.dir, "profile")
+        os.makedirs(os.path.join(self.profile, "user"))
+        with open(os.path.join(self.profile, "user", "registrymodifications.xcu"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                    '<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
+                    'xmlns:xs="http://www.w3.org/2001/XMLSchema" '
+                    'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
+                    '<item oor:path="/org.openoffice.Office.Writer/Layout/Other">'
+                    '<prop oor:name="MeasureUnit" oor:op="fuse"><value>%d</value></prop></item>\n'
+                    '</oor:items>\n' % UNITS[unit][0])
+        if user_scripts:
+            # Installed as the README tells a user to.
+            scripts = os.path.join(self.profile, "user", "Scripts", "python")
+            os.makedirs(scripts)
+            shutil.copy(MACRO, scripts)
+            shutil.copy(LIBRARY, os.path.join(scripts, "ZEMTAR.so"))
+        self.port = free_port()
+        self.log = open(os.path.join(self.dir, "soffice.log"), "w+")
+        self.process = subprocess.Popen(
+            ["soffice", "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
+             "-env:UserInstallation=" + uno.systemPathToFileUrl(self.profile),
+             "--accept=socket,host=127.0.0.1,port=%d;urp;StarOffice.ComponentContext" % self.port],
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
+            env=dict(os.environ, **(env or {})), start_new_session=True)
+        RUNNING.append(self)
+        try:
+            self.ctx = self._connect()
+            self.desktop = self.ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", self.ctx)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _connect(self):
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + OFFICE_START_SECONDS
+        while True:
+            try:
+                return resolver.resolve(
+                    "uno:socket,host=127.0.0.1,port=%d;urp;StarOffice.ComponentContext" % self.port)
+            except Exception:
+                if self.process.poll() is not None:
+                    raise RuntimeError("soffice ended at start (%s)" % self.process.returncode)
+                if time.monotonic() > deadline:
+                    raise RuntimeError("soffice did not answer within %d s" % OFFICE_START_SECONDS)
+                time.sleep(0.2)
+
+    def stop(self):
+        if self not in RUNNING:
+            return
+        RUNNING.remove(self)
+        if self.process.poll() is None:
+            try:
+                self.desktop.terminate()
+            except Exception:
+                pass
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                pass
+        # Whatever is left of the session it started, soffice.bin included.
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait(timeout=20)
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def output(self):
+        self.log.flush()
+        with open(self.log.name) as f:
+            return f.read()
+
+    def open(self, path, hidden=True):
+        return self.desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0,
+                                                 (prop("Hidden", hidden),))
+
+    def new_document(self, path, frames, paragraphs=14):
+        """A document of paragraphs and frames, saved as ODF: frames are
+        (name, paragraph index or None for the page, properties)."""
+        doc = self.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, (prop("Hidden", True),))
+        text = doc.Text
+        cursor = text.createTextCursor()
+        for i in range(paragraphs):
+            text.insertString(cursor, "Paragraph %d: some words for the frames to stand beside and wrap." % i, False)
+            if i + 1 < paragraphs:
+                text.insertControlCharacter(cursor, 0, False)
+        for name, paragraph, props in frames:
+            frame = doc.createInstance("com.sun.star.text.TextFrame")
+            frame.Name = name
+            at = text.createTextCursor()
+            at.gotoStart(False)
+            for _ in range(paragraph or 0):
+                at.gotoNextParagraph(False)
+            text.insertTextContent(at, frame, False)
+            if paragraph is None:
+                frame.AnchorType = enum("TextContentAnchorType", "AT_PAGE")
+            for key, value in props.items():
+                if key == LOCK:
+                    set_lock(frame, value)
+                else:
+                    frame.setPropertyValue(key, value)
+            frame.Text.setString("Text of " + name)
+        doc.storeToURL(uno.systemPathToFileUrl(path), (prop("FilterName", "writer8"),))
+        doc.close(True)
+
+    def frames(self, path):
+        """Every frame's mapped properties, as the reopened document has them."""
+        doc = self.open(path)
+        try:
+            return {n: snapshot(doc.TextFrames.getByName(n)) for n in doc.TextFrames.getElementNames()}
+        finally:
+            doc.close(True)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def set_lock(frame, value):
+    uda = frame.UserDefinedAttributes
+    data = uno.createUnoStruct("com.sun.star.xml.AttributeData")
+    data.Namespace, data.Type, data.Value = "urn:zemtar:frame", "CDATA", value
+    uda.insertByName(LOCK, data)
+    frame.UserDefinedAttributes = uda
+
+
+def snapshot(frame):
+    s = {}
+    for p in PLAIN:
+        v = frame.getPropertyValue(p)
+        s[p] = v.value if hasattr(v, "value") else v
+    # A position counts only where it is a distance; otherwise the layout fills it in.
+    if frame.HoriOrient == H["NONE"]:
+        s["HoriOrientPosition"] = frame.HoriOrientPosition
+    if frame.VertOrient == V["NONE"]:
+        s["VertOrientPosition"] = frame.VertOrientPosition
+    if s["AnchorType"] == "AT_PAGE":
+        s["AnchorPageNo"] = frame.AnchorPageNo
+    else:
+        c = frame.Anchor.getText().createTextCursorByRange(frame.Anchor)
+        c.gotoStartOfParagraph(False)
+        c.gotoEndOfParagraph(True)
+        s["anchor paragraph"] = c.getString()
+    uda = frame.UserDefinedAttributes
+    s["lock"] = uda.getByName(LOCK).Value if uda.hasByName(LOCK) else None
+    s["text"] = frame.Text.getString()
+    return s
+
+
+def shown(hmm, per_unit):
+    """What the dialog shows for a measure: two decimals, a negative one as the office wrote it."""
+    text = "%.2f" % Decimal(repr(hmm / per_unit)).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+    return text.rstrip("0").rstrip(".") if hmm < 0 else text
+
+
+# The test document: three frames, made in an order other than their document
+# order (Caption, anchored to page 1; Picture, paragraph 2; Note, paragraph 6).
+THREE = [
+    ("Note", 6, {"TextWrap": enum("WrapTextMode", "DYNAMIC"), "WidthType": FIX, "Width": 4445,
+                 "SizeType": MIN, "Height": 1000, "HoriOrient": H["NONE"], "HoriOrientPosition": -1500,
+                 "HoriOrientRelation": R["FRAME"], "LeftMargin": 200, "RightMargin": 200,
+                 "VertOrient": V["TOP"], "VertOrientRelation": R["PAGE_FRAME"], "TopMargin": 100,
+                 "BottomMargin": 100}),
+    ("Picture", 2, {"TextWrap": enum("WrapTextMode", "PARALLEL"), "WidthType": FIX, "Width": 3810,
+                    "SizeType": FIX, "Height": 2500, "HoriOrient": H["RIGHT"], "PageToggle": True,
+                    "HoriOrientRelation": R["PAGE_PRINT_AREA"], "LeftMargin": 320, "RightMargin": 320,
+                    "VertOrient": V["NONE"], "VertOrientPosition": 1270, "VertOrientRelation": R["FRAME"],
+                    "TopMargin": 0, "BottomMargin": 0, LOCK: "true"}),
+    ("Caption", None, {"TextWrap": enum("WrapTextMode", "NONE"), "WidthType": MIN, "Width": 5000,
+                       "SizeType": FIX, "Height": 1500, "HoriOrient": H["CENTER"],
+                       "HoriOrientRelation": R["PAGE_FRAME"], "LeftMargin": 0, "RightMargin": 0,
+                       "VertOrient": V["BOTTOM"], "VertOrientRelation": R["PAGE_PRINT_AREA"], "TopMargin": 250,
+                       "BottomMargin": 250}),
+]
+
+
+class OfficeTest(unittest.TestCase):
+    unit = "cm"
+    office = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.office = Office(cls.unit)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.office:
+            cls.office.stop()
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="zemtar-test-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        # A copy of its own, so that the settings file it writes stays here.
+        os.makedirs(os.path.join(self.dir, "lib"))
+        self.library = os.path.join(self.dir, "lib", "ZEMTAR.so")
+        shutil.copy(LIBRARY, self.library)
+        self.doc = os.path.join(self.dir, "frames.odt")
+
+    def run_macro(self, script, document=None, port=None, expect_ok=True):
+        script_path = os.path.join(self.dir, "user.script")
+        with open(script_path, "w") as f:
+            f.write(script)
+        p = subprocess.run(
+            [PYTHON, MACRO, "--connect", "127.0.0.1:%d" % (port or self.office.port), "--library", self.library,
+             "--script", script_path, "--document", document or self.doc],
+            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=MACRO_SECONDS)
+        if expect_ok:
+            self.assertEqual(p.returncode, 0, "macro failed:\n" + p.stdout + p.stderr)
+        return p
+
+    def assertFramesEqual(self, actual, expected):
+        self.assertEqual(sorted(actual), sorted(expected))
+        for name in expected:
+            for key in expected[name]:
+                self.assertEqual(actual[name].get(key), expected[name][key], "%s: %s" % (name, key))
+            self.assertEqual(sorted(actual[name]), sorted(expected[name]), name)
+
+    def assertNear(self, value, wanted, what):
+        # The office keeps lengths in twips (1.76 hundredths of a millimetre).
+        self.assertLessEqual(abs(value - wanted), 2, "%s: %s, not about %s" % (what, value, wanted))
+
+
+def visited(stdout):
+    return re.findall(r'^frame \d+ of \d+: "([^"]+)"$', stdout, re.M)
+
+
+class ScriptedUser(OfficeTest):
+    """A user edits the three frames; the reopened document holds just that."""
+
+    def test_edits_reach_the_saved_document(self):
+        self.office.new_document(self.doc, THREE)
+        before = self.office.frames(self.doc)
+        p = self.run_macro("""
+# Caption (anchored to page 1): height At Least, then Paragraph with Move.
+expect WidthDDB.text "Auto"
+tab TabSet1 " Height "
+expect HeightLabel.caption "= 1.50"
+pick HeightDDB "At Least"
+tab TabSet1 "  Vert  "
+expect VertPosDDB.text "Bottom"
+pick VertRelDDB "Paragraph"
+expect VertMoveCB.checked true
+click BtnApply
+expect VertRelDDB.text "Paragraph"
+click BtnNext
+# Picture: its width with the spin buttons, its position Center.
+tab TabSet1 " Width "
+expect WidthLabel.caption "= 3.81"
+click WidthBtn
+spin NumSB3 up
+spin NumSB2 up
+click NumSetBtn
+expect WidthLabel.caption "= 3.92"
+tab TabSet1 "  Horz  "
+expect HorzPosDDB.text "Outside"
+pick HorzPosDDB "Center"
+click BtnApply
+click BtnNext
+# Note: an exact position in centimetres, and a gap.
+expect HorzPosDDB.text "-1.5"
+click HorzPosLbl
+spin NumSB1 up
+spin NumSB1 up
+spin NumSB1 up
+click NumSetBtn
+expect HorzPosDDB.text "1.50"
+tab TabSet1 " Height "
+click HeightGapBtn
+spin NumSB2 up
+spin NumSB2 up
+click NumSetBtn
+expect HeightGapLabel.caption "= 0.30"
+click BtnApply
+click BtnExit
+""")
+        self.assertEqual(visited(p.stdout), ["Caption", "Caption", "Picture", "Picture", "Note", "Note"])
+        after = self.office.frames(self.doc)
+        expected = {n: dict(v) for n, v in before.items()}
+
+        caption = expected["Caption"]
+        caption.update(SizeType=MIN, AnchorType="AT_PARAGRAPH", VertOrient=V["NONE"], VertOrientPosition=0,
+                       VertOrientRelation=R["FRAME"])
+        del caption["AnchorPageNo"]
+        caption["anchor paragraph"] = after["Caption"].get("anchor paragraph")
+        self.assertTrue(caption["anchor paragraph"].startswith("Paragraph "), caption["anchor paragraph"])
+
+        self.assertNear(after["Picture"]["Width"], 3920, "Picture width")
+        expected["Picture"].update(Width=after["Picture"]["Width"], HoriOrient=H["CENTER"], PageToggle=False)
+
+        note = expected["Note"]
+        self.assertNear(after["Note"]["HoriOrientPosition"], 1500, "Note position")
+        self.assertNear(after["Note"]["TopMargin"], 300, "Note gap")
+        note.update(HoriOrientPosition=after["Note"]["HoriOrientPosition"], TopMargin=after["Note"]["TopMargin"],
+                    BottomMargin=after["Note"]["TopMargin"])
+        self.assertFramesEqual(after, expected)
+
+    def test_previous_next_and_remove(self):
+        self.office.new_document(self.doc, THREE)
+        before = self.office.frames(self.doc)
+        p = self.run_macro("""
+click BtnPrev
+click BtnNext
+click BtnNext
+click BtnNext
+click BtnPrev
+expect WidthLabel.caption "= 3.81"
+click BtnRemove
+expect message "Confirm" "Remove selected frame"
+click MessageDlg.No
+expect WidthLabel.caption "= 3.81"
+click BtnRemove
+click MessageDlg.Yes
+expect WidthLabel.caption "= 4.45"
+click BtnPrev
+click BtnExit
+""")
+        self.assertEqual(visited(p.stdout),
+                         ["Caption", "Caption", "Picture", "Note", "Note", "Picture", "Note", "Caption"])
+        self.assertIn("no previous frame", p.stdout)
+        self.assertIn("no next frame", p.stdout)
+        del before["Picture"]
+        self.assertFramesEqual(self.office.frames(self.doc), before)
+
+    def test_marks_switch_the_view(self):
+        self.office.new_document(self.doc, THREE)
+        doc = self.office.open(self.doc)
+        self.addCleanup(doc.close, True)
+        view = doc.getCurrentController().getViewSettings()
+        self.assertFalse(view.ShowNonprintingCharacters)
+        # Open in the office: the macro works on that document and leaves it open.
+        self.run_macro("click TextMarksCB\nclick BtnExit\n")
+        self.assertTrue(view.ShowNonprintingCharacters)
+        self.assertFalse(doc.isModified())
+        self.run_macro("expect TextMarksCB.checked false\nclick BtnExit\n")
+        self.assertFalse(view.ShowNonprintingCharacters)
+
+
+class SettingsTheDialogCannotShow(OfficeTest):
+    def test_shown_reported_and_kept(self):
+        self.office.new_document(self.doc, [
+            ("Odd", 3, {"WidthType": FIX, "Width": 3000, "RelativeWidth": 50, "SizeType": FIX, "Height": 2000,
+                        "TextWrap": enum("WrapTextMode", "THROUGH"), "HoriOrient": H["LEFT"],
+                        "HoriOrientRelation": R["PRINT_AREA"], "LeftMargin": 100, "RightMargin": 300,
+                        "VertOrient": V["TOP"], "VertOrientRelation": R["PAGE_PRINT_AREA"]})])
+        before = self.office.frames(self.doc)
+        p = self.run_macro("""
+expect WidthDDB.text "Exactly"
+expect TextWrapCB.checked false
+click WidthBtn
+spin NumSB2 up
+click NumSetBtn
+pick WidthDDB "Auto"
+click TextWrapCB
+tab TabSet1 "  Horz  "
+expect HorzRelDDB.itemindex -1
+expect HorzPosDDB.text "Left"
+pick HorzRelDDB "Page"
+tab TabSet1 " Height "
+pick HeightDDB "At Least"
+click BtnApply
+click BtnExit
+""")
+        told = p.stderr
+        for words in ("50% of the paragraph area", "wrap Through", "measured from the paragraph text area",
+                      "left and right spacing differ (0.1 cm, 0.3 cm)"):
+            self.assertIn(words, told)
+        self.assertIn('Frame "Odd": the wrap, width and horizontal reference are left as they are', told)
+        before["Odd"]["SizeType"] = MIN
+        self.assertFramesEqual(self.office.frames(self.doc), before)
+
+
+class NothingToDo(OfficeTest):
+    """Failures say why and leave the document file as it was."""
+
+    def assertUntouched(self, p, message, stat):
+        self.assertEqual(p.returncode, 1, p.stdout + p.stderr)
+        self.assertIn(message, p.stderr)
+        now = os.stat(self.doc)
+        self.assertEqual((now.st_size, now.st_mtime_ns), stat)
+
+    def test_failures(self):
+        cases = [
+            ("no frames", [], None, "The document has no text frames; nothing was changed."),
+            ("office unreachable", THREE, free_port(), "Cannot reach LibreOffice at 127.0.0.1:"),
+            ("script fails", THREE, None, 'user.script:1: expected WidthDDB.text "Exactly", shown "Auto"'),
+        ]
+        for what, frames, port, message in cases:
+            with self.subTest(what):
+                self.office.new_document(self.doc, frames)
+                stat = os.stat(self.doc)
+                stat = (stat.st_size, stat.st_mtime_ns)
+                started = time.monotonic()
+                p = self.run_macro('expect WidthDDB.text "Exactly"\nclick BtnApply\nclick BtnExit\n',
+                                   port=port, expect_ok=False)
+                self.assertUntouched(p, message, stat)
+                self.assertLess(time.monotonic() - started, 30)
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "lib", "ZEMTAR.INI")))
+
+
+class InTheOffice(OfficeTest):
+    """Run as Tools > Macros runs it: from the user's macro folder, on the open document."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.script = os.path.join(tempfile.mkdtemp(prefix="zemtar-script-"), "in-office.script")
+        cls.office = Office(cls.unit, env={"ZEMTAR_SCRIPT": cls.script}, user_scripts=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(os.path.dirname(cls.script), ignore_errors=True)
+
+    def test_runs_on_the_selected_frame_twice(self):
+        self.office.new_document(self.doc, THREE)
+        # Shown, so that it is the office's current document, as the one a user works in.
+        doc = self.office.open(self.doc, hidden=False)
+        self.addCleanup(doc.close, True)
+        doc.getCurrentController().select(doc.TextFrames.getByName("Note"))
+        macro = doc.getScriptProvider().getScript(
+            "vnd.sun.star.script:zemtar_frames.py$zemtar_frames?language=Python&location=user")
+        # The second run loads the library again into the same office.
+        for wrap in ("NONE", "PARALLEL"):
+            with open(self.script, "w") as f:
+                f.write("click TextWrapCB\nclick BtnApply\nclick BtnExit\n")
+            macro.invoke((), (), ())
+            self.assertEqual(doc.TextFrames.getByName("Note").TextWrap.value, wrap)
+        self.assertTrue(doc.isModified())
+        self.assertEqual(visited(self.office.output()), ["Note", "Note"] * 2)
+        self.assertEqual(doc.TextFrames.getByName("Picture").TextWrap.value, "PARALLEL")
+
+
+def round_trip_case(unit):
+    per_unit, step, default = UNITS[unit][1:]
+
+    class RoundTrip(OfficeTest):
+        def test_apply_at_once_keeps_every_setting(self):
+            self.office.new_document(self.doc, THREE)
+            before = self.office.frames(self.doc)
+            length = lambda name, key: shown(before[name][key], per_unit)
+            width = length("Picture", "Width")
+            self.run_macro("""
+expect WidthLabel.caption "= %s"
+tab TabSet1 " Height "
+expect HeightLabel.caption "= %s"
+tab TabSet1 "  Vert  "
+expect VertPosDDB.text "Bottom"
+expect VertRelDDB.text "Margin"
+click BtnApply
+click BtnNext
+expect VertRelDDB.text "Paragraph"
+expect VertPosDDB.text "%s"
+tab TabSet1 " Width "
+expect WidthLabel.caption "= %s"
+click WidthBtn
+spin NumSB3 up
+click NumSetBtn
+click BtnApply
+click BtnNext
+tab TabSet1 "  Horz  "
+expect HorzPosDDB.text "%s"
+expect HorzRelDDB.text "Column"
+click BtnApply
+click BtnExit
+""" % (default, length("Caption", "Height"), length("Picture", "VertOrientPosition"), width,
+       length("Note", "HoriOrientPosition")))
+            after = self.office.frames(self.doc)
+            self.assertNear(after["Picture"]["Width"], round((float(width) + step) * per_unit), "Picture width")
+            before["Picture"]["Width"] = after["Picture"]["Width"]
+            self.assertFramesEqual(after, before)
+
+    RoundTrip.unit = unit
+    RoundTrip.__name__ = RoundTrip.__qualname__ = "RoundTrip_" + unit
+    return RoundTrip
+
+
+for _unit in UNITS:
+    globals()["RoundTrip_" + _unit] = round_trip_case(_unit)
+
+
+class Result(unittest.TextTestResult):
+    current = None
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.passed = 0
+        Result.current = self
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self.passed += 1
+
+
+def main():
+    global LIBRARY
+    parser = argparse.ArgumentParser(description="Words after the options pick the tests whose names hold them.")
+    parser.add_argument("--library", required=True)
+    parser.add_argument("--budget", type=int, default=900, help="seconds before the whole run is stopped")
+    args, rest = parser.parse_known_args()
+    LIBRARY = os.path.abspath(args.library)
+
+    def stop(signum, _frame):
+        raise KeyboardInterrupt("stopped by signal %d" % signum)
+
+    # A stop ends the run where it is; the offices are ended below.
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGALRM, stop)
+    signal.alarm(args.budget)
+    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
+    if rest:
+        suite = unittest.TestSuite(t for group in suite for t in group if any(r in t.id() for r in rest))
+    stopped = 0
+    try:
+        result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=Result).run(suite)
+    except KeyboardInterrupt as e:
+        print("\nthe run was stopped: %s" % e)
+        result, stopped = Result.current, 1
+    finally:
+        for office in list(RUNNING):
+            office.stop()
+    passed = result.passed if result else 0
+    failed = stopped + (len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses) if result else 0)
+    print("%d passed, %d failed" % (passed, failed))
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,737 @@
+# zemtar_frames: edits the text frames of a LibreOffice Writer document with
+# the ZEMTAR frame dialog, walking them as a word processor's macro does.
+#
+# In the office: put this file in the user's Python macro folder with
+# ZEMTAR.so (ZEMTAR.DLL on Windows) beside it, open a document and run
+# Tools > Macros > Run Macro > My Macros > zemtar_frames > zemtar_frames.
+# ZEMTAR_LIBRARY names another library file; ZEMTAR_SCRIPT names an automation
+# script that plays the user (see docs/automation.md).
+#
+# From outside, over a UNO connection (soffice --accept="socket,host=...;urp;"):
+#   /usr/bin/python3 zemtar_frames.py [--connect HOST:PORT] [--library FILE]
+#                                     [--script FILE] [--document FILE]
+#
+# The mapping between a frame's properties and the dialog's 14 arguments
+# (also in docs/host-interface.md). Measures are 1/100 mm in the office and
+# go to the dialog in the unit code's unit, two decimals, with the office's
+# mark: '1.5"', "3.81 cm", "12 pt", "1.25 pc".
+#
+# | #     | Argument             | Frame property                 | Frame -> dialog                                   | Dialog -> frame                                 | Left as it is                                  |
+# |-------|----------------------|--------------------------------|---------------------------------------------------|-------------------------------------------------|------------------------------------------------|
+# | 1     | unit code            | the view's ruler unit (HorizontalRulerMetric), which follows Tools > Options > Writer > General > Measurement unit | inch 0; cm, mm, m, km 1 (no mm in the dialog); point, twip 2; pica 3; others 0 | -                                               | -                                              |
+# | 2     | wrap                 | TextWrap                       | NONE 0; PARALLEL, DYNAMIC, LEFT, RIGHT 1          | 0 NONE, 1 PARALLEL                              | THROUGH (shown as 0)                           |
+# | 3, 4  | width rule, width    | WidthType, Width               | FIX 1 Exactly; MIN, VARIABLE 0 Auto; Width        | 1: FIX and Width; 0: MIN (the office's auto width), Width kept | RelativeWidth not 0 (shown as Exactly, current width) |
+# | 5, 6  | height rule, height  | SizeType, Height               | VARIABLE 0 Auto, MIN 1 At Least, FIX 2 Exactly; Height | the same; Auto keeps Height. A saved file has no automatic height: the office saves VARIABLE as MIN, so Auto reopens as At Least | RelativeHeight not 0 (shown with the current rule and height) |
+# | 7     | horizontal position  | HoriOrient, PageToggle, HoriOrientPosition | LEFT "Left", RIGHT "Right", CENTER "Center"; LEFT or INSIDE with PageToggle "Inside", RIGHT or OUTSIDE with PageToggle "Outside"; NONE: the distance | Inside, Outside: LEFT, RIGHT with PageToggle (what a file keeps); Left, Right, Center: without it; a number or "Exact" (0): NONE at that distance, without PageToggle | NONE with PageToggle (a distance from the inside, shown as the distance), FULL, LEFT_AND_WIDTH (shown as no position) |
+# | 8     | horizontal reference | HoriOrientRelation             | PAGE_PRINT_AREA 0 Margin, PAGE_FRAME 1 Page, FRAME 2 Column (the paragraph area); anchored to the page: PRINT_AREA 0, FRAME 1 | 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME (a frame anchored to the page measures that from the page) | any other relation, and any relation of a frame anchored as a character or to a frame (shown as no reference, 255) |
+# | 9     | horizontal gap       | LeftMargin, RightMargin        | both, when equal                                  | both                                            | different left and right spacing (shown: left) |
+# | 10    | vertical position    | VertOrient, VertOrientPosition | TOP "Top", BOTTOM "Bottom", CENTER "Center"; NONE: the distance | the same; a number or "Exact" (0): NONE     | character and line alignments (shown as no position) |
+# | 11    | vertical reference   | VertOrientRelation             | PAGE_PRINT_AREA 0 Margin, PAGE_FRAME 1 Page, FRAME 2 Paragraph; anchored to the page: PRINT_AREA 0, FRAME 1 | 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME | as for the horizontal reference            |
+# | 12    | vertical gap         | TopMargin, BottomMargin        | both, when equal                                  | both                                            | different top and bottom spacing (shown: top)  |
+# | 13    | move with text       | AnchorType                     | AT_PARAGRAPH, AT_CHARACTER 1; AT_PAGE 0           | 1: AT_PARAGRAPH where the frame stands; 0: AT_PAGE on its page; then the positions are set again | AS_CHARACTER (shown as 1), AT_FRAME (shown as 0) |
+# | 14    | lock anchor          | UserDefinedAttributes "zemtar:lock-anchor" (namespace urn:zemtar:frame); the office has no such property | "true" 1, anything else 0 | "true" or "false"                          | -                                              |
+# | Marks | (buffer 14)          | ShowNonprintingCharacters of the document's view | -                                      | the view follows the box after every showing   | -                                              |
+#
+# A text that comes back as it went in is not written: the frame keeps its own
+# value, since the office rounds to twips and the dialog to two decimals. A
+# size that leaves Auto is written as the dialog shows it. A setting that the
+# last column names is shown as said there, reported once per frame, and
+# never written, whatever the dialog hands back for it.
+#
+# Results of the dialog: 1 applies and shows the same frame again (with the
+# dialog as it was left), 2 ends, 3 removes the frame (the user has
+# confirmed), 101 and 102 select the previous and the next frame in document
+# order: by the page of the anchor, frames anchored to a page before those
+# anchored in its text, then by the anchor's place in the text.
+
+import argparse
+import ctypes
+import os
+import re
+import sys
+from decimal import ROUND_HALF_UP, Decimal
+from functools import cmp_to_key
+
+import uno
+
+UNIT_INCH, UNIT_CM, UNIT_POINT, UNIT_PICA = 0, 1, 2, 3
+HMM_PER_UNIT = {UNIT_INCH: 2540.0, UNIT_CM: 1000.0, UNIT_POINT: 2540.0 / 72.0, UNIT_PICA: 2540.0 / 6.0}
+UNIT_MARK = {UNIT_INCH: '"', UNIT_CM: " cm", UNIT_POINT: " pt", UNIT_PICA: " pc"}
+# FieldUnit values of the ruler: MM 1, CM 2, M 3, KM 4, TWIP 5, POINT 6, PICA 7, INCH 8.
+UNIT_OF_FIELD_UNIT = {1: UNIT_CM, 2: UNIT_CM, 3: UNIT_CM, 4: UNIT_CM, 5: UNIT_POINT, 6: UNIT_POINT,
+                      7: UNIT_PICA, 8: UNIT_INCH}
+
+RESULT_APPLY, RESULT_EXIT, RESULT_REMOVE, RESULT_PREV, RESULT_NEXT = 1, 2, 3, 101, 102
+NO_REFERENCE = 255
+OUT_FIELDS = ("wrap", "width_rule", "width", "height_rule", "height", "horz_pos", "horz_rel", "horz_gap",
+              "vert_pos", "vert_rel", "vert_gap", "move", "lock", "marks")
+MEASURES = ("width", "height", "horz_gap", "vert_gap")
+LOCK_NAME, LOCK_NAMESPACE = "zemtar:lock-anchor", "urn:zemtar:frame"
+ENCODING = "cp1252"
+
+
+def _const(group, name):
+    return uno.getConstantByName("com.sun.star.text.%s.%s" % (group, name))
+
+
+def _enum(group, name):
+    return uno.Enum("com.sun.star.text.%s" % group, name)
+
+
+SIZE = {n: _const("SizeType", n) for n in ("VARIABLE", "FIX", "MIN")}
+HORI = {n: _const("HoriOrientation", n)
+        for n in ("NONE", "RIGHT", "CENTER", "LEFT", "INSIDE", "OUTSIDE", "FULL", "LEFT_AND_WIDTH")}
+VERT = {n: _const("VertOrientation", n) for n in ("NONE", "TOP", "CENTER", "BOTTOM")}
+REL = {n: _const("RelOrientation", n)
+       for n in ("FRAME", "PRINT_AREA", "CHAR", "PAGE_LEFT", "PAGE_RIGHT", "FRAME_LEFT", "FRAME_RIGHT",
+                 "PAGE_FRAME", "PAGE_PRINT_AREA", "TEXT_LINE", "PAGE_PRINT_AREA_BOTTOM", "PAGE_PRINT_AREA_TOP")}
+REL_NAME = {REL["FRAME"]: "paragraph area", REL["PRINT_AREA"]: "paragraph text area", REL["CHAR"]: "character",
+            REL["PAGE_LEFT"]: "left page border", REL["PAGE_RIGHT"]: "right page border",
+            REL["FRAME_LEFT"]: "left paragraph border", REL["FRAME_RIGHT"]: "right paragraph border",
+            REL["PAGE_FRAME"]: "entire page", REL["PAGE_PRINT_AREA"]: "page text area",
+            REL["TEXT_LINE"]: "line of text", REL["PAGE_PRINT_AREA_BOTTOM"]: "bottom page margin",
+            REL["PAGE_PRINT_AREA_TOP"]: "top page margin"}
+REL_OF_REFERENCE = {0: REL["PAGE_PRINT_AREA"], 1: REL["PAGE_FRAME"], 2: REL["FRAME"]}
+HORZ_WORDS = ("left", "right", "center", "inside", "outside")
+VERT_WORDS = ("top", "bottom", "center")
+
+
+class ZemtarError(Exception):
+    """A reason to stop before anything was changed."""
+
+
+# ---------------------------------------------------------------- measures
+
+_NUMBER = re.compile(r"^ *[+-]?(\d+\.?\d*|\.\d*)([eE][+-]?\d+)?$")
+
+
+def parse_number(text):
+    """The library's reading of a number text; None when it is no number."""
+    if not _NUMBER.match(text):
+        return None
+    try:
+        value = float(text.strip(" "))
+    except ValueError:
+        return None
+    return value if value not in (float("inf"), float("-inf")) else None
+
+
+def _round2(value):
+    return Decimal(repr(value)).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+
+
+def measure_text(hmm, unit):
+    """A measure as the office writes it: '1.5"', '3.81 cm', '12 pt'."""
+    text = "%f" % _round2(hmm / HMM_PER_UNIT[unit])
+    text = text.rstrip("0").rstrip(".")
+    if text in ("-0", ""):
+        text = "0"
+    return text + UNIT_MARK[unit]
+
+
+def measure_hmm(value, unit):
+    return int(Decimal(repr(value * HMM_PER_UNIT[unit])).quantize(Decimal(1), rounding=ROUND_HALF_UP))
+
+
+def position_value(text):
+    """A position text back from the dialog: a word in lower case, or a number."""
+    t = text.lstrip(" ")
+    if t.lower() == "exact":
+        return 0.0  # the Exact item before any value was set reads as 0
+    if t.lower() in HORZ_WORDS + VERT_WORDS:
+        return t.lower()
+    return parse_number(t)
+
+
+def _same(field, before, after):
+    if field in MEASURES or field in ("horz_pos", "vert_pos"):
+        a, b = position_value(before), position_value(after)
+        if a is not None and b is not None:
+            return a == b
+    return before.lstrip(" ") == after.lstrip(" ")
+
+
+# ---------------------------------------------------------------- the library
+
+_PRINT = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p)
+
+
+class ZemtarLibrary:
+    """ZEMTAR.so loaded by path, as a word processor loads an add-in."""
+
+    def __init__(self, path):
+        loader = ctypes.WinDLL if os.name == "nt" else ctypes.CDLL
+        try:
+            self._dll = loader(path)
+        except OSError as e:
+            raise ZemtarError("Cannot load the ZEMTAR library %s: %s" % (path, e))
+        i16, text = ctypes.c_int16, ctypes.c_char_p
+        try:
+            self._fn("WDAUTOOPEN", ctypes.c_uint8, [i16])
+            self._fn("WDAUTOREMOVE", None, [])
+            self._fn("ODZEMTARPARAMSIN", None, [i16, i16, i16, text, i16, text, text, i16, text, text, i16, text,
+                                                 i16, i16])
+            self._fn("ODZEMTARDLG", i16, [i16])
+            self._fn("ODZEMTARPARAMSOUT", None, [ctypes.c_char_p] * 14)
+            self._fn("zemtar_automation_start", ctypes.c_int, [text, text, _PRINT, ctypes.c_void_p])
+            self._fn("zemtar_automation_finish", ctypes.c_int, [])
+            self._fn("zemtar_automation_error", ctypes.c_char_p, [])
+            self._fn("zemtar_dispatch_messages", None, [])
+        except AttributeError as e:
+            raise ZemtarError("%s is not the ZEMTAR library: %s" % (path, e))
+        self._printer = None
+
+    def _fn(self, name, restype, argtypes):
+        f = getattr(self._dll, name)
+        f.restype, f.argtypes = restype, argtypes
+        setattr(self, name, f)
+
+    def params_in(self, unit, s):
+        t = lambda v: v.encode(ENCODING, "replace")
+        self.ODZEMTARPARAMSIN(unit, s.wrap, s.width_rule, t(s.width), s.height_rule, t(s.height), t(s.horz_pos),
+                              s.horz_rel, t(s.horz_gap), t(s.vert_pos), s.vert_rel, t(s.vert_gap), s.move, s.lock)
+
+    def params_out(self):
+        buffers = [ctypes.create_string_buffer(8) for _ in OUT_FIELDS]
+        self.ODZEMTARPARAMSOUT(*buffers)
+        return dict(zip(OUT_FIELDS, (b.value.decode(ENCODING, "replace") for b in buffers)))
+
+    def start_script(self, text, name, print_line):
+        self._printer = _PRINT(lambda _ctx, line: print_line(line.decode(ENCODING, "replace")))
+        if self.zemtar_automation_start(text.encode(ENCODING, "replace"), name.encode(ENCODING, "replace"),
+                                        self._printer, None) != 0:
+            raise ZemtarError(self.error())
+
+    def error(self):
+        return (self.zemtar_automation_error() or b"").decode(ENCODING, "replace")
+
+    def unload(self):
+        # The unload runs the library's exit; WEP is not called, so that any
+        # other holder of the library in this process keeps a working one.
+        handle, self._dll = self._dll._handle, None
+        if os.name == "nt":
+            ctypes.windll.kernel32.FreeLibrary(ctypes.c_void_p(handle))
+        else:
+            import _ctypes
+            _ctypes.dlclose(handle)
+
+
+def default_library():
+    name = "ZEMTAR.DLL" if os.name == "nt" else "ZEMTAR.so"
+    here = os.path.dirname(os.path.abspath(default_library.__code__.co_filename))
+    return os.environ.get("ZEMTAR_LIBRARY") or os.path.join(here, name)
+
+
+# ---------------------------------------------------------------- frames
+
+class Shown:
+    """A frame's settings as the dialog gets them, and what it cannot show."""
+
+    def __init__(self):
+        self.alone = {}  # field -> why it is left as it is
+
+
+def _anchor(frame):
+    return frame.AnchorType.value
+
+
+def _reference(frame, relation):
+    """Reference index of a relation, or None when the dialog has none for it."""
+    anchor = _anchor(frame)
+    if anchor == "AT_PAGE":
+        return {REL["PAGE_PRINT_AREA"]: 0, REL["PRINT_AREA"]: 0, REL["PAGE_FRAME"]: 1, REL["FRAME"]: 1}.get(relation)
+    if anchor in ("AT_PARAGRAPH", "AT_CHARACTER"):
+        return {REL["PAGE_PRINT_AREA"]: 0, REL["PAGE_FRAME"]: 1, REL["FRAME"]: 2}.get(relation)
+    return None
+
+
+def _anchor_words(frame):
+    if _anchor(frame) == "AS_CHARACTER":
+        return "anchored as a character"
+    if _anchor(frame) == "AT_FRAME":
+        return "anchored to a frame"
+    return None
+
+
+def read_frame(frame, unit):
+    s = Shown()
+    m = lambda hmm: measure_text(hmm, unit)
+
+    wrap = frame.TextWrap.value
+    s.wrap = 0 if wrap in ("NONE", "THROUGH") else 1
+    if wrap == "THROUGH":
+        s.alone["wrap"] = "text runs through it (wrap Through)"
+
+    s.width_rule = 1 if frame.WidthType == SIZE["FIX"] else 0
+    s.width = m(frame.Width)
+    if frame.RelativeWidth:
+        s.width_rule = 1
+        s.alone["width"] = "its width is %d%% of the %s" % (frame.RelativeWidth,
+                                                             REL_NAME.get(frame.RelativeWidthRelation, "page"))
+    s.height_rule = {SIZE["VARIABLE"]: 0, SIZE["MIN"]: 1, SIZE["FIX"]: 2}.get(frame.SizeType, 1)
+    s.height = m(frame.Height)
+    if frame.RelativeHeight:
+        s.alone["height"] = "its height is %d%% of the %s" % (frame.RelativeHeight,
+                                                               REL_NAME.get(frame.RelativeHeightRelation, "page"))
+
+    hori, toggle = frame.HoriOrient, frame.PageToggle
+    words = {HORI["LEFT"]: "Inside" if toggle else "Left", HORI["RIGHT"]: "Outside" if toggle else "Right",
+             HORI["CENTER"]: "Center", HORI["INSIDE"]: "Inside", HORI["OUTSIDE"]: "Outside"}
+    if hori in words:
+        s.horz_pos = words[hori]
+    elif hori == HORI["NONE"]:
+        s.horz_pos = m(frame.HoriOrientPosition)
+        if toggle:
+            s.alone["horz_pos"] = "its horizontal position is measured from the inside of mirrored pages"
+    else:
+        s.horz_pos = ""
+        s.alone["horz_pos"] = "its horizontal position spans the reference (%s)" % (
+            "full width" if hori == HORI["FULL"] else "left and width")
+
+    vert = frame.VertOrient
+    words = {VERT["TOP"]: "Top", VERT["BOTTOM"]: "Bottom", VERT["CENTER"]: "Center"}
+    if vert in words:
+        s.vert_pos = words[vert]
+    elif vert == VERT["NONE"]:
+        s.vert_pos = m(frame.VertOrientPosition)
+    else:
+        s.vert_pos = ""
+        s.alone["vert_pos"] = "it is aligned to a character or line (vertical alignment %d)" % vert
+
+    for side, prop in (("horz", "HoriOrientRelation"), ("vert", "VertOrientRelation")):
+        relation = getattr(frame, prop)
+        ref = _reference(frame, relation)
+        setattr(s, side + "_rel", NO_REFERENCE if ref is None else ref)
+        if ref is None:
+            why = _anchor_words(frame) or "measured from the %s" % REL_NAME.get(relation, "relation %d" % relation)
+            s.alone[side + "_rel"] = "its %s position is %s" % ("horizontal" if side == "horz" else "vertical", why)
+
+    for field, a, b, what in (("horz_gap", "LeftMargin", "RightMargin", "left and right"),
+                              ("vert_gap", "TopMargin", "BottomMargin", "top and bottom")):
+        first, second = getattr(frame, a), getattr(frame, b)
+        setattr(s, field, m(first))
+        if first != second:
+            s.alone[field] = "its %s spacing differ (%s, %s)" % (what, m(first), m(second))
+
+    anchor = _anchor(frame)
+    s.move = 1 if anchor in ("AT_PARAGRAPH", "AT_CHARACTER", "AS_CHARACTER") else 0
+    if _anchor_words(frame):
+        s.alone["move"] = "it is %s" % _anchor_words(frame)
+
+    uda = frame.UserDefinedAttributes
+    s.lock = 1 if uda.hasByName(LOCK_NAME) and uda.getByName(LOCK_NAME).Value == "true" else 0
+    return s
+
+
+FIELD_WORDS = {"wrap": "wrap", "width": "width", "height": "height", "horz_pos": "horizontal position",
+               "horz_rel": "horizontal reference", "horz_gap": "horizontal gap", "vert_pos": "vertical position",
+               "vert_rel": "vertical reference", "vert_gap": "vertical gap", "move": "anchor"}
+
+
+class _Writes:
+    """The frame's property changes, counted so that the document can be marked changed."""
+
+    def __init__(self, frame):
+        self.frame, self.count = frame, 0
+
+    def put(self, name, value):
+        self.frame.setPropertyValue(name, value)
+        self.count += 1
+
+
+def _orient(w, side, shown, base, out, anchor_changed, unit, raw):
+    """Sets one side's reference and position from the dialog's texts."""
+    prefix = "Hori" if side == "horz" else "Vert"
+    rel_f, pos_f = side + "_rel", side + "_pos"
+    if rel_f in shown.alone:
+        if anchor_changed:
+            w.put(prefix + "OrientRelation", raw[prefix + "OrientRelation"])
+    elif anchor_changed or not _same(rel_f, base[rel_f], out[rel_f]):
+        ref = int(out[rel_f])
+        if ref in REL_OF_REFERENCE:
+            w.put(prefix + "OrientRelation", REL_OF_REFERENCE[ref])
+    none = HORI["NONE"] if side == "horz" else VERT["NONE"]
+    changed = not _same(pos_f, base[pos_f], out[pos_f])
+    if pos_f in shown.alone or not changed:
+        if anchor_changed:
+            # The office moved the position with the new anchor; it goes back.
+            w.put(prefix + "Orient", raw[prefix + "Orient"])
+            if raw[prefix + "Orient"] == none:
+                w.put(prefix + "OrientPosition", raw[prefix + "OrientPosition"])
+        return
+    value = position_value(out[pos_f])
+    if value is None or (isinstance(value, str) and value not in (HORZ_WORDS if side == "horz" else VERT_WORDS)):
+        return
+    if isinstance(value, str) and side == "horz":
+        orient = {"left": "LEFT", "inside": "LEFT", "right": "RIGHT", "outside": "RIGHT", "center": "CENTER"}
+        w.put("HoriOrient", HORI[orient[value]])
+        w.put("PageToggle", value in ("inside", "outside"))
+    elif isinstance(value, str):
+        w.put("VertOrient", VERT[value.upper()])
+    else:
+        w.put(prefix + "Orient", none)
+        w.put(prefix + "OrientPosition", measure_hmm(value, unit))
+        if side == "horz":
+            w.put("PageToggle", False)
+
+
+def apply_frame(frame, shown, base, out, unit):
+    """Writes what the user changed. Returns the number of properties written
+    and the settings left alone that the user changed."""
+    changed = lambda f: not _same(f, base[f], out[f])
+    raw = {p: frame.getPropertyValue(p) for p in ("HoriOrient", "HoriOrientPosition", "HoriOrientRelation",
+                                                  "VertOrient", "VertOrientPosition", "VertOrientRelation")}
+    w = _Writes(frame)
+    refused = []
+
+    def alone(field, *fields):
+        if field in shown.alone:
+            if any(changed(f) for f in fields or (field,)):
+                refused.append(field)
+            return True
+        return False
+
+    anchor_changed = False
+    if not alone("move") and changed("move"):
+        anchor = "AT_PARAGRAPH" if int(out["move"]) else "AT_PAGE"
+        if _anchor(frame) != anchor:
+            w.put("AnchorType", _enum("TextContentAnchorType", anchor))
+            anchor_changed = True
+
+    if not alone("wrap") and changed("wrap"):
+        w.put("TextWrap", _enum("WrapTextMode", "PARALLEL" if int(out["wrap"]) else "NONE"))
+
+    # A size is written when its text changed, or when it leaves Auto, whose
+    # text was the dialog's default and not the frame's.
+    for field, rules, rule_prop, size_prop in (
+            ("width", {0: SIZE["MIN"], 1: SIZE["FIX"]}, "WidthType", "Width"),
+            ("height", {0: SIZE["VARIABLE"], 1: SIZE["MIN"], 2: SIZE["FIX"]}, "SizeType", "Height")):
+        rule_f = field + "_rule"
+        if alone(field, rule_f, field):
+            continue
+        rule, was = int(out[rule_f]), int(base[rule_f])
+        if changed(rule_f) and rule in rules:
+            w.put(rule_prop, rules[rule])
+        if rule in rules and rule != 0 and (changed(field) or was == 0):
+            value = parse_number(out[field])
+            if value is not None:
+                w.put(size_prop, measure_hmm(value, unit))
+
+    for field, props in (("horz_gap", ("LeftMargin", "RightMargin")), ("vert_gap", ("TopMargin", "BottomMargin"))):
+        if not alone(field) and changed(field):
+            value = parse_number(out[field])
+            if value is not None:
+                for p in props:
+                    w.put(p, measure_hmm(value, unit))
+
+    for side in ("horz", "vert"):
+        alone(side + "_rel")
+        alone(side + "_pos")
+        _orient(w, side, shown, base, out, anchor_changed, unit, raw)
+
+    if changed("lock"):
+        uda = frame.UserDefinedAttributes
+        data = uno.createUnoStruct("com.sun.star.xml.AttributeData")
+        data.Namespace, data.Type, data.Value = LOCK_NAMESPACE, "CDATA", "true" if int(out["lock"]) else "false"
+        if uda.hasByName(LOCK_NAME):
+            uda.replaceByName(LOCK_NAME, data)
+        else:
+            uda.insertByName(LOCK_NAME, data)
+        w.put("UserDefinedAttributes", uda)
+    return w.count, refused
+
+
+# ---------------------------------------------------------------- the document
+
+def document_unit(doc):
+    try:
+        metric = doc.getCurrentController().getViewSettings().HorizontalRulerMetric
+    except Exception:
+        return UNIT_INCH
+    return UNIT_OF_FIELD_UNIT.get(metric, UNIT_INCH)
+
+
+def frames_in_order(doc):
+    frames = [doc.TextFrames.getByName(n) for n in doc.TextFrames.getElementNames()]
+    index = {f.Name: i for i, f in enumerate(frames)}
+    ctl = doc.getCurrentController()
+    pages = {}
+    cursor = None
+    if ctl is not None:
+        try:
+            ctl.select(doc.Text.getStart())  # a selected frame keeps the view cursor from moving
+            cursor = ctl.getViewCursor()
+        except Exception:
+            cursor = None
+    for f in frames:
+        if _anchor(f) == "AT_PAGE":
+            pages[f.Name] = f.AnchorPageNo
+        else:
+            try:
+                cursor.gotoRange(f.Anchor.getStart(), False)
+                pages[f.Name] = cursor.getPage()
+            except Exception:
+                pages[f.Name] = 0
+
+    def compare(a, b):
+        ka = (pages[a.Name], 0 if _anchor(a) == "AT_PAGE" else 1)
+        kb = (pages[b.Name], 0 if _anchor(b) == "AT_PAGE" else 1)
+        if ka != kb:
+            return -1 if ka < kb else 1
+        if ka[1] == 1:
+            try:
+                order = a.Anchor.getText().compareRegionStarts(a.Anchor, b.Anchor)
+                if order:
+                    return -order
+            except Exception:
+                pass
+        return index[a.Name] - index[b.Name]
+
+    return sorted(frames, key=cmp_to_key(compare))
+
+
+def current_frame_name(doc):
+    ctl = doc.getCurrentController()
+    if ctl is None:
+        return None
+    try:
+        sel = ctl.getSelection()
+        if sel is not None and sel.supportsService("com.sun.star.text.TextFrame"):
+            return sel.Name
+        frame = ctl.getViewCursor().TextFrame
+        return frame.Name if frame is not None else None
+    except Exception:
+        return None
+
+
+class Outcome:
+    def __init__(self, ok, message="", changes=0):
+        self.ok, self.message, self.changes = ok, message, changes
+
+
+def edit_frames(doc, library=None, script=None, script_name="script", say=print, log=print):
+    """Walks the document's frames with the dialog; say() tells the user, log() keeps a transcript."""
+    def fail(text):
+        say(text)
+        return Outcome(False, text)
+
+    if doc is None or not doc.supportsService("com.sun.star.text.TextDocument"):
+        return fail("Zemtar works on a Writer document; this is none.")
+    if not doc.TextFrames.getElementNames():
+        return fail("The document has no text frames; nothing was changed.")
+    unit = document_unit(doc)
+    start = current_frame_name(doc)
+    frames = frames_in_order(doc)
+    names = [f.Name for f in frames]
+    current = names.index(start) if start in names else 0
+    ctl = doc.getCurrentController()
+
+    try:
+        lib = ZemtarLibrary(library or default_library())
+    except ZemtarError as e:
+        return fail(str(e))
+    outcome = Outcome(True)
+    try:
+        if script is not None:
+            lib.start_script(script, script_name, log)
+    except ZemtarError as e:
+        lib.unload()
+        return fail(str(e))
+    told, keep, changes = set(), 0, 0
+    try:
+        lib.WDAUTOOPEN(0)
+        while frames:
+            frame = frames[current]
+            if ctl is not None:
+                ctl.select(frame)
+            log('frame %d of %d: "%s"' % (current + 1, len(frames), frame.Name))
+            shown = read_frame(frame, unit)
+            if shown.alone and frame.Name not in told:
+                told.add(frame.Name)
+                say('Frame "%s": %s. The dialog cannot show %s, so the macro leaves %s as %s.' % (
+                    frame.Name, "; ".join(shown.alone.values()),
+                    *(("this", "it", "it is") if len(shown.alone) == 1 else ("these", "them", "they are"))))
+            lib.params_in(unit, shown)
+            base = lib.params_out()
+            result = lib.ODZEMTARDLG(keep)
+            out = lib.params_out()
+            log("ODZEMTARDLG(%d) -> %d" % (keep, result))
+            _follow_marks(ctl, out["marks"] != "0", log)
+            keep = 0
+            if result == RESULT_APPLY:
+                written, refused = apply_frame(frame, shown, base, out, unit)
+                changes += written
+                log("applied to frame %d" % (current + 1))
+                if refused:
+                    say('Frame "%s": the %s %s left as %s: the dialog cannot show %s.' % (
+                        frame.Name, _listing([FIELD_WORDS[f] for f in refused]),
+                        *(("is", "it is", "it") if len(refused) == 1 else ("are", "they are", "them"))))
+                keep = 1
+            elif result == RESULT_EXIT:
+                log("exit")
+                break
+            elif result == RESULT_REMOVE:
+                log('removed frame %d: "%s"' % (current + 1, frame.Name))
+                frame.dispose()
+                changes += 1
+                del frames[current]
+                current = min(current, len(frames) - 1)
+            elif result == RESULT_PREV:
+                if current > 0:
+                    current -= 1
+                else:
+                    log("no previous frame")
+            elif result == RESULT_NEXT:
+                if current + 1 < len(frames):
+                    current += 1
+                else:
+                    log("no next frame")
+            else:
+                outcome = Outcome(False, "The dialog ended without a command.")
+                break
+        if not frames:
+            log("no frames left")
+        if script is not None and lib.zemtar_automation_finish() != 0:
+            outcome = Outcome(False, lib.error())
+        elif script is not None and lib.error():
+            outcome = Outcome(False, lib.error())
+    finally:
+        lib.WDAUTOREMOVE()
+        lib.zemtar_dispatch_messages()
+        lib.unload()
+        # The office does not count property changes through its API as edits.
+        if changes:
+            doc.setModified(True)
+    outcome.changes = changes
+    if not outcome.ok:
+        say(outcome.message)
+    return outcome
+
+
+def _listing(words):
+    return words[0] if len(words) == 1 else ", ".join(words[:-1]) + " and " + words[-1]
+
+
+def _follow_marks(ctl, wanted, log):
+    if ctl is None:
+        return
+    settings = ctl.getViewSettings()
+    if settings.ShowNonprintingCharacters != wanted:
+        settings.ShowNonprintingCharacters = wanted
+        log("formatting marks %s" % ("shown" if wanted else "hidden"))
+
+
+# ---------------------------------------------------------------- in the office
+
+def _message_box(doc, text):
+    try:
+        window = doc.getCurrentController().getFrame().getContainerWindow()
+        box = window.getToolkit().createMessageBox(
+            window, uno.Enum("com.sun.star.awt.MessageBoxType", "INFOBOX"), 1, "Zemtar", text)
+        box.execute()
+    except Exception:
+        print("Zemtar: " + text, file=sys.stderr)
+
+
+def zemtar_frames(*_args):
+    """Tools > Macros entry: the document of the macro's call."""
+    doc = XSCRIPTCONTEXT.getDocument()  # noqa: F821 (set by the office's script provider)
+    script, name = None, "script"
+    path = os.environ.get("ZEMTAR_SCRIPT")
+    if path:
+        try:
+            with open(path, encoding=ENCODING) as f:
+                script, name = f.read(), os.path.basename(path)
+        except OSError as e:
+            _message_box(doc, "Cannot read the script %s: %s" % (path, e.strerror))
+            return
+    edit_frames(doc, script=script, script_name=name, say=lambda t: _message_box(doc, t),
+                log=lambda t: print(t, file=sys.stderr))
+
+
+g_exportedScripts = (zemtar_frames,)
+
+
+# ---------------------------------------------------------------- over a UNO connection
+
+def _property(name, value):
+    p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
+    p.Name, p.Value = name, value
+    return p
+
+
+def connect(host, port):
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    try:
+        return resolver.resolve("uno:socket,host=%s,port=%d;urp;StarOffice.ComponentContext" % (host, port))
+    except Exception as e:
+        raise ZemtarError("Cannot reach LibreOffice at %s:%d (%s). Start it with "
+                          "soffice --accept=\"socket,host=%s,port=%d;urp;\"." % (
+                              host, port, getattr(e, "Message", str(e)), host, port))
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Edits the text frames of a Writer document with the ZEMTAR "
+                                                 "dialog, over a UNO connection to a running LibreOffice.")
+    parser.add_argument("--connect", default="127.0.0.1:2002", metavar="HOST:PORT")
+    parser.add_argument("--library", help="the ZEMTAR library (default: beside this file)")
+    parser.add_argument("--script", help="an automation script that plays the user")
+    parser.add_argument("--document", help="the document; one the office has not open is opened, saved when "
+                                           "changed and closed (default: the office's current document)")
+    args = parser.parse_args(argv)
+    host, _, port = args.connect.rpartition(":")
+    if not host or not port.isdigit():
+        parser.error("--connect takes HOST:PORT")
+    say = lambda t: print("zemtar_frames: " + t, file=sys.stderr)
+    try:
+        script = None
+        if args.script:
+            try:
+                with open(args.script, encoding=ENCODING) as f:
+                    script = f.read()
+            except OSError as e:
+                raise ZemtarError("Cannot read the script %s: %s" % (args.script, e.strerror))
+        ctx = connect(host, int(port))
+        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        doc, opened = _document(desktop, args.document)
+    except ZemtarError as e:
+        say(str(e))
+        return 1
+    try:
+        outcome = edit_frames(doc, args.library, script, os.path.basename(args.script or "script"), say=say,
+                              log=lambda t: print(t, flush=True))
+        if opened and doc.isModified():  # the macro marks what it changed
+            doc.store()
+            print("saved " + args.document)
+    finally:
+        if opened:
+            doc.close(True)
+    return 0 if outcome.ok else 1
+
+
+def _document(desktop, path):
+    if not path:
+        doc = desktop.getCurrentComponent()
+        if doc is None:
+            raise ZemtarError("The office has no current document; name one with --document.")
+        return doc, False
+    url = uno.systemPathToFileUrl(os.path.abspath(path))
+    components = desktop.getComponents().createEnumeration()
+    while components.hasMoreElements():
+        doc = components.nextElement()
+        if getattr(doc, "URL", None) == url:
+            return doc, False
+    if not os.path.isfile(path):
+        raise ZemtarError("No such document: %s" % path)
+    try:
+        doc = desktop.loadComponentFromURL(url, "_blank", 0, (_property("Hidden", True),))
+    except Exception as e:
+        raise ZemtarError("Cannot open %s: %s" % (path, getattr(e, "Message", e)))
+    if doc is None:
+        raise ZemtarError("Cannot open %s" % path)
+    return doc, True
+
+
+if __name__ == "__main__":
+    sys.exit(main())

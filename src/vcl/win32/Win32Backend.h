@@ -1,0 +1,223 @@
+#pragma once
+// The native Windows back-end: every control a window of its own, every
+// behaviour still the layer's. A native notification becomes the layer's
+// user action; a change the layer reports updates the native control; no
+// native control changes its state by itself.
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcl/Driver.h"
+#include "vcl/Forms.h"
+#include "vcl/Robot.h"
+
+namespace vcl::win32 {
+
+// Native calls made on the layer's behalf. The notifications they cause
+// (activation, moves) are the layer's own doing, not the user's.
+class TSyncScope {
+public:
+    TSyncScope();
+    ~TSyncScope();
+    TSyncScope(const TSyncScope&) = delete;
+    TSyncScope& operator=(const TSyncScope&) = delete;
+};
+bool Syncing();
+
+// Runs a user's action in the layer: a hint showing ends first, and anything
+// the action raises goes to the error box, never through a window procedure.
+void UserInput(const std::function<void()>& action);
+// A layer call from a window procedure that is no user's input.
+void Guarded(const std::function<void()>& action);
+
+// Window messages of our own controls, so that automation reads what a
+// drawn control shows as it reads a system control.
+enum : UINT {
+    ZM_GETCOUNT = WM_APP + 0x40, // items of a tab strip
+    ZM_GETTEXT,                  // wParam index, lParam std::string*
+    ZM_GETCURSEL,
+    ZM_GETITEMRECT, // wParam index, lParam RECT*
+    ZM_POSTED,      // the message window: one posted layer message
+};
+
+class TPeer : public IControlPeer {
+public:
+    explicit TPeer(TControl& control);
+    ~TPeer() override;
+    void Changed(TProp what) override;
+    std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+
+    HWND Hwnd() const { return hwnd_; }
+    TControl& Control() const { return control_; }
+    static TPeer* From(HWND hwnd);
+
+    // A notification the native control sent its parent (WM_COMMAND).
+    virtual void Command(WORD code) {}
+    virtual bool DrawItem(const DRAWITEMSTRUCT& item) { return false; }
+    // Text colour and background of a system control that asks its parent.
+    virtual HBRUSH CtlColor(HDC dc);
+    // What automation reads back; system controls answer from the window.
+    virtual std::string ShownCaption() const;
+    virtual bool ShownItems(std::vector<std::string>& items, int& index) const { return false; }
+    virtual bool ShownChecked() const { return false; }
+    TCursor ShownCursor() const;
+    // How a user's click reaches this control.
+    enum class TClickPath { Button, Static, Mouse, Combo, None };
+    virtual TClickPath ClickPath() const { return TClickPath::Mouse; }
+
+    LRESULT CallOld(UINT msg, WPARAM wp, LPARAM lp);
+
+protected:
+    // Makes the native window under the parent's and subclasses it.
+    void CreateNative(const char* className, DWORD style, DWORD exStyle = 0);
+    virtual LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
+    virtual void ApplyBounds();
+    void ApplyFont();
+    virtual void ApplyVisible();
+    virtual void ApplyEnabled();
+    // The form's native focus follows the layer's again.
+    void RefocusForm();
+    HWND ParentHwnd() const;
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    TControl& control_;
+    HWND hwnd_ = nullptr;
+    WNDPROC old_ = nullptr;
+    bool mouseDown_ = false;
+};
+
+std::unique_ptr<TPeer> MakeFormPeer(TForm& form);
+std::unique_ptr<TPeer> MakeButtonPeer(TControl& control); // check box, group box, bit button
+std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
+std::unique_ptr<TPeer> MakeStaticPeer(TControl& control); // label, shape, image, panel, notebook, page
+std::unique_ptr<TPeer> MakeSpinPeer(TSpinButton& spin);
+std::unique_ptr<TPeer> MakeTabSetPeer(TTabSet& tabs);
+
+// The form whose window holds hwnd, if it is one of ours.
+TForm* FormOf(HWND hwnd);
+
+// The form peer's part that others call.
+void ApplyFormFocus(TForm& form);
+void RedrawButtons(TForm& form);
+
+// Drawing helpers.
+COLORREF ColorRef(TColor color);
+HFONT FontFor(const TFont& font);
+HBRUSH FaceBrush();
+enum class TGlyphLook { Normal, Greyed };
+// Draws columns [srcX, srcX + width) of the bitmap with its top-left at x, y.
+void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width, TGlyphLook look);
+void StretchBitmap(HDC dc, const TBitmap& bitmap, const RECT& to);
+HCURSOR CursorFor(TCursor cursor);
+void FreeDrawingObjects();
+
+// Our window classes, registered with the library's module.
+HINSTANCE Module();
+const char* ContainerClass(); // forms, panels, pages, shapes, images
+const char* SpinClass();
+const char* TabClass();
+
+class TBackend final : public IWindowDriver, public IMessageDriver, public ITimerDriver, public IScreenDriver,
+                       public IRobot {
+public:
+    TBackend();
+    ~TBackend() override;
+
+    // IWindowDriver
+    std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
+    int FrameWidth() const override;
+    int FrameHeight() const override;
+    void ShowHintFor(TControl* control, const std::string& text) override;
+
+    // IMessageDriver
+    void Post(std::function<void()> message) override;
+    void DispatchMessages() override;
+    bool RunModalLoop(TForm& form, const std::function<bool()>& done) override;
+    void SetUserInputSource(IUserInputSource* source) override;
+
+    // ITimerDriver
+    int SetTimer(unsigned intervalMs, std::function<void()> onTimer) override;
+    void KillTimer(int id) override;
+    std::uint64_t NowMs() const override;
+
+    // IScreenDriver
+    int Width() const override;
+    int Height() const override;
+
+    // IRobot
+    std::string Click(TControl& control) override;
+    std::string Key(TKey key, TShiftState shift, char letter) override;
+    std::string Pick(TComboBox& box, int index) override;
+    std::string SpinPress(TSpinButton& spin, bool up) override;
+    std::string SpinRelease(TSpinButton& spin) override;
+    std::string ClickTab(TTabSet& tabs, int index) override;
+    std::string Rest(TControl& control) override;
+    std::string Activate(TForm& form) override;
+    std::string CloseForm(TForm& form) override;
+    std::string MoveForm(TForm& form, int left, int top) override;
+    void Advance(unsigned ms) override;
+    void SetScreenSize(int width, int height) override;
+    TShownState Shown(TControl& control) override;
+    TControl* ShownFocus() override;
+    TForm* ShownActiveForm() override;
+    std::string ShownHint() override;
+
+    // Keyboard, mouse-rest and button-down input of our windows, taken
+    // before dispatch; true when the message was used up.
+    bool PreTranslate(MSG& msg);
+    void KeyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // A real mouse moving over our windows; its rest shows a hint.
+    void MouseMoved(HWND hwnd);
+    bool Automated() const { return source_ != nullptr; }
+    void RunPosted();
+    void RunTimer(UINT_PTR nativeId);
+    // Delivers what is queued for this thread, our key handling included.
+    void Pump();
+    // What every native control shows against the layer's state; empty
+    // when they agree.
+    std::string Mismatch();
+
+private:
+    struct TTimer {
+        bool Virtual = true;
+        UINT_PTR NativeId = 0;
+        unsigned Interval = 0;
+        std::uint64_t Due = 0;
+        std::function<void()> OnTimer;
+    };
+    void Process(MSG& msg);
+    std::string Reachable(TControl& control, bool needEnabled = true);
+    std::string ActivateFirst(TControl& control);
+    // Ends a user action: the queue is delivered and the native state checked.
+    std::string Settle();
+    HWND HintWindow();
+
+    HWND messageWindow_ = nullptr;
+    HWND hintWindow_ = nullptr;
+    std::deque<std::function<void()>> posted_;
+    std::map<int, TTimer> timers_;
+    int nextTimer_ = 1;
+    std::uint64_t now_ = 0;
+    bool screenSet_ = false;
+    int screenWidth_ = 0, screenHeight_ = 0;
+    IUserInputSource* source_ = nullptr;
+    bool inputEnded_ = false;
+    bool dispatching_ = false;
+    // Modifier keys automation holds down for one key message.
+    bool robotKeyState_ = false;
+    BYTE savedKeys_[256] = {};
+    HWND lastMouseWindow_ = nullptr;
+};
+
+TBackend& Backend();
+bool BackendExists();
+void DestroyBackend();
+
+} // namespace vcl::win32

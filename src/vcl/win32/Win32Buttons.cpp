@@ -1,0 +1,200 @@
+// BUTTON windows: check boxes (BS_CHECKBOX: the layer decides the state),
+// group boxes, and owner-drawn push buttons with a glyph and a caption.
+#include "vcl/win32/Win32Backend.h"
+
+namespace vcl::win32 {
+
+namespace {
+
+class TCheckBoxPeer final : public TPeer {
+public:
+    explicit TCheckBoxPeer(TCheckBox& box) : TPeer(box), box_(box)
+    {
+        CreateNative("BUTTON", BS_CHECKBOX);
+        ApplyChecked();
+    }
+
+    void Changed(TProp what) override
+    {
+        if (what == TProp::Checked && Hwnd())
+            ApplyChecked();
+        else
+            TPeer::Changed(what);
+    }
+
+    void Command(WORD code) override
+    {
+        if (code == BN_CLICKED)
+            UserInput([&] { box_.UserClick(); });
+    }
+
+    bool ShownChecked() const override { return SendMessageA(Hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    TClickPath ClickPath() const override { return TClickPath::Button; }
+
+private:
+    void ApplyChecked()
+    {
+        TSyncScope sync;
+        SendMessageA(Hwnd(), BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+
+    TCheckBox& box_;
+};
+
+class TGroupBoxPeer final : public TPeer {
+public:
+    explicit TGroupBoxPeer(TGroupBox& box) : TPeer(box) { CreateNative("BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN); }
+
+protected:
+    LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        switch (msg) {
+        case WM_NCHITTEST:
+            // A group box lets the mouse through by default; ours takes clicks.
+            return HTCLIENT;
+        case WM_ERASEBKGND: {
+            RECT r;
+            GetClientRect(Hwnd(), &r);
+            FillRect(reinterpret_cast<HDC>(wp), &r, FaceBrush());
+            return 1;
+        }
+        default:
+            return TPeer::Proc(msg, wp, lp);
+        }
+    }
+};
+
+class TBitBtnPeer final : public TPeer {
+public:
+    explicit TBitBtnPeer(TBitBtn& button) : TPeer(button), button_(button) { CreateNative("BUTTON", BS_OWNERDRAW); }
+
+    void Changed(TProp what) override
+    {
+        if ((what == TProp::Default || what == TProp::Glyph) && Hwnd())
+            InvalidateRect(Hwnd(), nullptr, FALSE);
+        else
+            TPeer::Changed(what);
+    }
+
+    void Command(WORD code) override
+    {
+        // The second click of a double click comes as its own notification.
+        if (code == BN_CLICKED || code == BN_DOUBLECLICKED)
+            UserInput([&] { button_.UserClick(); });
+    }
+
+    bool DrawItem(const DRAWITEMSTRUCT& item) override
+    {
+        Paint(item.hDC, item.rcItem, (item.itemState & ODS_SELECTED) != 0, (item.itemState & ODS_FOCUS) != 0,
+              (item.itemState & ODS_DISABLED) != 0);
+        return true;
+    }
+
+    TClickPath ClickPath() const override { return TClickPath::Button; }
+
+private:
+    // The button that Enter would press shows a dark outline: the focused
+    // push button, or else the form's default one.
+    bool ShowsDefault() const
+    {
+        TForm* form = button_.ParentForm();
+        if (!form)
+            return false;
+        if (dynamic_cast<TBitBtn*>(form->ActiveControl()))
+            return form->ActiveControl() == &button_;
+        return form->FindDialogButton(false) == &button_;
+    }
+
+    void Paint(HDC dc, RECT r, bool pushed, bool focused, bool disabled)
+    {
+        FillRect(dc, &r, FaceBrush());
+        if (ShowsDefault()) {
+            FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            InflateRect(&r, -1, -1);
+        }
+        DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+        RECT c = r;
+        InflateRect(&c, -2, -2);
+        if (pushed)
+            OffsetRect(&c, 1, 1);
+
+        const TBitmap& glyph = button_.Glyph;
+        const int images = std::max(1, button_.NumGlyphs);
+        const int glyphW = glyph.Empty() ? 0 : glyph.Width / images, glyphH = glyph.Empty() ? 0 : glyph.Height;
+        HFONT old = static_cast<HFONT>(SelectObject(dc, FontFor(button_.Font())));
+        const std::string& caption = button_.Caption();
+        SIZE text{0, 0};
+        if (!caption.empty()) {
+            RECT calc{0, 0, 0, 0};
+            DrawTextA(dc, caption.c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+            // A bold made from a plain font reaches past its measured width.
+            TEXTMETRICA tm;
+            GetTextMetricsA(dc, &tm);
+            text = {calc.right + tm.tmOverhang, calc.bottom};
+        }
+        // Glyph on the left: Margin from the edge (-1 centres glyph and text
+        // together), then Spacing to the text (-1 centres the text in what
+        // is left).
+        const int cw = c.right - c.left, ch = c.bottom - c.top;
+        int margin = button_.Margin, spacing = button_.Spacing;
+        if (text.cx == 0 || glyphW == 0)
+            spacing = 0;
+        if (margin == -1) {
+            if (spacing == -1) {
+                margin = (cw - glyphW - text.cx) / 3;
+                spacing = margin;
+            } else {
+                margin = (cw - (glyphW + spacing + text.cx) + 1) / 2;
+            }
+        } else if (spacing == -1) {
+            spacing = (cw - (margin + glyphW) - text.cx) / 2;
+        }
+        // A caption wider than the margin leaves room for moves left rather
+        // than losing its last letters.
+        margin = std::max(0, std::min(margin, cw - (glyphW + spacing + static_cast<int>(text.cx))));
+        const int glyphX = c.left + margin, glyphY = c.top + (ch - glyphH + 1) / 2;
+        if (glyphW > 0) {
+            if (disabled && images >= 2)
+                DrawBitmap(dc, glyph, glyphX, glyphY, glyphW, glyphW, TGlyphLook::Normal);
+            else
+                DrawBitmap(dc, glyph, glyphX, glyphY, 0, glyphW, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal);
+        }
+        if (text.cx > 0) {
+            RECT t{glyphX + glyphW + spacing, c.top + (ch - text.cy + 1) / 2, 0, 0};
+            t.right = t.left + text.cx;
+            t.bottom = t.top + text.cy;
+            SetBkMode(dc, TRANSPARENT);
+            if (disabled) {
+                RECT shadow = t;
+                OffsetRect(&shadow, 1, 1);
+                SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+                DrawTextA(dc, caption.c_str(), -1, &shadow, DT_SINGLELINE | DT_NOCLIP);
+                SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+            } else {
+                SetTextColor(dc, ColorRef(button_.Font().Color));
+            }
+            DrawTextA(dc, caption.c_str(), -1, &t, DT_SINGLELINE | DT_NOCLIP);
+        }
+        SelectObject(dc, old);
+        if (focused) {
+            RECT f = r;
+            InflateRect(&f, -3, -3);
+            DrawFocusRect(dc, &f);
+        }
+    }
+
+    TBitBtn& button_;
+};
+
+} // namespace
+
+std::unique_ptr<TPeer> MakeButtonPeer(TControl& control)
+{
+    if (auto* box = dynamic_cast<TCheckBox*>(&control))
+        return std::make_unique<TCheckBoxPeer>(*box);
+    if (auto* box = dynamic_cast<TGroupBox*>(&control))
+        return std::make_unique<TGroupBoxPeer>(*box);
+    return std::make_unique<TBitBtnPeer>(dynamic_cast<TBitBtn&>(control));
+}
+
+} // namespace vcl::win32

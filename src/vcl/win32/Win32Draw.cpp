@@ -1,0 +1,211 @@
+// Colours, fonts, the layer's palette bitmaps, cursors and our window classes.
+#include <map>
+#include <tuple>
+
+#include "vcl/win32/Win32Backend.h"
+
+namespace vcl::win32 {
+
+namespace {
+
+std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+HBRUSH faceBrush = nullptr;
+HCURSOR dragCursor = nullptr;
+bool classesRegistered = false;
+
+// The drag cursor: an arrow over a small page. X black, o white, the rest
+// shows the screen.
+const char* const kDragCursor[] = {
+    "X",
+    "XX",
+    "XoX",
+    "XooX",
+    "XoooX",
+    "XooooX",
+    "XoooooX",
+    "XooooooX",
+    "XoooooooX",
+    "XooooooooX",
+    "XoooooXXXXX",
+    "XooXooX",
+    "XoX XooX",
+    "XX  XooX",
+    "X    XooX",
+    "     XooX XXXXXXXX",
+    "      XX  XooooooX",
+    "          XoXXXXoX",
+    "          XooooooX",
+    "          XoXXXXoX",
+    "          XooooooX",
+    "          XXXXXXXX",
+};
+
+HCURSOR MakeDragCursor()
+{
+    const int w = GetSystemMetrics(SM_CXCURSOR), h = GetSystemMetrics(SM_CYCURSOR);
+    const int stride = (w + 15) / 16 * 2;
+    std::vector<BYTE> andMask(static_cast<size_t>(stride) * h, 0xFF), xorMask(static_cast<size_t>(stride) * h, 0);
+    for (int y = 0; y < static_cast<int>(std::size(kDragCursor)) && y < h; ++y)
+        for (int x = 0; kDragCursor[y][x] && x < w; ++x) {
+            char c = kDragCursor[y][x];
+            if (c == ' ')
+                continue;
+            BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
+            andMask[y * stride + x / 8] &= static_cast<BYTE>(~bit);
+            if (c == 'o')
+                xorMask[y * stride + x / 8] |= bit;
+        }
+    return CreateCursor(Module(), 0, 0, w, h, andMask.data(), xorMask.data());
+}
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
+
+void RegisterClasses()
+{
+    if (classesRegistered)
+        return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.hInstance = Module();
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "ZemtarContainer";
+    RegisterClassA(&wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = "ZemtarSpin";
+    RegisterClassA(&wc);
+    wc.lpszClassName = "ZemtarTabs";
+    RegisterClassA(&wc);
+    classesRegistered = true;
+}
+
+} // namespace
+
+HINSTANCE Module()
+{
+    static HINSTANCE module = [] {
+        HMODULE m = nullptr;
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&PlainProc), &m);
+        return m;
+    }();
+    return module;
+}
+
+const char* ContainerClass()
+{
+    RegisterClasses();
+    return "ZemtarContainer";
+}
+
+const char* SpinClass()
+{
+    RegisterClasses();
+    return "ZemtarSpin";
+}
+
+const char* TabClass()
+{
+    RegisterClasses();
+    return "ZemtarTabs";
+}
+
+COLORREF ColorRef(TColor color)
+{
+    // Negative colours name a system colour by its index.
+    if (color < 0)
+        return GetSysColor(color & 0xFF);
+    return static_cast<COLORREF>(color);
+}
+
+HFONT FontFor(const TFont& font)
+{
+    auto key = std::make_tuple(font.Name, font.Height, font.Bold);
+    auto it = fonts.find(key);
+    if (it != fonts.end())
+        return it->second;
+    HFONT f = CreateFontA(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
+    fonts.emplace(key, f);
+    return f;
+}
+
+HBRUSH FaceBrush()
+{
+    if (!faceBrush)
+        faceBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    return faceBrush;
+}
+
+void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width, TGlyphLook look)
+{
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+    // A greyed glyph: every pixel that shows becomes shadow, with a light
+    // copy one pixel down and right, as disabled buttons look.
+    for (int pass = look == TGlyphLook::Greyed ? 0 : 1; pass < 2; ++pass)
+        for (int row = 0; row < bitmap.Height; ++row)
+            for (int col = 0; col < width; ++col) {
+                std::uint32_t rgb = 0;
+                if (!bitmap.Pixel(srcX + col, row, rgb))
+                    continue;
+                COLORREF c = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+                if (look == TGlyphLook::Greyed) {
+                    // White parts of the picture stay out of the greyed form.
+                    if ((rgb & 0xFFFFFF) == 0xFFFFFF || (rgb & 0xFFFFFF) == 0xC0C0C0)
+                        continue;
+                    c = pass == 0 ? light : shadow;
+                }
+                SetPixelV(dc, x + col + (pass == 0 ? 1 : 0), y + row + (pass == 0 ? 1 : 0), c);
+            }
+}
+
+void StretchBitmap(HDC dc, const TBitmap& bitmap, const RECT& to)
+{
+    if (bitmap.Empty())
+        return;
+    const int w = to.right - to.left, h = to.bottom - to.top;
+    for (int row = 0; row < bitmap.Height; ++row)
+        for (int col = 0; col < bitmap.Width; ++col) {
+            std::uint32_t rgb = 0;
+            if (!bitmap.Pixel(col, row, rgb))
+                continue;
+            RECT r{to.left + col * w / bitmap.Width, to.top + row * h / bitmap.Height,
+                   to.left + (col + 1) * w / bitmap.Width, to.top + (row + 1) * h / bitmap.Height};
+            HBRUSH b = CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+        }
+}
+
+HCURSOR CursorFor(TCursor cursor)
+{
+    if (cursor == crDrag) {
+        if (!dragCursor)
+            dragCursor = MakeDragCursor();
+        return dragCursor;
+    }
+    return LoadCursor(nullptr, IDC_ARROW);
+}
+
+void FreeDrawingObjects()
+{
+    for (auto& [key, font] : fonts)
+        DeleteObject(font);
+    fonts.clear();
+    if (faceBrush)
+        DeleteObject(faceBrush);
+    faceBrush = nullptr;
+    if (dragCursor)
+        DestroyCursor(dragCursor);
+    dragCursor = nullptr;
+    // Classes of a library outlive its unloading unless it ends them.
+    if (classesRegistered) {
+        UnregisterClassA("ZemtarContainer", Module());
+        UnregisterClassA("ZemtarSpin", Module());
+        UnregisterClassA("ZemtarTabs", Module());
+        classesRegistered = false;
+    }
+}
+
+} // namespace vcl::win32
