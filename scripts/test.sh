@@ -46,7 +46,18 @@ if ((windows)); then
   WINEPREFIX=$(mktemp -d /tmp/zemtar-wine.XXXXXX)
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+  # The native back-end's windows need a display: a virtual one of this run's
+  # own, there before the Wine session starts; Wine draws the captions itself
+  # (no window manager), and its bitmap fonts go where this Wine finds them.
+  xready=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$xready" 2>/dev/null &
+  xvfb=$!
+  trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$WINEPREFIX" "$xready"' EXIT
+  for _ in $(seq 100); do [ -s "$xready" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n 1 "$xready")"
   wine wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 fi
 
 jobs=$(nproc)

@@ -1,5 +1,5 @@
 // FormatNumber over any double, width, number of decimals and maximum length:
-// no crash, never more than 255 characters, and inside Part 1.1's domain
+// no crash, never more than 255 characters, and inside the domain the library uses
 // (decimals 0 to 18, maximum length 0 to 255) exactly what the reference of
 // tests/frame/FormatNumberReference.h writes.
 #include <cmath>

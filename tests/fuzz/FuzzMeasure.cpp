@@ -2,7 +2,7 @@
 //
 // CleanMeasure: no crash and no read past the 255 bytes that count (the text
 // lies at the very end of its allocation, with no zero when it is that long);
-// the result is at most 7 characters and is exactly what Part 1.1's steps
+// the result is at most 7 characters and is exactly what the cleaning steps
 // give: the cut rest itself, or, for a rest that reads as a positive number
 // or begins with "0", its value with two decimals as the exact FormatNumber
 // reference writes it, which parses back to the value rounded to two
@@ -41,7 +41,7 @@ std::string Show(std::string_view text)
     return out + "\"";
 }
 
-// The rest that Part 1.1's CleanMeasure steps 1 to 4 leave.
+// The rest that CleanMeasure's trimming and cutting leave.
 std::string_view RestOf(const char* text)
 {
     std::size_t length = 0;

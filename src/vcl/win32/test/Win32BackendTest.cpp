@@ -1,0 +1,231 @@
+// The native back-end against real windows (under Wine on a virtual display
+// in the test run): native controls never decide anything themselves, what
+// automation checks catches a window that strayed from the layer, and the
+// message loop serves a host's own windows and pump.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "vcl/Forms.h"
+#include "vcl/Robot.h"
+#include "vcl/win32/Win32Backend.h"
+
+using namespace vcl;
+
+namespace {
+
+// Automation steps played one per PlayNext, as a script's lines are.
+class TSteps final : public IUserInputSource {
+public:
+    std::vector<std::function<void()>> Steps;
+    bool PlayNext() override
+    {
+        if (next_ >= Steps.size())
+            return false;
+        Steps[next_++]();
+        return true;
+    }
+
+private:
+    std::size_t next_ = 0;
+};
+
+class TTestForm final : public TForm {
+public:
+    TTestForm() : TForm(&Application())
+    {
+        Name = "TestForm";
+        SetCaption("Test");
+        SetFont(SansSerif(false));
+        SetBounds(20, 20, 0, 0);
+        SetClientSize(220, 120);
+        Box = Make<TCheckBox>(this, this, "Box");
+        Box->SetBounds(8, 8, 80, 17);
+        Box->SetCaption("Box");
+        Box->TabOrder = 0;
+        List = Make<TComboBox>(this, this, "List");
+        List->SetBounds(8, 32, 80, 21);
+        List->SetItems({"One", "Two", "Three"});
+        List->TabOrder = 1;
+        Ok = Make<TBitBtn>(this, this, "Ok");
+        Ok->SetBounds(120, 8, 75, 25);
+        Ok->SetCaption("OK");
+        Ok->ModalResult = mrOk;
+        Ok->SetDefault(true);
+        Ok->TabOrder = 2;
+        Note = Make<TLabel>(this, this, "Note");
+        Note->SetBounds(8, 64, 100, 13);
+        Note->SetCaption("Note");
+    }
+    TCheckBox* Box;
+    TComboBox* List;
+    TBitBtn* Ok;
+    TLabel* Note;
+};
+
+HWND HwndOf(TControl* c) { return reinterpret_cast<HWND>(c->Peer()->Handle()); }
+
+// A host's own message loop, which knows nothing of the library's keys.
+void HostPump(DWORD ms = 0)
+{
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (ms)
+            Sleep(5);
+    } while (GetTickCount() < end);
+}
+
+class Win32Backend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = new TTestForm;
+        form->Show();
+    }
+    void TearDown() override
+    {
+        MessageDriver().SetUserInputSource(nullptr);
+        for (auto* f : std::vector<TForm*>(Screen().Forms()))
+            Application().DestroyComponent(f);
+        HostPump();
+    }
+    TTestForm* form = nullptr;
+};
+
+TEST_F(Win32Backend, NativeControlsShowOnlyWhatTheLayerDecides)
+{
+    TSteps steps;
+    MessageDriver().SetUserInputSource(&steps);
+    // The list's handler overrules the pick: the window must follow the layer.
+    form->List->OnChange = [&](TObject*) { form->List->SetItemIndex(0); };
+    EXPECT_EQ(Robot().Pick(*form->List, 2), "");
+    EXPECT_EQ(SendMessageA(HwndOf(form->List), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(form->List->ItemIndex(), 0);
+    // A click turns the box once, through the layer.
+    int clicks = 0;
+    form->Box->OnClick = [&](TObject*) { ++clicks; };
+    EXPECT_EQ(Robot().Click(*form->Box), "");
+    EXPECT_TRUE(form->Box->Checked());
+    EXPECT_EQ(SendMessageA(HwndOf(form->Box), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Robot().ShownFocus(), form->Box);
+}
+
+TEST_F(Win32Backend, AutomationFailsWhereAWindowStrayedFromTheLayer)
+{
+    TSteps steps;
+    MessageDriver().SetUserInputSource(&steps);
+    EXPECT_EQ(Robot().Click(*form->Note), "");
+    SendMessageA(HwndOf(form->Box), BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(Robot().Click(*form->Note), "TestForm.Box shows checked true, the layer has false");
+    SendMessageA(HwndOf(form->Box), BM_SETCHECK, BST_UNCHECKED, 0);
+    SetWindowTextA(HwndOf(form->Note), "Other");
+    EXPECT_EQ(Robot().Click(*form->Note), "TestForm.Note shows caption \"Other\", the layer has \"Note\"");
+    SetWindowTextA(HwndOf(form->Note), "Note");
+    SetFocus(HwndOf(form->Ok));
+    EXPECT_EQ(Robot().Click(*form->Note), "the focus shows on TestForm.Ok, the layer has none");
+}
+
+TEST_F(Win32Backend, KeysReachTheLayerOnlyEvenThroughTheHostsOwnLoop)
+{
+    form->SetActiveControl(form->Box);
+    HWND box = HwndOf(form->Box);
+    ASSERT_EQ(GetFocus(), box);
+    // A check box of the system would turn itself on the key's release too.
+    PostMessageA(box, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    PostMessageA(box, WM_CHAR, ' ', 0x00390001);
+    PostMessageA(box, WM_KEYUP, VK_SPACE, 0xC0390001);
+    HostPump();
+    EXPECT_TRUE(form->Box->Checked());
+    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    PostMessageA(box, WM_KEYDOWN, VK_TAB, 0x000F0001);
+    HostPump();
+    EXPECT_EQ(form->ActiveControl(), form->List);
+    EXPECT_EQ(GetFocus(), HwndOf(form->List));
+    // The list takes Down from the layer, not from the system's list.
+    PostMessageA(HwndOf(form->List), WM_KEYDOWN, VK_DOWN, 0x01500001);
+    HostPump();
+    EXPECT_EQ(form->List->ItemIndex(), 0);
+    EXPECT_EQ(SendMessageA(HwndOf(form->List), CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(Win32Backend, ModalLoopDisablesTheHostsWindowsUntilItEnds)
+{
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, nullptr, nullptr,
+                                nullptr, nullptr);
+    form->Hide();
+    TSteps steps;
+    bool hostEnabled = true;
+    steps.Steps = {[&] {
+        hostEnabled = IsWindowEnabled(host) != FALSE;
+        EXPECT_EQ(Robot().Click(*form->Ok), "");
+    }};
+    MessageDriver().SetUserInputSource(&steps);
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_FALSE(hostEnabled);
+    EXPECT_TRUE(IsWindowEnabled(host));
+    DestroyWindow(host);
+}
+
+TEST_F(Win32Backend, WithoutAutomationTheLoopWaitsForRealInput)
+{
+    form->Hide();
+    // What a person's click leaves in the queue; should it not arrive, the
+    // timer ends the wait.
+    MessageDriver().Post([&] { PostMessageA(HwndOf(form->Ok), BM_CLICK, 0, 0); });
+    int guard = TimerDriver().SetTimer(5000, [&] { form->ModalResult = mrAbort; });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    TimerDriver().KillTimer(guard);
+    // Real timers, on the real clock.
+    int fired = 0;
+    int id = TimerDriver().SetTimer(10, [&] { ++fired; });
+    HostPump(200);
+    TimerDriver().KillTimer(id);
+    EXPECT_GT(fired, 0);
+}
+
+TEST_F(Win32Backend, UnderAutomationTimeAndScreenAreTheScriptsOwn)
+{
+    TSteps steps;
+    MessageDriver().SetUserInputSource(&steps);
+    int fired = 0;
+    int id = TimerDriver().SetTimer(100, [&] { ++fired; });
+    HostPump(150);
+    EXPECT_EQ(fired, 0);
+    Robot().Advance(250);
+    EXPECT_EQ(fired, 2);
+    TimerDriver().KillTimer(id);
+    Robot().SetScreenSize(800, 600);
+    EXPECT_EQ(Screen().Width(), 800);
+    EXPECT_EQ(Screen().Height(), 600);
+}
+
+TEST_F(Win32Backend, PostedMessagesAndReleasesGoThroughTheHostsPump)
+{
+    bool delivered = false;
+    MessageDriver().Post([&] { delivered = true; });
+    const std::uint64_t serial = form->Serial;
+    form->Release();
+    HostPump();
+    EXPECT_TRUE(delivered);
+    for (auto* f : Screen().Forms())
+        EXPECT_NE(f->Serial, serial);
+}
+
+TEST(Win32BackendRestart, MakesItsWindowsAgainAfterTheBackEndEnded)
+{
+    for (int round = 0; round < 2; ++round) {
+        auto* form = new TTestForm;
+        form->Show();
+        EXPECT_TRUE(IsWindowVisible(HwndOf(form->Ok)));
+        Application().DestroyComponent(form);
+        ShutdownDrivers();
+    }
+}
+
+} // namespace
