@@ -310,8 +310,10 @@ bool TBackend::PreTranslate(MSG& msg)
         KeyMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
         return true;
     }
-    if (IsButtonDown(msg.message) && FormOf(msg.hwnd))
+    if (IsButtonDown(msg.message) && FormOf(msg.hwnd)) {
+        clickedWindow_ = msg.hwnd;
         Guarded([] { Application().CancelHint(); });
+    }
     return false;
 }
 
@@ -362,6 +364,7 @@ void TBackend::MouseMoved(HWND hwnd)
     TrackMouseEvent(&t);
     if (hwnd != lastMouseWindow_) {
         lastMouseWindow_ = hwnd;
+        clickedWindow_ = nullptr;
         Guarded([] { Application().CancelHint(); });
     }
 }

@@ -169,12 +169,15 @@ public:
     TForm* ShownActiveForm() override;
     std::string ShownHint() override;
 
-    // Keyboard, mouse-rest and button-down input of our windows, taken
-    // before dispatch; true when the message was used up.
+    // Keys and button presses for our windows, taken before dispatch; true
+    // when the message was used up.
     bool PreTranslate(MSG& msg);
     void KeyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     // A real mouse moving over our windows; its rest shows a hint.
     void MouseMoved(HWND hwnd);
+    // A person's click ends the hint, and it stays away until the pointer
+    // goes to another control.
+    bool HoverSuppressed(HWND hwnd) const { return !Automated() && hwnd == clickedWindow_; }
     bool Automated() const { return source_ != nullptr; }
     void RunPosted();
     void RunTimer(UINT_PTR nativeId);
@@ -194,7 +197,7 @@ private:
     };
     void Process(MSG& msg);
     std::string Reachable(TControl& control, bool needEnabled = true);
-    std::string ActivateFirst(TControl& control);
+    void ActivateFirst(TControl& control);
     // Ends a user action: the queue is delivered and the native state checked.
     std::string Settle();
     HWND HintWindow();
@@ -214,6 +217,7 @@ private:
     bool robotKeyState_ = false;
     BYTE savedKeys_[256] = {};
     HWND lastMouseWindow_ = nullptr;
+    HWND clickedWindow_ = nullptr;
 };
 
 TBackend& Backend();

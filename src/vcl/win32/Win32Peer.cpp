@@ -271,6 +271,8 @@ LRESULT TPeer::Proc(UINT msg, WPARAM wp, LPARAM lp)
             Backend().MouseMoved(hwnd_);
         break;
     case WM_MOUSEHOVER: {
+        if (Backend().HoverSuppressed(hwnd_))
+            return 0;
         POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         TPeer* at = DeepestAt(hwnd_, pt);
         TControl* control = at ? &at->Control() : &control_;

@@ -95,12 +95,11 @@ std::string TBackend::Reachable(TControl& control, bool needEnabled)
 }
 
 // A click into an inactive window activates it first, as the mouse would.
-std::string TBackend::ActivateFirst(TControl& control)
+void TBackend::ActivateFirst(TControl& control)
 {
     HWND root = GetAncestor(HwndOf(&control), GA_ROOT);
     if (root && GetActiveWindow() != root)
         SetActiveWindow(root);
-    return {};
 }
 
 std::string TBackend::Settle()

@@ -24,6 +24,7 @@ protected:
             GetClientRect(Hwnd(), &r);
             const bool up = GET_Y_LPARAM(lp) < (r.bottom - r.top) / 2;
             pressed_ = up ? 1 : 2;
+            focusedHalf_ = pressed_;
             SetCapture(Hwnd());
             InvalidateRect(Hwnd(), nullptr, FALSE);
             UserInput([&] { spin_.UserPress(up); });
@@ -36,6 +37,10 @@ protected:
             if (reinterpret_cast<HWND>(lp) != Hwnd())
                 Release();
             return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(Hwnd(), nullptr, FALSE);
+            return TPeer::Proc(msg, wp, lp);
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(Hwnd(), &ps);
@@ -78,11 +83,18 @@ private:
             const int x = h.left + (h.right - h.left - g.Width) / 2 + (down ? 1 : 0);
             const int y = h.top + (h.bottom - h.top - g.Height) / 2 + (down ? 1 : 0);
             DrawBitmap(dc, g, x, y, 0, g.Width, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal);
+            // The half last pressed shows the focus.
+            if (half == focusedHalf_ && GetFocus() == Hwnd()) {
+                RECT f = h;
+                InflateRect(&f, -3, -3);
+                DrawFocusRect(dc, &f);
+            }
         }
     }
 
     TSpinButton& spin_;
     int pressed_ = 0; // 1 the upper half, 2 the lower
+    int focusedHalf_ = 1;
 };
 
 } // namespace

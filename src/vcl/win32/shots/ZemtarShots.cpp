@@ -79,7 +79,19 @@ bool Shoot(const std::string& file, std::string& why)
     BitBlt(memDc, 0, 0, w, h, screenDc, all.left, all.top, SRCCOPY);
     GdiFlush();
     const int stride = (w * 3 + 3) & ~3;
-    const auto* px = static_cast<const unsigned char*>(bits);
+    auto* px = static_cast<unsigned char*>(bits);
+    // The empty screen around the windows in a quiet grey, not the display's black.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            POINT p{all.left + x, all.bottom - 1 - y};
+            bool covered = false;
+            for (auto& r : rects)
+                covered = covered || PtInRect(&r, p);
+            if (!covered) {
+                unsigned char* q = px + y * stride + x * 3;
+                q[0] = 0xE8, q[1] = 0xE4, q[2] = 0xE0;
+            }
+        }
     // A picture of one colour means nothing was drawn.
     bool varied = false;
     for (int i = 3; i < stride * h && !varied; ++i)
