@@ -11,6 +11,7 @@
 #include "Document.h"
 #include "automation/Words.h"
 #include "zemtar/Zemtar.h"
+#include "zemtar/ZemtarExports.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -20,17 +21,7 @@
 
 namespace {
 
-struct TLibrary {
-    decltype(&WDAUTOOPEN) AutoOpen = nullptr;
-    decltype(&WDAUTOREMOVE) AutoRemove = nullptr;
-    decltype(&WEP) Wep = nullptr;
-    decltype(&ODZEMTARPARAMSIN) ParamsIn = nullptr;
-    decltype(&ODZEMTARDLG) Dlg = nullptr;
-    decltype(&ODZEMTARPARAMSOUT) ParamsOut = nullptr;
-    decltype(&zemtar_automation_start) ScriptStart = nullptr;
-    decltype(&zemtar_automation_finish) ScriptFinish = nullptr;
-    decltype(&zemtar_automation_error) ScriptError = nullptr;
-    decltype(&zemtar_dispatch_messages) Dispatch = nullptr;
+struct TLibrary : TZemtarExports {
 #if defined(_WIN32)
     HMODULE Handle = nullptr;
 #else
@@ -54,25 +45,12 @@ struct TLibrary {
         }
         auto sym = [&](const char* name) { return dlsym(Handle, name); };
 #endif
-        bool ok = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(sym(name));
-            if (!fn) {
-                error = path + " does not export " + name;
-                ok = false;
-            }
-        };
-        get(AutoOpen, "WDAUTOOPEN");
-        get(AutoRemove, "WDAUTOREMOVE");
-        get(Wep, "WEP");
-        get(ParamsIn, "ODZEMTARPARAMSIN");
-        get(Dlg, "ODZEMTARDLG");
-        get(ParamsOut, "ODZEMTARPARAMSOUT");
-        get(ScriptStart, "zemtar_automation_start");
-        get(ScriptFinish, "zemtar_automation_finish");
-        get(ScriptError, "zemtar_automation_error");
-        get(Dispatch, "zemtar_dispatch_messages");
-        return ok;
+        std::string missing;
+        if (!Bind(sym, missing)) {
+            error = path + " does not export " + missing;
+            return false;
+        }
+        return true;
     }
 
     void Unload()

@@ -24,23 +24,14 @@
 #include <string>
 
 #include "zemtar/Zemtar.h"
+#include "zemtar/ZemtarExports.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TLibrary {
+struct TLibrary : TZemtarExports {
     void* Handle = nullptr;
-    decltype(&WDAUTOOPEN) AutoOpen = nullptr;
-    decltype(&WDAUTOREMOVE) AutoRemove = nullptr;
-    decltype(&WEP) Wep = nullptr;
-    decltype(&ODZEMTARPARAMSIN) ParamsIn = nullptr;
-    decltype(&ODZEMTARDLG) Dlg = nullptr;
-    decltype(&ODZEMTARPARAMSOUT) ParamsOut = nullptr;
-    decltype(&zemtar_automation_start) ScriptStart = nullptr;
-    decltype(&zemtar_automation_finish) ScriptFinish = nullptr;
-    decltype(&zemtar_automation_error) ScriptError = nullptr;
-    decltype(&zemtar_dispatch_messages) Dispatch = nullptr;
 
     bool Load(const std::string& path)
     {
@@ -49,25 +40,12 @@ struct TLibrary {
             std::fprintf(stderr, "zemtar-long-session: %s\n", dlerror());
             return false;
         }
-        bool ok = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(Handle, name));
-            if (!fn) {
-                std::fprintf(stderr, "zemtar-long-session: %s does not export %s\n", path.c_str(), name);
-                ok = false;
-            }
-        };
-        get(AutoOpen, "WDAUTOOPEN");
-        get(AutoRemove, "WDAUTOREMOVE");
-        get(Wep, "WEP");
-        get(ParamsIn, "ODZEMTARPARAMSIN");
-        get(Dlg, "ODZEMTARDLG");
-        get(ParamsOut, "ODZEMTARPARAMSOUT");
-        get(ScriptStart, "zemtar_automation_start");
-        get(ScriptFinish, "zemtar_automation_finish");
-        get(ScriptError, "zemtar_automation_error");
-        get(Dispatch, "zemtar_dispatch_messages");
-        return ok;
+        std::string missing;
+        if (!Bind([this](const char* name) { return dlsym(Handle, name); }, missing)) {
+            std::fprintf(stderr, "zemtar-long-session: %s does not export %s\n", path.c_str(), missing.c_str());
+            return false;
+        }
+        return true;
     }
 };
 

@@ -1,0 +1,50 @@
+/* For hosts written in C++ that load the library at run time: the exports as
+ * function pointers, bound by name through the host's own symbol lookup. */
+#ifndef ZEMTAR_ZEMTAR_EXPORTS_H
+#define ZEMTAR_ZEMTAR_EXPORTS_H
+
+#include <string>
+#include <type_traits>
+
+#include "zemtar/Zemtar.h"
+
+struct TZemtarExports {
+    decltype(&WDAUTOOPEN) AutoOpen = nullptr;
+    decltype(&WDAUTOREMOVE) AutoRemove = nullptr;
+    decltype(&WEP) Wep = nullptr;
+    decltype(&ODZEMTARPARAMSIN) ParamsIn = nullptr;
+    decltype(&ODZEMTARDLG) Dlg = nullptr;
+    decltype(&ODZEMTARPARAMSOUT) ParamsOut = nullptr;
+    decltype(&zemtar_automation_start) ScriptStart = nullptr;
+    decltype(&zemtar_automation_finish) ScriptFinish = nullptr;
+    decltype(&zemtar_automation_error) ScriptError = nullptr;
+    decltype(&zemtar_dispatch_messages) Dispatch = nullptr;
+
+    // lookup(name) gives the address of an export or null. False, with
+    // missing naming the first export not found, when one is missing.
+    template <class Lookup>
+    bool Bind(Lookup&& lookup, std::string& missing)
+    {
+        bool ok = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lookup(name));
+            if (!fn && ok) {
+                missing = name;
+                ok = false;
+            }
+        };
+        get(AutoOpen, "WDAUTOOPEN");
+        get(AutoRemove, "WDAUTOREMOVE");
+        get(Wep, "WEP");
+        get(ParamsIn, "ODZEMTARPARAMSIN");
+        get(Dlg, "ODZEMTARDLG");
+        get(ParamsOut, "ODZEMTARPARAMSOUT");
+        get(ScriptStart, "zemtar_automation_start");
+        get(ScriptFinish, "zemtar_automation_finish");
+        get(ScriptError, "zemtar_automation_error");
+        get(Dispatch, "zemtar_dispatch_messages");
+        return ok;
+    }
+};
+
+#endif
