@@ -185,9 +185,4 @@ void BM_ScriptedShowingBaselineApplyOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptedShowingBaselineApplyOnly);
 
-// Native back-end paint: the time from ODZEMTARDLG until the form and its
-// controls have handled their first WM_PAINT, beside a dialog of as many
-// native controls made from an in-memory template (DialogBoxIndirectParam),
-// belongs here once the native Windows back-end exists (docs/performance.md).
-
 } // namespace

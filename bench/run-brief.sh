@@ -31,5 +31,10 @@ for program in frame_bench exports_bench; do
     exit 1
   fi
 done
+# The native dialog's paint needs the display the caller's Wine session has.
+if [[ -e $build/bench/paint_bench.exe ]]; then
+  echo "--- bench paint_bench"
+  "${run[@]}" "$build/bench/paint_bench.exe" --runs 3
+fi
 echo "--- resident memory"
 "${run[@]}" "$build/bench/resident_memory$suffix"

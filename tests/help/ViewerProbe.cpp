@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "HelpViewerWindow.h"
+
 namespace {
 
 struct TRequest {
@@ -26,34 +28,10 @@ const TRequest Requests[] = {
     {HELP_CONTEXT, 601, "Chapter 5: The Vert page"},
 };
 
-BOOL CALLBACK FindTopicText(HWND window, LPARAM found) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::string(name).rfind("RichEdit", 0) != 0)
-        return TRUE;
-    char text[512] = {};
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    std::string line(text);
-    line = line.substr(0, line.find_first_of("\r\n"));
-    *reinterpret_cast<std::string*>(found) = line;
-    return FALSE;
-}
-
-// The title of the topic that the viewer shows, or "" while it shows none.
-std::string ShownTitle() {
-    std::string title;
-    for (HWND viewer = nullptr; (viewer = FindWindowExA(nullptr, viewer, "MS_WINHELP", nullptr));) {
-        EnumChildWindows(viewer, FindTopicText, reinterpret_cast<LPARAM>(&title));
-        if (!title.empty())
-            break;
-    }
-    return title;
-}
-
 // Waits, for up to 20 seconds, until the viewer shows the wanted topic.
 std::string WaitForTitle(const std::string& wanted) {
     std::string shown;
-    for (int i = 0; i < 200 && (shown = ShownTitle()) != wanted; ++i)
+    for (int i = 0; i < 200 && (shown = helpviewer::ShownTitle()) != wanted; ++i)
         Sleep(100);
     return shown;
 }
@@ -64,9 +42,9 @@ std::string WaitForTitle(const std::string& wanted) {
 bool Ask(const std::string& file, UINT command, DWORD data) {
     if (WinHelpA(nullptr, file.c_str(), command, data))
         return true;
-    for (int i = 0; i < 600 && !FindWindowA("MS_WINHELP", nullptr); ++i)
+    for (int i = 0; i < 600 && !helpviewer::Viewer(); ++i)
         Sleep(100);
-    return FindWindowA("MS_WINHELP", nullptr) && WinHelpA(nullptr, file.c_str(), command, data);
+    return helpviewer::Viewer() && WinHelpA(nullptr, file.c_str(), command, data);
 }
 
 } // namespace
@@ -76,14 +54,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: help_viewer_probe HELPFILE\n");
         return 2;
     }
-    // A Linux path reaches the help engine as the drive that maps the root.
-    std::string file = argv[1];
-    if (!file.empty() && file[0] == '/') {
-        file = "Z:" + file;
-        for (char& c : file)
-            if (c == '/')
-                c = '\\';
-    }
+    const std::string file = helpviewer::WindowsPath(argv[1]);
     int failures = 0;
     for (const TRequest& request : Requests) {
         bool accepted = Ask(file, request.Command, request.Data);
@@ -96,7 +67,7 @@ int main(int argc, char** argv) {
     }
     // The viewer must end with the test, or the Wine session would wait for it.
     WinHelpA(nullptr, file.c_str(), HELP_QUIT, 0);
-    for (int i = 0; i < 100 && FindWindowA("MS_WINHELP", nullptr); ++i)
+    for (int i = 0; i < 100 && helpviewer::Viewer(); ++i)
         Sleep(100);
     std::printf("%d of %zu requests showed their topic\n", static_cast<int>(std::size(Requests)) - failures,
                 std::size(Requests));

@@ -162,6 +162,11 @@ void ApplyFormFocus(TForm& form)
 
 void RedrawButtons(TForm& form)
 {
+    // A hidden form paints whole when it shows; while its controls are made
+    // this would otherwise invalidate every button once per control.
+    auto* p = dynamic_cast<TPeer*>(form.Peer());
+    if (!p || !p->Hwnd() || !IsWindowVisible(p->Hwnd()))
+        return;
     ForEachBitBtn(form, [](TBitBtn& b) {
         if (auto* p = dynamic_cast<TPeer*>(b.Peer()); p && p->Hwnd())
             InvalidateRect(p->Hwnd(), nullptr, FALSE);

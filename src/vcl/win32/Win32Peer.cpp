@@ -92,7 +92,9 @@ void TPeer::CreateNative(const char* className, DWORD style, DWORD exStyle)
     if (parent)
         SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetPropA(hwnd_, kCursorProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(control_.Cursor())));
-    ApplyFont();
+    // The new window is hidden and has no children yet: its font needs no
+    // redraw, and one move after it sets a list's height by the font.
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE);
     ApplyBounds();
     ApplyEnabled();
     ApplyVisible();

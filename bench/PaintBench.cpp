@@ -1,0 +1,379 @@
+// The native dialog's first paint, beside a dialog of as many native
+// controls made from an in-memory template:
+//   Showing        from calling ODZEMTARDLG, with the forms made by
+//                  WDAUTOOPEN as a host has them, until the form and every
+//                  control it shows have handled their first WM_PAINT;
+//   OpenShowing    the same from WDAUTOOPEN on, so that the windows are
+//                  made inside the time as the template dialog's are;
+//   OpenOnly       WDAUTOOPEN alone, which makes the windows of both forms;
+//   Template       from calling DialogBoxIndirectParam until the same holds
+//                  for its dialog, whose controls copy the native dialog's
+//                  classes (the nearest standard one for the library's own),
+//                  styles, texts, places and visibility.
+// "Painted" is seen from the message queue, the same way for both: a hook on
+// the thread's message retrieval notes each WM_PAINT and posts a marker
+// behind it, which is retrieved once that paint has been handled; at a
+// marker, the dialog is painted when it is visible and no visible window of
+// it has anything left to paint. The dialog is then ended as a user would,
+// with Esc, outside the time.
+//   paint_bench [--runs N] [--trace]
+// Prints the median, lowest and highest of N runs of each (alternated), and
+// the ratios of the medians; --trace prints each WM_PAINT as it comes.
+// Exits 1 when a dialog never painted.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LoadedLibrary.h"
+
+namespace {
+
+// A value no one else posts as a WM_NULL's parameters.
+constexpr WPARAM kMarker = 0x5A4D5054;
+
+double Now()
+{
+    static const double perSecond = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / perSecond;
+}
+
+struct TControlCopy {
+    std::string Class;
+    std::string Text;
+    DWORD Style = 0;
+    RECT Place{};
+};
+
+// One measured showing: the hook's state.
+struct TWatch {
+    HWND Root = nullptr;
+    double Painted = 0;
+    bool Done = false;
+    bool Ended = false;
+    int Paints = 0;
+    double Start = 0;
+    // Filled once, from the first native showing.
+    std::vector<TControlCopy>* Copy = nullptr;
+    SIZE ClientSize{};
+};
+TWatch watch;
+bool trace = false;
+
+// Whether anything of the thread's windows is left to paint is the queue's
+// paint flag: one question, where asking each window would cost as much as
+// the painting being measured.
+bool Painted(HWND root)
+{
+    return IsWindowVisible(root) && !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT);
+}
+
+BOOL CALLBACK CopyControl(HWND window, LPARAM into)
+{
+    TControlCopy c;
+    char text[256] = {};
+    GetClassNameA(window, text, sizeof text);
+    c.Class = text;
+    GetWindowTextA(window, text, sizeof text);
+    c.Text = text;
+    c.Style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    if (!IsWindowVisible(window))
+        c.Style &= ~WS_VISIBLE;
+    GetWindowRect(window, &c.Place);
+    MapWindowPoints(nullptr, watch.Root, reinterpret_cast<POINT*>(&c.Place), 2);
+    reinterpret_cast<std::vector<TControlCopy>*>(into)->push_back(c);
+    return TRUE;
+}
+
+void EndWithEscape(HWND root)
+{
+    HWND target = GetFocus();
+    if (!target || GetAncestor(target, GA_ROOT) != root)
+        target = root;
+    PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageA(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+}
+
+LRESULT CALLBACK WatchMessages(int code, WPARAM removal, LPARAM message)
+{
+    auto* msg = reinterpret_cast<MSG*>(message);
+    if (code == HC_ACTION && removal == PM_REMOVE && !watch.Done) {
+        if (msg->message == WM_PAINT && msg->hwnd) {
+            HWND root = GetAncestor(msg->hwnd, GA_ROOT);
+            if (!watch.Root && (GetWindowLongA(root, GWL_STYLE) & WS_CAPTION))
+                watch.Root = root;
+            if (root == watch.Root) {
+                if (trace) {
+                    char name[64] = {};
+                    GetClassNameA(msg->hwnd, name, sizeof name);
+                    std::fprintf(stderr, "  WM_PAINT %-16s at %8.3f ms\n", name, (Now() - watch.Start) * 1000);
+                }
+                ++watch.Paints;
+                PostMessageA(root, WM_NULL, kMarker, 0);
+            }
+        } else if (msg->message == WM_NULL && msg->wParam == kMarker && msg->hwnd == watch.Root) {
+            if (Painted(watch.Root)) {
+                watch.Painted = Now();
+                watch.Done = true;
+                if (watch.Copy && watch.Copy->empty()) {
+                    EnumChildWindows(watch.Root, CopyControl, reinterpret_cast<LPARAM>(watch.Copy));
+                    RECT client;
+                    GetClientRect(watch.Root, &client);
+                    watch.ClientSize = {client.right, client.bottom};
+                }
+                EndWithEscape(watch.Root);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+// A dialog that never paints must not hang the run.
+void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (watch.Done || watch.Ended)
+        return;
+    watch.Ended = true;
+    if (watch.Root)
+        EndWithEscape(watch.Root);
+}
+
+template <class F>
+double Measure(F&& show)
+{
+    std::vector<TControlCopy>* copy = watch.Copy;
+    watch = TWatch{};
+    watch.Copy = copy;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, WatchMessages, nullptr, GetCurrentThreadId());
+    UINT_PTR timer = SetTimer(nullptr, 0, 10000, GiveUp);
+    const double start = Now();
+    watch.Start = start;
+    show();
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(hook);
+    // Whatever the showing left in the queue goes before the next one.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    return watch.Done ? watch.Painted - start : -1;
+}
+
+// The template: a dialog of the native one's client size, in dialog units of
+// the system font, and one item per control.
+class TTemplate {
+public:
+    TTemplate(const std::vector<TControlCopy>& controls, SIZE client)
+    {
+        const LONG units = GetDialogBaseUnits();
+        baseX_ = LOWORD(units);
+        baseY_ = HIWORD(units);
+        DLGTEMPLATE head{};
+        head.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+        head.cdit = static_cast<WORD>(controls.size());
+        head.cx = X(client.cx);
+        head.cy = Y(client.cy);
+        Append(&head, sizeof head);
+        Word(0); // no menu
+        Word(0); // the standard dialog class
+        Text("Template");
+        for (const TControlCopy& c : controls) {
+            Align();
+            DLGITEMTEMPLATE item{};
+            item.style = StandardStyle(c) | WS_CHILD;
+            item.x = X(c.Place.left);
+            item.y = Y(c.Place.top);
+            item.cx = X(c.Place.right - c.Place.left);
+            item.cy = Y(c.Place.bottom - c.Place.top);
+            item.id = static_cast<WORD>(100 + count_++);
+            Append(&item, sizeof item);
+            Text(StandardClass(c).c_str());
+            Text(c.Text.c_str());
+            Word(0); // no creation data
+        }
+    }
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
+
+private:
+    static std::string StandardClass(const TControlCopy& c)
+    {
+        const char* standard[] = {"Button", "ComboBox", "Static", "Edit", "ListBox", "ScrollBar"};
+        for (const char* s : standard)
+            if (_stricmp(c.Class.c_str(), s) == 0)
+                return s;
+        return "Static";
+    }
+
+    // Owner-drawn buttons become push buttons, since the template's dialog
+    // draws nothing; the library's own classes become plain statics.
+    static DWORD StandardStyle(const TControlCopy& c)
+    {
+        const std::string cls = StandardClass(c);
+        DWORD style = c.Style & ~(WS_POPUP | WS_DISABLED);
+        if (cls == "Button" && (style & BS_TYPEMASK) == BS_OWNERDRAW)
+            style = (style & ~BS_TYPEMASK) | BS_PUSHBUTTON;
+        if (cls == "Static" && _stricmp(c.Class.c_str(), "Static") != 0)
+            style = (style & 0xFFFF0000) | SS_LEFT;
+        return style;
+    }
+
+    short X(LONG pixels) const { return static_cast<short>(MulDiv(pixels, 4, baseX_)); }
+    short Y(LONG pixels) const { return static_cast<short>(MulDiv(pixels, 8, baseY_)); }
+
+    void Append(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        bytes_.insert(bytes_.end(), p, p + size);
+    }
+    void Word(WORD w) { Append(&w, sizeof w); }
+    void Text(const char* text)
+    {
+        for (; *text; ++text)
+            Word(static_cast<unsigned char>(*text));
+        Word(0);
+    }
+    void Align()
+    {
+        while (bytes_.size() % 4)
+            bytes_.push_back(0);
+    }
+
+    // The heap's blocks are aligned as the template must be.
+    std::vector<unsigned char> bytes_;
+    int baseX_ = 8, baseY_ = 16, count_ = 0;
+};
+
+INT_PTR CALLBACK TemplateProc(HWND dialog, UINT msg, WPARAM wp, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+struct TFigures {
+    std::vector<double> Ms;
+    void Add(double seconds) { Ms.push_back(seconds * 1000); }
+    double Median()
+    {
+        std::sort(Ms.begin(), Ms.end());
+        return Ms.empty() ? 0 : Ms[Ms.size() / 2];
+    }
+};
+
+void Print(const char* name, TFigures& f, int paints)
+{
+    const double median = f.Median();
+    std::printf("%-28s median %8.3f ms  lowest %8.3f  highest %8.3f  (%zu runs, %d paints)\n", name, median,
+                f.Ms.empty() ? 0 : f.Ms.front(), f.Ms.empty() ? 0 : f.Ms.back(), f.Ms.size(), paints);
+}
+
+// The frame the other benchmarks use: examples/two-frames.frames' first.
+void FrameIn(bench::TLoadedLibrary& lib)
+{
+    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 31;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--trace") == 0)
+            trace = true;
+        else if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0)
+            runs = 3; // the brief run that keeps the benchmark working
+    }
+    try {
+        bench::TLoadedLibrary lib;
+        std::vector<TControlCopy> controls;
+        watch.Copy = &controls;
+        lib.AutoOpen(0);
+        FrameIn(lib);
+        // The first showing loads fonts and classes; it also gives the copy.
+        int result = 0;
+        if (Measure([&] { result = lib.Dlg(0); }) < 0 || controls.empty()) {
+            std::fprintf(stderr, "paint_bench: the native dialog never painted\n");
+            return 1;
+        }
+        const SIZE client = watch.ClientSize;
+        TTemplate dialogTemplate(controls, client);
+        auto showTemplate = [&] {
+            DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr, TemplateProc, 0);
+        };
+        if (Measure(showTemplate) < 0) {
+            std::fprintf(stderr, "paint_bench: the template dialog never painted\n");
+            return 1;
+        }
+
+        TFigures showing, openShowing, baseline, opening;
+        int paints[3] = {};
+        bool failed = false;
+        for (int i = 0; i < runs; ++i) {
+            FrameIn(lib);
+            double t = Measure([&] { result = lib.Dlg(0); });
+            paints[0] = watch.Paints;
+            failed |= t < 0;
+            showing.Add(t);
+
+            lib.AutoRemove();
+            lib.Dispatch();
+            const double openStart = Now();
+            lib.AutoOpen(0);
+            opening.Add(Now() - openStart);
+            lib.AutoRemove();
+            lib.Dispatch();
+            t = Measure([&] {
+                lib.AutoOpen(0);
+                FrameIn(lib);
+                result = lib.Dlg(0);
+            });
+            paints[1] = watch.Paints;
+            failed |= t < 0;
+            openShowing.Add(t);
+
+            t = Measure(showTemplate);
+            paints[2] = watch.Paints;
+            failed |= t < 0;
+            baseline.Add(t);
+        }
+        if (failed) {
+            std::fprintf(stderr, "paint_bench: a dialog never painted\n");
+            return 1;
+        }
+        std::printf("native controls: %zu; client area %ld x %ld pixels\n", controls.size(),
+                    static_cast<long>(client.cx), static_cast<long>(client.cy));
+        Print("BM_NativePaint_Showing", showing, paints[0]);
+        Print("BM_NativePaint_OpenShowing", openShowing, paints[1]);
+        Print("BM_NativePaint_Template", baseline, paints[2]);
+        Print("BM_NativePaint_OpenOnly", opening, 0);
+        const double b = baseline.Median();
+        if (b > 0)
+            std::printf("ratio to the template: Showing %.2f, OpenShowing %.2f\n", showing.Median() / b,
+                        openShowing.Median() / b);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "paint_bench: %s\n", e.what());
+        return 1;
+    }
+}
