@@ -1,5 +1,7 @@
 // Faults inside the library, through its exports linked in-process (the same
-// Exports.cpp as ZEMTAR.so), so that the test can reach the dialog's handlers.
+// Exports.cpp and back-end as ZEMTAR.so or ZEMTAR.DLL), so that the test can
+// reach the dialog's handlers. On Windows the handlers run inside native
+// window procedures.
 //
 // Every event handler of the frame dialog and the About box is wrapped so
 // that it can be made to throw once, either before it runs or after it ran.
@@ -11,9 +13,14 @@
 // added later must be given its case.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +43,14 @@ using namespace vcl;
 namespace {
 
 namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+constexpr char kLibraryName[] = "ZEMTAR.DLL";
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+#else
+constexpr char kLibraryName[] = "ZEMTAR.so";
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+#endif
 
 // Which wrapped handler throws next, and when; empty when none.
 struct TFault {
@@ -101,11 +116,11 @@ protected:
     void SetUp() override
     {
         dir_ = fs::temp_directory_path() /
-               ("zemtar-faults-" + std::to_string(getpid()) + "-" +
+               ("zemtar-faults-" + std::to_string(ProcessId()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        Application().SetExeName((dir_ / "ZEMTAR.so").string());
+        Application().SetExeName((dir_ / kLibraryName).string());
         fault = TFault{};
     }
     void TearDown() override
@@ -320,6 +335,9 @@ TEST_F(Faults, AFormThatFailsToConstructLeavesTheHostRunning)
 // still ends with Exit, and the file keeps every line it had.
 TEST_F(Faults, AWriteToAFullDiskShowsOneErrorAndLosesNoLine)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a small file system of its own (a tmpfs mounted on Linux)";
+#else
     const fs::path disk = dir_ / "disk";
     fs::create_directory(disk);
     if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0)
@@ -336,7 +354,7 @@ TEST_F(Faults, AWriteToAFullDiskShowsOneErrorAndLosesNoLine)
         while (filler.write(block.data(), block.size()))
             ;
     }
-    Application().SetExeName((disk / "ZEMTAR.so").string());
+    Application().SetExeName((disk / kLibraryName).string());
     Open();
     ASSERT_NE(ZemtarDlg, nullptr);
     EXPECT_EQ(Show("expect TextMarksCB.checked true\nclick BtnExit\nexpect active ErrorBox\n"
@@ -351,6 +369,7 @@ TEST_F(Faults, AWriteToAFullDiskShowsOneErrorAndLosesNoLine)
             << "stray file " << entry.path();
     WDAUTOREMOVE();
     zemtar_dispatch_messages();
+#endif
 }
 
 } // namespace

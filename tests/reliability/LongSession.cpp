@@ -1,18 +1,27 @@
-// A long session in one process, through the real shared object as a host
-// loads it: N cycles of WDAUTOOPEN, a showing of the dialog with a user
-// played by a script, WDAUTOREMOVE and message dispatch; then M pairs of
-// ODZEMTARPARAMSIN with random texts and ODZEMTARPARAMSOUT. Memory (the
-// process's resident set and the heap's bytes in use) is measured at the
-// start, after a warm-up, and at the end of each part; it must not grow
-// beyond the slack.
+// A long session in one process, through the real library as a host loads
+// it: N cycles of WDAUTOOPEN, a showing of the dialog with a user played by a
+// script, WDAUTOREMOVE and message dispatch; then M pairs of ODZEMTARPARAMSIN
+// with random texts and ODZEMTARPARAMSOUT. Memory is measured at the start,
+// after a warm-up, and at the end of each part; it must not grow beyond the
+// slack. On Linux that is the resident set and the heap's bytes in use; on
+// Windows the working set, the private bytes and the C heap's bytes in use,
+// and the windows of this thread and the process's USER and GDI objects, which
+// the native back-end makes and must give back.
 //   zemtar-long-session [--library FILE] [--cycles N] [--pairs M]
-//                       [--slack-kb K] [--seed S]
+//                       [--slack-kb K] [--slack-objects N] [--seed S]
 // Prints the figures; exits 0 when memory held, 1 when it grew, 2 on misuse
 // or a failed showing.
+#if defined(_WIN32)
+#include <windows.h>
+#include <malloc.h>
+#include <psapi.h>
+#else
 #include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +31,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "zemtar/Zemtar.h"
 #include "zemtar/ZemtarExports.h"
@@ -29,6 +39,116 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+struct TMemory {
+    long RssKb = 0;
+    long HeapKb = 0;
+    // Windows only; -1 where nothing is counted.
+    long PrivateKb = -1;
+    long Windows = -1;
+    long UserObjects = -1;
+    long GdiObjects = -1;
+};
+
+#if defined(_WIN32)
+
+constexpr char kLibraryName[] = "ZEMTAR.DLL";
+constexpr char kResidentName[] = "working set";
+constexpr bool kResidentCounts = true;
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+struct TLibrary : TZemtarExports {
+    HMODULE Handle = nullptr;
+
+    bool Load(const std::string& path)
+    {
+        Handle = LoadLibraryA(path.c_str());
+        if (!Handle) {
+            std::fprintf(stderr, "zemtar-long-session: cannot load %s (error %lu)\n", path.c_str(), GetLastError());
+            return false;
+        }
+        // The 32-bit library exports its stdcall names undecorated too.
+        std::string missing;
+        if (!Bind([this](const char* name) { return reinterpret_cast<void*>(GetProcAddress(Handle, name)); },
+                  missing)) {
+            std::fprintf(stderr, "zemtar-long-session: %s does not export %s\n", path.c_str(), missing.c_str());
+            return false;
+        }
+        return true;
+    }
+    void Unload() { FreeLibrary(Handle); }
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<long*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK CountWindow(HWND hwnd, LPARAM count)
+{
+    ++*reinterpret_cast<long*>(count);
+    EnumChildWindows(hwnd, &CountChild, count); // every descendant, not only the direct ones
+    return TRUE;
+}
+
+// The library runs on this thread: what its forms leave behind stays here.
+long ThreadWindows()
+{
+    long count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// The C heap that the program and the library share (both use the system's
+// C runtime, which holds every block of operator new too).
+long HeapInUseKb()
+{
+    _HEAPINFO entry{};
+    unsigned long long bytes = 0;
+    int status;
+    while ((status = _heapwalk(&entry)) == _HEAPOK)
+        if (entry._useflag == _USEDENTRY)
+            bytes += entry._size;
+    return status == _HEAPEND ? static_cast<long>(bytes / 1024) : -1;
+}
+
+// Wine answers 0 for every object count (and ERROR_CALL_NOT_IMPLEMENTED);
+// there they are not counted, and the windows are what is counted.
+long GuiObjects(DWORD kind)
+{
+    const DWORD n = GetGuiResources(GetCurrentProcess(), kind);
+    return n ? static_cast<long>(n) : -1;
+}
+
+TMemory Measure()
+{
+    TMemory m;
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                sizeof counters)) {
+        m.RssKb = static_cast<long>(counters.WorkingSetSize / 1024);
+        // Both name the commit charge; Wine fills only the older one.
+        const SIZE_T commit = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+        m.PrivateKb = static_cast<long>(commit / 1024);
+    }
+    m.HeapKb = HeapInUseKb();
+    m.Windows = ThreadWindows();
+    m.UserObjects = GuiObjects(GR_USEROBJECTS);
+    m.GdiObjects = GuiObjects(GR_GDIOBJECTS);
+    return m;
+}
+
+bool UnderValgrind() { return false; }
+
+std::filesystem::path SessionBase() { return std::filesystem::temp_directory_path(); }
+
+#else
+
+constexpr char kLibraryName[] = "ZEMTAR.so";
+constexpr char kResidentName[] = "resident";
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
 struct TLibrary : TZemtarExports {
     void* Handle = nullptr;
@@ -47,11 +167,7 @@ struct TLibrary : TZemtarExports {
         }
         return true;
     }
-};
-
-struct TMemory {
-    long RssKb = 0;
-    long HeapKb = 0;
+    void Unload() { dlclose(Handle); }
 };
 
 // Under AddressSanitizer the heap is the sanitizer's: its own count of the
@@ -100,6 +216,16 @@ TMemory Measure()
     return m;
 }
 
+// Every Exit syncs the settings file to disk: in memory that costs nothing.
+std::filesystem::path SessionBase()
+{
+    std::error_code shm;
+    return std::filesystem::is_directory("/dev/shm", shm) ? std::filesystem::path("/dev/shm")
+                                                           : std::filesystem::temp_directory_path();
+}
+
+#endif
+
 void PrintNothing(void*, const char*) {}
 
 // One showing as a user works it: the width editor, a step and Set, an exact
@@ -140,14 +266,40 @@ std::string RandomText(std::mt19937_64& random)
     return text;
 }
 
-long Grown(const TMemory& from, const TMemory& to, bool heap) { return heap ? to.HeapKb - from.HeapKb : to.RssKb - from.RssKb; }
+// A figure of TMemory, in kB or a count of objects, and whether it is held to
+// its slack; one that was not counted (-1) is not.
+struct TFigure {
+    const char* Name;
+    long TMemory::*Field;
+    bool Kb;
+    bool Held;
+};
+
+const TFigure kFigures[] = {
+    {kResidentName, &TMemory::RssKb, true, kResidentCounts},
+    {"heap in use", &TMemory::HeapKb, true, true},
+    {"private bytes", &TMemory::PrivateKb, true, true},
+    {"windows of this thread", &TMemory::Windows, false, true},
+    {"USER objects", &TMemory::UserObjects, false, true},
+    {"GDI objects", &TMemory::GdiObjects, false, true},
+};
+
+bool Counted(const TFigure& f, const TMemory& m) { return m.*f.Field >= 0; }
+
+std::string Amount(const TFigure& f, long value) { return std::to_string(value) + (f.Kb ? " kB" : ""); }
+
+std::string Change(const TFigure& f, const TMemory& from, const TMemory& to)
+{
+    const long grown = to.*f.Field - from.*f.Field;
+    return (grown >= 0 ? "+" : "") + Amount(f, grown);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string library = ZEMTAR_LIBRARY;
-    long cycles = 300, pairs = 20000, slackKb = 256;
+    long cycles = 300, pairs = 20000, slackKb = 256, slackObjects = 0;
     std::uint64_t seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -166,23 +318,23 @@ int main(int argc, char** argv)
             pairs = std::atol(value());
         else if (a == "--slack-kb")
             slackKb = std::atol(value());
+        else if (a == "--slack-objects")
+            slackObjects = std::atol(value());
         else if (a == "--seed")
             seed = std::strtoull(value(), nullptr, 10);
         else {
             std::fprintf(stderr, "usage: zemtar-long-session [--library FILE] [--cycles N] [--pairs M] "
-                                 "[--slack-kb K] [--seed S]\n");
+                                 "[--slack-kb K] [--slack-objects N] [--seed S]\n");
             return 2;
         }
     }
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Windows' C runtime has no line buffering.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     // The library in a directory of its own, with its settings file beside it.
-    // Every Exit syncs the settings file to disk: in memory that costs nothing.
-    std::error_code shm;
-    const fs::path base = fs::is_directory("/dev/shm", shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path dir = base / ("zemtar-long-session-" + std::to_string(getpid()));
+    const fs::path dir = SessionBase() / ("zemtar-long-session-" + std::to_string(ProcessId()));
     fs::create_directories(dir);
-    const fs::path copy = dir / "ZEMTAR.so";
+    const fs::path copy = dir / kLibraryName;
     fs::copy_file(library, copy, fs::copy_options::overwrite_existing);
     TLibrary lib;
     if (!lib.Load(copy.string()))
@@ -247,31 +399,43 @@ int main(int argc, char** argv)
     lib.AutoRemove();
     lib.Dispatch();
     lib.Wep(0);
-    dlclose(lib.Handle);
+    lib.Unload();
     std::error_code error;
     fs::remove_all(dir, error);
 
-    std::printf("cycles: %ld after %ld to warm up, %.1f s; resident %ld kB at load, %ld kB after warm-up, %ld kB at "
-                "the end (%+ld kB); heap in use %ld kB after warm-up, %ld kB at the end (%+ld kB)\n",
-                cycles, warmUp, cycleSeconds, atLoad.RssKb, cyclesFrom.RssKb, cyclesTo.RssKb,
-                Grown(cyclesFrom, cyclesTo, false), cyclesFrom.HeapKb, cyclesTo.HeapKb,
-                Grown(cyclesFrom, cyclesTo, true));
-    std::printf("pairs: %ld after %ld to warm up, %.1f s; resident %ld kB to %ld kB (%+ld kB); heap in use %ld kB to "
-                "%ld kB (%+ld kB)\n",
-                pairs, pairWarmUp, pairSeconds, pairsFrom.RssKb, pairsTo.RssKb, Grown(pairsFrom, pairsTo, false),
-                pairsFrom.HeapKb, pairsTo.HeapKb, Grown(pairsFrom, pairsTo, true));
+    const long allCycles = cycles + warmUp;
+    std::printf("cycles: %ld after %ld to warm up, %.1f s (%.2f ms a cycle)\n", cycles, warmUp, cycleSeconds,
+                allCycles ? 1000 * cycleSeconds / allCycles : 0.0);
+    for (const TFigure& f : kFigures)
+        if (Counted(f, atLoad))
+            std::printf("  %s: %s at load, %s after warm-up, %s at the end (%s)\n", f.Name,
+                        Amount(f, atLoad.*f.Field).c_str(), Amount(f, cyclesFrom.*f.Field).c_str(),
+                        Amount(f, cyclesTo.*f.Field).c_str(), Change(f, cyclesFrom, cyclesTo).c_str());
+    std::printf("pairs: %ld after %ld to warm up, %.1f s\n", pairs, pairWarmUp, pairSeconds);
+    for (const TFigure& f : kFigures)
+        if (Counted(f, pairsFrom))
+            std::printf("  %s: %s to %s (%s)\n", f.Name, Amount(f, pairsFrom.*f.Field).c_str(),
+                        Amount(f, pairsTo.*f.Field).c_str(), Change(f, pairsFrom, pairsTo).c_str());
+#if defined(_WIN32)
+    if (atLoad.UserObjects < 0 || atLoad.GdiObjects < 0)
+        std::printf("USER and GDI objects not counted: this system reports none\n");
+#endif
     const bool valgrind = UnderValgrind();
-    if (valgrind)
+    if (valgrind) {
         std::printf("under valgrind: memory is left to its leak check\n");
-    for (bool heap : {false, true}) {
-        if (valgrind || (!heap && !kResidentCounts))
-            continue;
-        if (Grown(cyclesFrom, cyclesTo, heap) > slackKb || Grown(pairsFrom, pairsTo, heap) > slackKb) {
-            std::printf("memory grew by more than %ld kB\n", slackKb);
-            status = 1;
-        }
+        return 0;
     }
-    if (status == 0 && !valgrind)
-        std::printf("memory held within %ld kB\n", slackKb);
+    for (const TFigure& f : kFigures) {
+        if (!f.Held)
+            continue;
+        const long slack = f.Kb ? slackKb : slackObjects;
+        for (const auto& [from, to] : {std::pair{cyclesFrom, cyclesTo}, std::pair{pairsFrom, pairsTo}})
+            if (Counted(f, from) && Counted(f, to) && to.*f.Field - from.*f.Field > slack) {
+                std::printf("%s grew by more than %s\n", f.Name, Amount(f, slack).c_str());
+                status = 1;
+            }
+    }
+    if (status == 0)
+        std::printf("memory held within %ld kB, objects within %ld\n", slackKb, slackObjects);
     return status;
 }
