@@ -367,6 +367,8 @@ int main(int argc, char** argv)
         }
     }
     const TMemory cyclesTo = Measure();
+    if (cycles == 0)
+        cyclesFrom = cyclesTo; // only the warm-up ran
     const double cycleSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -435,7 +437,12 @@ int main(int argc, char** argv)
                 status = 1;
             }
     }
-    if (status == 0)
-        std::printf("memory held within %ld kB, objects within %ld\n", slackKb, slackObjects);
+    if (status == 0) {
+#if defined(_WIN32)
+        std::printf("memory held within %ld kB, windows and objects within %ld\n", slackKb, slackObjects);
+#else
+        std::printf("memory held within %ld kB\n", slackKb);
+#endif
+    }
     return status;
 }

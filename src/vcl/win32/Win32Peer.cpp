@@ -5,13 +5,23 @@
 
 #include <windowsx.h>
 
+#include <unordered_map>
+
 namespace vcl::win32 {
 
 namespace {
 
 int syncDepth = 0;
-const char kPeerProp[] = "ZemtarPeer";
 const char kCursorProp[] = "ZemtarCursor";
+
+// Which of our peers a window is. Every message to our windows asks, so it is
+// kept here rather than in a window property, which Wine reads from its server
+// each time.
+std::unordered_map<HWND, TPeer*>& Peers()
+{
+    static std::unordered_map<HWND, TPeer*> peers;
+    return peers;
+}
 
 // The deepest of our windows under a point of hwnd's client area, disabled
 // ones included: a hint shows for a disabled control too.
@@ -58,12 +68,18 @@ TPeer::~TPeer()
         return;
     TSyncScope sync;
     SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
-    RemovePropA(hwnd_, kPeerProp);
+    Peers().erase(hwnd_);
     RemovePropA(hwnd_, kCursorProp);
     DestroyWindow(hwnd_);
 }
 
-TPeer* TPeer::From(HWND hwnd) { return hwnd ? static_cast<TPeer*>(GetPropA(hwnd, kPeerProp)) : nullptr; }
+TPeer* TPeer::From(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    const auto found = Peers().find(hwnd);
+    return found == Peers().end() ? nullptr : found->second;
+}
 
 HWND TPeer::ParentHwnd() const
 {
@@ -85,7 +101,7 @@ void TPeer::CreateNative(const char* className, DWORD style, DWORD exStyle)
                             nullptr);
     if (!hwnd_)
         throw Exception("Error creating window");
-    SetPropA(hwnd_, kPeerProp, this);
+    Peers()[hwnd_] = this;
     old_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TPeer::SubclassProc)));
     // Later controls lie over earlier ones, as the layer orders them.
@@ -302,7 +318,7 @@ LRESULT TPeer::Proc(UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_NCDESTROY: {
         LRESULT r = CallOld(msg, wp, lp);
-        RemovePropA(hwnd_, kPeerProp);
+        Peers().erase(hwnd_);
         RemovePropA(hwnd_, kCursorProp);
         hwnd_ = nullptr;
         return r;
