@@ -13,56 +13,7 @@
 #include "zemtar/Zemtar.h"
 #include "zemtar/ZemtarExports.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace {
-
-struct TLibrary : TZemtarExports {
-#if defined(_WIN32)
-    HMODULE Handle = nullptr;
-#else
-    void* Handle = nullptr;
-#endif
-
-    bool Load(const std::string& path, std::string& error)
-    {
-#if defined(_WIN32)
-        Handle = LoadLibraryA(path.c_str());
-        if (!Handle) {
-            error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
-            return false;
-        }
-        auto sym = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(Handle, name)); };
-#else
-        Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!Handle) {
-            error = dlerror();
-            return false;
-        }
-        auto sym = [&](const char* name) { return dlsym(Handle, name); };
-#endif
-        std::string missing;
-        if (!Bind(sym, missing)) {
-            error = path + " does not export " + missing;
-            return false;
-        }
-        return true;
-    }
-
-    void Unload()
-    {
-#if defined(_WIN32)
-        FreeLibrary(Handle);
-#else
-        dlclose(Handle);
-#endif
-        Handle = nullptr;
-    }
-};
 
 using words::Quote;
 
@@ -139,7 +90,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TLibrary lib;
+    TZemtarLibrary lib;
     if (!lib.Load(libraryPath, error)) {
         std::fprintf(stderr, "zemtar-host: %s\n", error.c_str());
         return 1;

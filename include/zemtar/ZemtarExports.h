@@ -6,6 +6,12 @@
 #include <string>
 #include <type_traits>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 #include "zemtar/Zemtar.h"
 
 struct TZemtarExports {
@@ -44,6 +50,52 @@ struct TZemtarExports {
         get(ScriptError, "zemtar_automation_error");
         get(Dispatch, "zemtar_dispatch_messages");
         return ok;
+    }
+};
+
+/* The library loaded by path with the system's loader, its exports bound. */
+struct TZemtarLibrary : TZemtarExports {
+#if defined(_WIN32)
+    HMODULE Handle = nullptr;
+#else
+    void* Handle = nullptr;
+#endif
+
+    /* False, with error saying why, when the file does not load or lacks an
+     * export. */
+    bool Load(const std::string& path, std::string& error)
+    {
+#if defined(_WIN32)
+        Handle = LoadLibraryA(path.c_str());
+        if (!Handle) {
+            error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+            return false;
+        }
+        auto sym = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(Handle, name)); };
+#else
+        Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!Handle) {
+            error = dlerror();
+            return false;
+        }
+        auto sym = [&](const char* name) { return dlsym(Handle, name); };
+#endif
+        std::string missing;
+        if (!Bind(sym, missing)) {
+            error = path + " does not export " + missing;
+            return false;
+        }
+        return true;
+    }
+
+    void Unload()
+    {
+#if defined(_WIN32)
+        FreeLibrary(Handle);
+#else
+        dlclose(Handle);
+#endif
+        Handle = nullptr;
     }
 };
 

@@ -161,12 +161,9 @@ int main(int argc, char** argv)
     std::error_code noContents;
     fs::copy_file(fs::path(help).replace_extension(".cnt"), dir / "ZEMTAR.cnt", noContents);
 
-    HMODULE module = LoadLibraryA((dir / "ZEMTAR.DLL").string().c_str());
-    TZemtarExports lib;
-    std::string missing;
-    if (!module ||
-        !lib.Bind([&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); }, missing)) {
-        std::fprintf(stderr, "help_dialog_probe: cannot load the library (%s)\n", missing.c_str());
+    TZemtarLibrary lib;
+    if (std::string error; !lib.Load((dir / "ZEMTAR.DLL").string(), error)) {
+        std::fprintf(stderr, "help_dialog_probe: %s\n", error.c_str());
         return 2;
     }
     lib.AutoOpen(0);
@@ -177,7 +174,7 @@ int main(int argc, char** argv)
     lib.AutoRemove();
     lib.Dispatch();
     lib.Wep(0);
-    FreeLibrary(module);
+    lib.Unload();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 

@@ -16,7 +16,6 @@
 #include <malloc.h>
 #include <psapi.h>
 #else
-#include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 #endif
@@ -56,28 +55,6 @@ constexpr char kLibraryName[] = "ZEMTAR.DLL";
 constexpr char kResidentName[] = "working set";
 constexpr bool kResidentCounts = true;
 unsigned long ProcessId() { return GetCurrentProcessId(); }
-
-struct TLibrary : TZemtarExports {
-    HMODULE Handle = nullptr;
-
-    bool Load(const std::string& path)
-    {
-        Handle = LoadLibraryA(path.c_str());
-        if (!Handle) {
-            std::fprintf(stderr, "zemtar-long-session: cannot load %s (error %lu)\n", path.c_str(), GetLastError());
-            return false;
-        }
-        // The 32-bit library exports its stdcall names undecorated too.
-        std::string missing;
-        if (!Bind([this](const char* name) { return reinterpret_cast<void*>(GetProcAddress(Handle, name)); },
-                  missing)) {
-            std::fprintf(stderr, "zemtar-long-session: %s does not export %s\n", path.c_str(), missing.c_str());
-            return false;
-        }
-        return true;
-    }
-    void Unload() { FreeLibrary(Handle); }
-};
 
 BOOL CALLBACK CountChild(HWND, LPARAM count)
 {
@@ -149,26 +126,6 @@ std::filesystem::path SessionBase() { return std::filesystem::temp_directory_pat
 constexpr char kLibraryName[] = "ZEMTAR.so";
 constexpr char kResidentName[] = "resident";
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
-
-struct TLibrary : TZemtarExports {
-    void* Handle = nullptr;
-
-    bool Load(const std::string& path)
-    {
-        Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!Handle) {
-            std::fprintf(stderr, "zemtar-long-session: %s\n", dlerror());
-            return false;
-        }
-        std::string missing;
-        if (!Bind([this](const char* name) { return dlsym(Handle, name); }, missing)) {
-            std::fprintf(stderr, "zemtar-long-session: %s does not export %s\n", path.c_str(), missing.c_str());
-            return false;
-        }
-        return true;
-    }
-    void Unload() { dlclose(Handle); }
-};
 
 // Under AddressSanitizer the heap is the sanitizer's: its own count of the
 // bytes in use replaces malloc's, and the resident set, which its quarantine
@@ -242,7 +199,7 @@ std::string ShowingScript(long cycle)
     return script;
 }
 
-void Out(TLibrary& lib, char (&b)[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE])
+void Out(TZemtarLibrary& lib, char (&b)[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE])
 {
     lib.ParamsOut(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13]);
 }
@@ -336,9 +293,11 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     const fs::path copy = dir / kLibraryName;
     fs::copy_file(library, copy, fs::copy_options::overwrite_existing);
-    TLibrary lib;
-    if (!lib.Load(copy.string()))
+    TZemtarLibrary lib;
+    if (std::string error; !lib.Load(copy.string(), error)) {
+        std::fprintf(stderr, "zemtar-long-session: %s\n", error.c_str());
         return 2;
+    }
 
     int status = 0;
     const auto started = std::chrono::steady_clock::now();
