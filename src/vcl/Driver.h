@@ -56,6 +56,9 @@ public:
     // Runs until done() holds; false when input ran out first.
     virtual bool RunModalLoop(TForm& form, const std::function<bool()>& done) = 0;
     virtual void SetUserInputSource(IUserInputSource* source) = 0;
+    // Whether the calling thread may use the back-end: a toolkit whose main
+    // loop another thread owns refuses every other.
+    virtual bool UsableHere() { return true; }
 };
 
 class ITimerDriver {
