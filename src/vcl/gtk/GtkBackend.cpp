@@ -127,6 +127,7 @@ GtkWidget* TBackend::HintWindow()
         SetLabelFont(hintLabel_, SansSerif(false, clBlack));
         gtk_container_add(GTK_CONTAINER(hintWindow_), hintLabel_);
         gtk_widget_show(hintLabel_);
+        // The pointer goes through a hint to what lies below it.
     }
     return hintWindow_;
 }
@@ -134,7 +135,8 @@ GtkWidget* TBackend::HintWindow()
 void TBackend::ShowHintFor(TControl* control, const std::string& text)
 {
     TPeer* peer = TPeer::Of(control);
-    if (!peer || !peer->Widget()) {
+    hintControl_ = peer && peer->Widget() ? control : nullptr;
+    if (!hintControl_) {
         if (hintWindow_) {
             gtk_widget_hide(hintWindow_);
             gtk_label_set_text(GTK_LABEL(hintLabel_), "");

@@ -115,6 +115,9 @@ public:
     void ApplyFocus();
     void ApplyDefault();
     void ApplyActive();
+    // Input windows stack as the layer orders the controls: later ones lie
+    // over earlier ones, whatever order GTK mapped them in.
+    void Restack();
     // The form's modal showing begins or ends.
     void BeginModal();
     void EndModal();
@@ -185,6 +188,9 @@ bool AutomationPlays();
 TControl* ControlAt(TFormPeer& form, int rootX, int rootY);
 // A widget's place on the screen.
 bool RootOrigin(GtkWidget* widget, int& x, int& y);
+// Whether the window has the keyboard focus of the display (X11: asked of
+// the server; elsewhere GTK's note of it).
+bool HasInputFocus(GtkWidget* window);
 // Brings every window's layout up to date, as its next frame would show it.
 void Layout();
 
@@ -249,6 +255,7 @@ private:
     static gboolean OnWake(gpointer self);
     static gboolean OnTimer(gpointer id);
     static gboolean OnHover(gpointer self);
+    static gboolean OnMarker(GtkWidget*, GdkEventProperty* event, TBackend* self);
     GtkWidget* HintWindow();
     // The robot's parts (GtkRobot.cpp).
     std::string Ready();
@@ -258,8 +265,13 @@ private:
     void MovePointer(int rootX, int rootY);
     void Deliver();
 
+    // A window of our own whose property changes mark how far the events
+    // the server sent us have been handled.
+    GtkWidget* markerWindow_ = nullptr;
+    unsigned long markerSent_ = 0, markerSeen_ = 0;
     GtkWidget* hintWindow_ = nullptr;
     GtkWidget* hintLabel_ = nullptr;
+    TControl* hintControl_ = nullptr;
     std::vector<guint> wakeUps_;
     std::vector<std::pair<int, guint>> timers_;
     int nextTimer_ = 1;

@@ -72,19 +72,17 @@ class TGroupBoxPeer final : public TPeer {
 public:
     explicit TGroupBoxPeer(TGroupBox& box) : TPeer(box), box_(box)
     {
-        GtkWidget* events = gtk_event_box_new();
-        gtk_event_box_set_visible_window(GTK_EVENT_BOX(events), FALSE);
-        gtk_widget_set_can_focus(events, TRUE);
+        // No input window: like a group box of the platform it was
+        // designed for, it lets the pointer through to what lies below.
         GtkWidget* fixed = gtk_fixed_new();
+        gtk_widget_set_can_focus(fixed, TRUE);
         g_signal_connect(fixed, "draw", G_CALLBACK(&PaintFace), nullptr);
         frame_ = gtk_frame_new(nullptr);
         label_ = gtk_label_new(nullptr);
         gtk_frame_set_label_widget(GTK_FRAME(frame_), label_);
         gtk_fixed_put(GTK_FIXED(fixed), frame_, 0, 0);
-        gtk_container_add(GTK_CONTAINER(events), fixed);
-        gtk_widget_show_all(events);
-        TakeClicks(events);
-        Attach(events, fixed);
+        gtk_widget_show_all(fixed);
+        Attach(fixed, fixed);
     }
 
     std::string ShownCaption() const override { return FromMnemonic(gtk_label_get_label(GTK_LABEL(label_))); }

@@ -8,6 +8,8 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 namespace vcl::gtk {
 
@@ -101,7 +103,7 @@ TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
     for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event"})
         Connect(shield_, signal, G_CALLBACK(&TFormPeer::OnShield));
     Connect(window, "delete-event", G_CALLBACK(&TFormPeer::OnDelete));
-    Connect(window, "configure-event", G_CALLBACK(&TFormPeer::OnConfigure), true);
+    Connect(window, "configure-event", G_CALLBACK(&TFormPeer::OnConfigure));
     Connect(window, "focus-in-event", G_CALLBACK(&TFormPeer::OnFocusIn), true);
     Connect(window, "set-focus", G_CALLBACK(&TFormPeer::OnSetFocus), true);
     Attach(window, client);
@@ -184,8 +186,10 @@ void TFormPeer::ApplyVisible()
             gtk_widget_hide(Widget());
         }
     }
-    if (form_.Visible())
+    if (form_.Visible()) {
+        Restack();
         ApplyActive();
+    }
 }
 
 void TFormPeer::ApplyEnabled()
@@ -240,12 +244,46 @@ void TFormPeer::ApplyActive()
     if (!window)
         return;
     ApplyFocus();
-    if (gtk_window_is_active(Window()))
+    // The server's focus, not GTK's note of it, which lags behind a window
+    // just hidden and shown again.
+    if (HasInputFocus(Widget()))
         return;
     TSyncScope sync;
     Backend().FocusAsked(Widget());
     gdk_window_raise(window);
     gdk_window_focus(window, gtk_get_current_event_time());
+}
+
+void TFormPeer::Restack()
+{
+    GdkWindow* bin = gtk_layout_get_bin_window(GTK_LAYOUT(Container()));
+    if (!bin)
+        return;
+    std::map<const TControl*, int> rank;
+    int next = 0;
+    std::function<void(TControl&)> walk = [&](TControl& c) {
+        rank[&c] = next++;
+        if (TWinControl* w = Host().AsWinControl(c))
+            for (TControl* child : w->Controls())
+                walk(*child);
+    };
+    walk(form_);
+    std::vector<std::pair<int, GdkWindow*>> order;
+    GList* kids = gdk_window_get_children(bin);
+    for (GList* l = kids; l; l = l->next) {
+        auto* w = static_cast<GdkWindow*>(l->data);
+        gpointer data = nullptr;
+        gdk_window_get_user_data(w, &data);
+        TPeer* p = data && GTK_IS_WIDGET(data) ? TPeer::From(GTK_WIDGET(data)) : nullptr;
+        auto it = p ? rank.find(&p->Control()) : rank.end();
+        order.emplace_back(it == rank.end() ? 0 : it->second, w);
+    }
+    g_list_free(kids);
+    // GDK lists a window's children topmost first.
+    std::reverse(order.begin(), order.end());
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [r, w] : order)
+        gdk_window_raise(w);
 }
 
 void TFormPeer::BeginModal()
@@ -356,8 +394,10 @@ gboolean TFormPeer::OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self)
 {
     if (!BackendExists() || !gtk_widget_get_visible(self->Widget()))
         return FALSE;
+    // Where the window stands now: its frame's corner, as a window
+    // manager places it; without one, the window's own.
     int x = 0, y = 0;
-    gtk_window_get_position(self->Window(), &x, &y);
+    gdk_window_get_root_origin(gtk_widget_get_window(self->Widget()), &x, &y);
     auto& asked = self->movesAsked_;
     auto it = std::find(asked.begin(), asked.end(), std::make_pair(x, y));
     if (it != asked.end()) {

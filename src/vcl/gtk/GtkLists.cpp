@@ -7,11 +7,33 @@ namespace vcl::gtk {
 
 namespace {
 
+GtkWidget* Button(GtkWidget* widget)
+{
+    if (GTK_IS_TOGGLE_BUTTON(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkWidget* found = nullptr;
+    struct TSearch {
+        GtkWidget** Found;
+    } search{&found};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        +[](GtkWidget* child, gpointer data) {
+            auto* s = static_cast<TSearch*>(data);
+            if (!*s->Found)
+                *s->Found = Button(child);
+        },
+        &search);
+    return found;
+}
+
 class TComboPeer final : public TPeer {
 public:
     explicit TComboPeer(TComboBox& box) : TPeer(box), box_(box)
     {
         GtkWidget* combo = gtk_combo_box_text_new();
+        gtk_widget_set_can_focus(combo, TRUE);
         Connect(combo, "changed", G_CALLBACK(&TComboPeer::OnChanged));
         Connect(combo, "notify::popup-shown", G_CALLBACK(&TComboPeer::OnPopup));
         // A wheel would turn the selection by itself.
@@ -57,15 +79,8 @@ public:
     GtkWidget* FocusWidget() const override
     {
         // The focus lands on the combo box's own button.
-        GtkWidget* inner = nullptr;
-        gtk_container_forall(
-            GTK_CONTAINER(Widget()),
-            +[](GtkWidget* child, gpointer out) {
-                if (GTK_IS_TOGGLE_BUTTON(child))
-                    *static_cast<GtkWidget**>(out) = child;
-            },
-            &inner);
-        return inner ? inner : Widget();
+        GtkWidget* button = Button(Widget());
+        return button ? button : Widget();
     }
 
 protected:

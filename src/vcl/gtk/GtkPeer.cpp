@@ -20,20 +20,27 @@ bool Inside(GtkWidget* widget, GtkWidget* ancestor, int x, int y)
            y < wy + gtk_widget_get_allocated_height(widget);
 }
 
-TControl* DeepestAt(TControl& control, GtkWidget* toplevel, int x, int y)
+// The control that takes the pointer at a point of the form, as GTK finds
+// it: later controls lie over earlier ones, and a container without an input
+// window of its own lets the pointer through to what lies below it. With
+// through, the containers the pointer passes count too.
+TControl* DeepestAt(TControl& control, GtkWidget* toplevel, int x, int y, TControl* through = nullptr)
 {
     TPeer* p = TPeer::Of(&control);
     if (!p || !p->Widget() || (p->Widget() != toplevel && !Inside(p->Widget(), toplevel, x, y)))
         return nullptr;
     if (auto* w = Host().AsWinControl(control)) {
-        // Later controls lie over earlier ones.
         const auto& kids = w->Controls();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            if (TControl* found = DeepestAt(**it, toplevel, x, y))
+            if (TControl* found = DeepestAt(**it, toplevel, x, y, through))
                 return found;
     }
-    return &control;
+    if (p->Widget() == toplevel || !p->Container() || &control == through)
+        return &control;
+    return nullptr;
 }
+
+
 
 } // namespace
 
@@ -50,6 +57,17 @@ TPeer::~TPeer()
             g_object_set_data(G_OBJECT(w), kPeerKey, nullptr);
     if (widget_) {
         TSyncScope sync;
+        // The window lets go of the widget first: destroyed in a hidden
+        // window, GTK leaves that window's focus and default pointing at it.
+        if (GtkWidget* top = gtk_widget_get_toplevel(widget_); top != widget_ && GTK_IS_WINDOW(top)) {
+            for (GtkWidget* f = gtk_window_get_focus(GTK_WINDOW(top)); f; f = gtk_widget_get_parent(f))
+                if (f == widget_) {
+                    gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+                    break;
+                }
+            if (gtk_window_get_default_widget(GTK_WINDOW(top)) == widget_)
+                gtk_window_set_default(GTK_WINDOW(top), nullptr);
+        }
         gtk_widget_destroy(widget_);
     }
     for (GtkWidget* w : owned_)
@@ -171,8 +189,10 @@ void TPeer::ApplyVisible()
         TSyncScope sync;
         gtk_widget_set_visible(widget_, control_.Visible());
     }
-    if (TFormPeer* f = Form(); f && f != this)
+    if (TFormPeer* f = Form(); f && f != this) {
+        f->Restack();
         f->ApplyFocus();
+    }
 }
 
 void TPeer::ApplyEnabled()
@@ -245,7 +265,9 @@ bool TPeer::ClickPoint(int& x, int& y) const
         if (!gtk_widget_translate_coordinates(widget_, toplevel, px, py, &tx, &ty))
             return false;
         TForm* form = Host().ParentForm(control_);
-        return form && DeepestAt(*form, toplevel, tx, ty) == &control_;
+        // A container's own point is one where the pointer passes through
+        // it and nothing above it.
+        return form && DeepestAt(*form, toplevel, tx, ty, &control_) == &control_;
     };
     if (own(w / 2, h / 2)) {
         x = w / 2;

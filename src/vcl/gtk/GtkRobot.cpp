@@ -7,6 +7,7 @@
 #include "vcl/gtk/GtkBackend.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -88,6 +89,26 @@ bool PopupShown(GtkWidget* combo)
 
 } // namespace
 
+bool HasInputFocus(GtkWidget* window)
+{
+    Display* x = XDisplay();
+    const Window xid = XidOf(window);
+    if (!x || !xid)
+        return gtk_window_is_active(GTK_WINDOW(window));
+    Window focus = 0, root = 0, parent = 0, *kids = nullptr;
+    int revert = 0;
+    unsigned n = 0;
+    XGetInputFocus(x, &focus, &revert);
+    if (focus == xid)
+        return true;
+    // GDK may focus a window of its own inside the toplevel.
+    if (focus == None || focus == PointerRoot || !XQueryTree(x, focus, &root, &parent, &kids, &n))
+        return false;
+    if (kids)
+        XFree(kids);
+    return parent == xid;
+}
+
 std::string TBackend::Ready()
 {
     Display* x = XDisplay();
@@ -98,13 +119,53 @@ std::string TBackend::Ready()
     return {};
 }
 
+gboolean TBackend::OnMarker(GtkWidget*, GdkEventProperty* event, TBackend* self)
+{
+    Display* x = XDisplay();
+    const Atom marker = x ? XInternAtom(x, "_ZEMTAR_MARKER", False) : None;
+    if (!x || gdk_x11_atom_to_xatom(event->atom) != marker)
+        return FALSE;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, GDK_WINDOW_XID(event->window), marker, 0, 1, False, XA_INTEGER, &type, &format, &n,
+                           &after, &data) == Success &&
+        data) {
+        if (n == 1 && format == 32)
+            self->markerSeen_ = std::max(self->markerSeen_, static_cast<unsigned long>(*reinterpret_cast<long*>(data)));
+        XFree(data);
+    }
+    return TRUE;
+}
+
+// Handles every event the server has sent so far, and what they cause. GDK
+// holds pointer events back until its next frame, so no event being pending
+// proves nothing: a property change of our own, which the server sends
+// after everything before it, marks when all has come through.
 void TBackend::Deliver()
 {
     Display* x = XDisplay();
-    for (int round = 0; round < 10000; ++round) {
+    if (x && !markerWindow_) {
+        markerWindow_ = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_widget_add_events(markerWindow_, GDK_PROPERTY_CHANGE_MASK);
+        g_signal_connect(markerWindow_, "property-notify-event", G_CALLBACK(&TBackend::OnMarker), this);
+        gtk_widget_realize(markerWindow_);
+    }
+    for (int round = 0; round < 100; ++round) {
         if (x) {
+            const unsigned long serial = ++markerSent_;
+            const long value = static_cast<long>(serial);
+            XChangeProperty(x, GDK_WINDOW_XID(gtk_widget_get_window(markerWindow_)),
+                            XInternAtom(x, "_ZEMTAR_MARKER", False), XA_INTEGER, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&value), 1);
             gdk_display_flush(gdk_display_get_default());
-            XSync(x, False);
+            // A wake-up now and then, should the marker never come.
+            const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+            guint tick = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+            while (markerSeen_ < serial && g_get_monotonic_time() < deadline)
+                g_main_context_iteration(nullptr, TRUE);
+            g_source_remove(tick);
         }
         Layout();
         bool any = false;
@@ -122,8 +183,20 @@ void TBackend::Settle() { Deliver(); }
 
 void TBackend::MovePointer(int rootX, int rootY)
 {
-    if (Display* x = XDisplay())
-        XTestFakeMotionEvent(x, -1, rootX, rootY, CurrentTime);
+    Display* x = XDisplay();
+    if (!x)
+        return;
+    // The pointer leaving the control whose hint shows ends the hint, as it
+    // would for a person: the hint window no longer lies in its way.
+    if (hintControl_ && !ShownHint().empty()) {
+        TPeer* p = TPeer::Of(hintControl_);
+        int hx = 0, hy = 0;
+        GtkWidget* w = p ? p->Widget() : nullptr;
+        if (!w || !RootOrigin(w, hx, hy) || rootX < hx || rootY < hy ||
+            rootX >= hx + gtk_widget_get_allocated_width(w) || rootY >= hy + gtk_widget_get_allocated_height(w))
+            Host().UserCancelHint();
+    }
+    XTestFakeMotionEvent(x, -1, rootX, rootY, CurrentTime);
 }
 
 std::string TBackend::PressAt(GtkWidget* widget, int wx, int wy, bool press, bool release)
@@ -146,7 +219,7 @@ std::string TBackend::PressAt(GtkWidget* widget, int wx, int wy, bool press, boo
 // window that is not active.
 std::string TBackend::FocusForm(TFormPeer& form)
 {
-    if (gtk_window_is_active(form.Window()))
+    if (HasInputFocus(form.Widget()) && gtk_window_is_active(form.Window()))
         return {};
     Display* x = XDisplay();
     const Window xid = XidOf(form.Widget());

@@ -46,14 +46,12 @@ private:
     GtkWidget* text_ = nullptr;
 };
 
-// The rest: a widget that draws what its kind shows, in an event box for
-// its clicks, and a GtkFixed for the children of those that have them.
+// The rest: shapes and images draw in an event box that takes their clicks;
+// panels, notebooks and pages are a GtkFixed that holds their children.
 class TDrawnPeer final : public TPeer {
 public:
     TDrawnPeer(TControl& control, TControlKind kind) : TPeer(control), kind_(kind)
     {
-        GtkWidget* events = gtk_event_box_new();
-        gtk_event_box_set_visible_window(GTK_EVENT_BOX(events), FALSE);
         GtkWidget* container = nullptr;
         switch (kind) {
         case TControlKind::Shape:
@@ -73,12 +71,19 @@ public:
                 g_signal_connect_after(inner_, "draw", G_CALLBACK(&TDrawnPeer::DrawPanel), this);
             break;
         }
-        gtk_container_add(GTK_CONTAINER(events), inner_);
         gtk_widget_show(inner_);
-        if (container)
-            gtk_widget_set_can_focus(events, TRUE);
-        TakeClicks(events);
-        Attach(events, container);
+        if (container) {
+            // A container lets the pointer through to what lies below, as
+            // its toolkit's containers do.
+            gtk_widget_set_can_focus(container, TRUE);
+            Attach(container, container);
+        } else {
+            GtkWidget* events = gtk_event_box_new();
+            gtk_event_box_set_visible_window(GTK_EVENT_BOX(events), FALSE);
+            gtk_container_add(GTK_CONTAINER(events), inner_);
+            TakeClicks(events);
+            Attach(events, nullptr);
+        }
         ApplyPicture();
     }
 
