@@ -45,25 +45,27 @@ TEST(CloseBox, OnlyAFormThatHasOneCanBeClosedByIt)
 }
 
 #if defined(_WIN32)
+struct TFind {
+    const char* Caption;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindShown(HWND window, LPARAM context)
+{
+    auto* f = reinterpret_cast<TFind*>(context);
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (IsWindowVisible(window) && std::string(text) == f->Caption) {
+        f->Found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND ShownWindow(const char* caption)
 {
-    struct TFind {
-        const char* Caption;
-        HWND Found = nullptr;
-    } find{caption};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* f = reinterpret_cast<TFind*>(context);
-            char text[64] = {};
-            GetWindowTextA(window, text, sizeof text);
-            if (IsWindowVisible(window) && std::string(text) == f->Caption) {
-                f->Found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
+    TFind find{caption};
+    EnumThreadWindows(GetCurrentThreadId(), FindShown, reinterpret_cast<LPARAM>(&find));
     return find.Found;
 }
 
