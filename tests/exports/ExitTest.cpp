@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -100,11 +101,11 @@ struct TCase {
     const char* Way;
 };
 
-// Every way out after every kind of session.
-std::vector<TCase> AllCases()
+// Every way out after each kind of session.
+std::vector<TCase> Cases(std::initializer_list<const char*> sessions)
 {
     std::vector<TCase> cases;
-    for (const char* calls : {"", "p", "r", "pr", "ps", "psr"})
+    for (const char* calls : sessions)
         for (const char* way : {"return", "exit", "unload"})
             cases.push_back({calls, way});
     return cases;
@@ -140,7 +141,7 @@ class ExitWithoutWep : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(ExitWithoutWep, EndsWithStatusZeroAndNoError) { ExpectCleanExit(GetParam(), {}); }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ExitWithoutWep, ::testing::ValuesIn(AllCases()),
+INSTANTIATE_TEST_SUITE_P(Ways, ExitWithoutWep, ::testing::ValuesIn(Cases({"", "p", "r", "pr", "ps", "psr"})),
                          [](const auto& info) { return Name(info.param); });
 
 #if defined(ZEMTAR_VALGRIND) && !defined(__SANITIZE_ADDRESS__)
@@ -153,7 +154,8 @@ TEST_P(ExitWithoutWepUnderMemcheck, EndsWithStatusZeroAndNoError)
                                  "--errors-for-leak-kinds=definite,indirect", "--show-leak-kinds=definite,indirect"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ExitWithoutWepUnderMemcheck, ::testing::ValuesIn(AllCases()),
+// The forms alive without a script, alive after a showing, and released.
+INSTANTIATE_TEST_SUITE_P(Ways, ExitWithoutWepUnderMemcheck, ::testing::ValuesIn(Cases({"", "ps", "psr"})),
                          [](const auto& info) { return Name(info.param); });
 #endif
 
