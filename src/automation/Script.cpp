@@ -123,6 +123,7 @@ std::string HelpText(const platform::THelpRequest& r, const std::function<std::s
 {
     std::string command = r.Command == platform::HelpCommandContext    ? "HELP_CONTEXT"
                           : r.Command == platform::HelpCommandContents ? "HELP_CONTENTS"
+                          : r.Command == platform::HelpCommandQuit     ? "HELP_QUIT"
                                                                        : std::to_string(r.Command);
     return command + " " + std::to_string(r.Data) + " " + Quote(out(r.File));
 }

@@ -316,7 +316,9 @@ std::string THeadlessBackend::Activate(TForm& form)
 
 std::string THeadlessBackend::CloseForm(TForm& form)
 {
-    return UserAction(&form, [&] { form.Close(); });
+    if (!form.BorderIcons)
+        return form.Name + " has no close box";
+    return UserAction(&form, [&] { form.UserClose(); });
 }
 
 std::string THeadlessBackend::MoveForm(TForm& form, int left, int top)

@@ -78,7 +78,7 @@ protected:
             ApplyFormFocus(form_);
             return 0;
         case WM_CLOSE:
-            UserInput([&] { form_.Close(); });
+            UserInput([&] { form_.UserClose(); });
             return 0;
         case WM_NCLBUTTONDOWN:
             Guarded([] { Application().CancelHint(); });

@@ -268,6 +268,8 @@ std::string TBackend::CloseForm(TForm& form)
 {
     if (auto why = Reachable(form); !why.empty())
         return why;
+    if (!(GetWindowLongA(HwndOf(&form), GWL_STYLE) & WS_SYSMENU))
+        return form.Name + " has no close box";
     ActivateFirst(form);
     SendMessageA(HwndOf(&form), WM_SYSCOMMAND, SC_CLOSE, 0);
     return Settle();
