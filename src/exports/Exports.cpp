@@ -150,7 +150,7 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
         // which reads only what comes after its start: without this the
         // records of message boxes and help requests grew for as long as the
         // library stayed loaded.
-        MessageDriver().SetUserInputSource(nullptr);
+        EventLoop().SetUserInputSource(nullptr);
         script.reset();
         platform::ClearHelpRequests();
         Application().ShownMessages.clear();
@@ -162,7 +162,7 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
         platform::SetHelpViewerEnabled(false);
         bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
         scriptError = script->Error();
-        MessageDriver().SetUserInputSource(ok ? script.get() : nullptr);
+        EventLoop().SetUserInputSource(ok ? script.get() : nullptr);
         return ok ? 0 : -1;
     } catch (const std::exception& e) {
         scriptError = e.what();
@@ -195,7 +195,7 @@ ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 {
     try {
         if (!libraryExited)
-            MessageDriver().DispatchMessages();
+            EventLoop().DispatchMessages();
     } catch (...) {
     }
 }
