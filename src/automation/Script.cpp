@@ -251,7 +251,7 @@ std::string TScript::Run(const TScriptLine& line)
 {
     const auto& w = line.Words;
     const std::string& cmd = w[0];
-    IRobot& robot = Robot();
+    TRobot& robot = Robot();
     int a = 0, b = 0;
 
     if (cmd == "wait") {
@@ -340,7 +340,7 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
 {
     const auto& w = line.Words;
     const std::string target = Unquote(w[1]);
-    IRobot& robot = Robot();
+    TRobot& robot = Robot();
     std::string shown;
     // Paths are replaced before quoting, which would double their backslashes.
     auto out = [this](std::string text) { return Out(std::move(text)); };

@@ -251,7 +251,7 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
         // which reads only what comes after its start: without this the
         // records of message boxes and help requests grew for as long as the
         // library stayed loaded.
-        MessageDriver().SetUserInputSource(nullptr);
+        EventLoop().SetUserInputSource(nullptr);
         DropScript();
         platform::ClearHelpRequests();
         Application().ShownMessages.clear();
@@ -263,7 +263,7 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
         platform::SetHelpViewerEnabled(false);
         bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
         scriptError = script->Error();
-        MessageDriver().SetUserInputSource(ok ? script : nullptr);
+        EventLoop().SetUserInputSource(ok ? script : nullptr);
         return ok ? 0 : -1;
     } catch (const std::exception& e) {
         scriptError = e.what();
@@ -316,7 +316,7 @@ ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
         if (!OnLibraryThread() || libraryExited || busy)
             return;
         TBusy scope;
-        MessageDriver().DispatchMessages();
+        EventLoop().DispatchMessages();
     } catch (...) {
     }
 }

@@ -8,6 +8,8 @@
 #include "platform/HelpEngine.h"
 #include "platform/ModuleFile.h"
 #include "vcl/Dialogs.h"
+#include "vcl/EventLoop.h"
+#include "vcl/Robot.h"
 
 namespace vcl {
 
@@ -171,7 +173,7 @@ TModalResult TForm::ShowModal()
     modal_ = true;
     try {
         Show();
-        if (!MessageDriver().RunModalLoop(*this, [this] { return ModalResult != mrNone; }))
+        if (!EventLoop().RunModalLoop(*this, [this] { return ModalResult != mrNone; }))
             ModalResult = mrNone;
     } catch (...) {
         restore();
@@ -199,7 +201,7 @@ void TForm::Release()
 {
     HandleNeeded();
     const std::uint64_t serial = Serial;
-    MessageDriver().Post([serial] {
+    EventLoop().Post([serial] {
         if (!theScreen || !theApplication)
             return;
         for (TForm* form : theScreen->Forms())
@@ -323,8 +325,8 @@ void TForm::UserMove(int left, int top) { SetBounds(left, top, Width(), Height()
 
 // ---- TScreen
 
-int TScreen::Width() const { return ScreenDriver().Width(); }
-int TScreen::Height() const { return ScreenDriver().Height(); }
+int TScreen::Width() const { return Robot().ScreenWidth(); }
+int TScreen::Height() const { return Robot().ScreenHeight(); }
 
 void TScreen::AddForm(TForm* form) { forms_.push_back(form); }
 
@@ -441,7 +443,7 @@ void TApplication::ControlDestroyed(TControl* control)
         CancelHint();
 }
 
-void TApplication::ProcessMessages() { MessageDriver().DispatchMessages(); }
+void TApplication::ProcessMessages() { EventLoop().DispatchMessages(); }
 
 TApplication& Application()
 {
