@@ -228,10 +228,6 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() { Close(); }
     int Get() const { return fd_; }
-    void Reset(int fd) {
-        Close();
-        fd_ = fd;
-    }
     bool Close() {
         if (fd_ < 0)
             return true;
@@ -260,7 +256,6 @@ enum class LockResult { Locked, Unsupported, TimedOut };
 
 LockResult Lock(int fd, int operation) {
     const auto deadline = std::chrono::steady_clock::now() + LockPatience;
-    auto pause = std::chrono::milliseconds(1);
     for (;;) {
         if (flock(fd, operation | LOCK_NB) == 0)
             return LockResult::Locked;
@@ -272,8 +267,7 @@ LockResult Lock(int fd, int operation) {
             return LockResult::Unsupported;
         if (std::chrono::steady_clock::now() >= deadline)
             return LockResult::TimedOut;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -480,13 +474,12 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view contents, in
             if (rename(tempName.c_str(), path.c_str()) == 0)
                 result = ReplaceResult::Replaced;
         } else {
-            // A file that somebody made meanwhile is not overwritten.
+            // A file that somebody made meanwhile is not overwritten, where
+            // the file system can tell; the directory's lock holds off the
+            // library's other writers anyway.
             int renamed = renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-            if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                renamed = link(tempName.c_str(), path.c_str());
-                if (renamed == 0)
-                    unlink(tempName.c_str());
-            }
+            if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))
+                renamed = rename(tempName.c_str(), path.c_str());
             if (renamed == 0)
                 result = ReplaceResult::Replaced;
         }
