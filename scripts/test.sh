@@ -10,7 +10,7 @@ presets=("$@")
 ((${#presets[@]})) || presets=(default asan win32 win64)
 
 need=()
-for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev halibut; do
+for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev halibut valgrind; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 # The LibreOffice macro is tested against the default preset's library.

@@ -123,6 +123,7 @@ std::string HelpText(const platform::THelpRequest& r, const std::function<std::s
 {
     std::string command = r.Command == platform::HelpCommandContext    ? "HELP_CONTEXT"
                           : r.Command == platform::HelpCommandContents ? "HELP_CONTENTS"
+                          : r.Command == platform::HelpCommandQuit     ? "HELP_QUIT"
                                                                        : std::to_string(r.Command);
     return command + " " + std::to_string(r.Data) + " " + Quote(out(r.File));
 }
@@ -250,7 +251,7 @@ std::string TScript::Run(const TScriptLine& line)
 {
     const auto& w = line.Words;
     const std::string& cmd = w[0];
-    IRobot& robot = Robot();
+    TRobot& robot = Robot();
     int a = 0, b = 0;
 
     if (cmd == "wait") {
@@ -339,7 +340,7 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
 {
     const auto& w = line.Words;
     const std::string target = Unquote(w[1]);
-    IRobot& robot = Robot();
+    TRobot& robot = Robot();
     std::string shown;
     // Paths are replaced before quoting, which would double their backslashes.
     auto out = [this](std::string text) { return Out(std::move(text)); };

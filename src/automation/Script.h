@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vcl/Driver.h"
+#include "vcl/EventLoop.h"
 
 namespace automation {
 

@@ -78,7 +78,7 @@ void VertBounds()
 void DlgHelp(std::uint16_t command, std::uint32_t data)
 {
     // The whole help file name goes to the engine: today's paths are long.
-    platform::WinHelp(ZemtarDlg->Handle(), Application().HelpFile.c_str(), command, data);
+    ZemtarDlg->HelpCommand(Application().HelpFile, command, data);
 }
 
 TZemtarDlg::TZemtarDlg(TComponent* owner) : TForm(owner)
@@ -91,7 +91,6 @@ TZemtarDlg::TZemtarDlg(TComponent* owner) : TForm(owner)
 
 TZemtarDlg::~TZemtarDlg()
 {
-    SettingsFile.reset();
     if (ZemtarDlg == this)
         ZemtarDlg = nullptr;
 }

@@ -2,9 +2,11 @@
 // The frame dialog: one compact window in which the user edits the settings of
 // one frame, with a number editor for sizes, gaps and exact positions.
 #include <cstdint>
+#include <memory>
 
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/IniFile.h"
 
 // What the number editor edits.
 constexpr std::uint8_t etNone = 0, etWidth = 1, etHorzGap = 2, etHeight = 3, etVertGap = 4,
@@ -60,6 +62,10 @@ public:
     vcl::TComboBox* WidthDDB;
     vcl::TShape* Shape1;
     vcl::TBitBtn* BtnRemove;
+
+    // The settings file, made by the creation handler; it goes with the
+    // dialog and with nothing else.
+    std::unique_ptr<vcl::TIniFile> SettingsFile;
 
     // Creation and activation.
     void FormCreate(vcl::TObject* sender);

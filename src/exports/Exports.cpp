@@ -2,8 +2,10 @@
 // cross into the host, whose unsaved document would go with it.
 #include "zemtar/Zemtar.h"
 
-#include <memory>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "about/About.h"
 #include "platform/HelpEngine.h"
@@ -11,6 +13,8 @@
 #include "dialog/MainDlg.h"
 #include "dialog/ParamExchange.h"
 #include "settings/Settings.h"
+#include "vcl/Driver.h"
+#include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
 
 using namespace vcl;
@@ -18,8 +22,44 @@ using namespace vcl;
 namespace {
 
 bool libraryExited = false;
-std::unique_ptr<automation::TScript> script;
+// A plain pointer, as everything the library's exit touches: the exit then
+// finds it alive whatever order the static objects of the library's files
+// are destroyed in.
+automation::TScript* script = nullptr;
 std::string scriptError;
+
+// The thread that the library belongs to: the first one that called it. The
+// forms' windows and the message loop are that thread's.
+std::atomic<std::thread::id> libraryThread{};
+
+bool OnLibraryThread()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::thread::id owner{};
+    return libraryThread.compare_exchange_strong(owner, self) || owner == self;
+}
+
+constexpr const char* kOtherThread = "the library was called from a thread other than its own";
+
+// A toolkit whose main loop another thread of the host's owns (a desktop
+// back-end) may not be touched from this one: what would show a window is
+// refused. Once the library has exited, no back-end is made again for it.
+bool ToolkitRefused() { return !libraryExited && !EventDriver().UsableHere(); }
+
+// How deep the library's thread is in calls that run the message loop (a
+// showing, a script, a dispatch of messages). From there a host's callback
+// or window procedure may call in again, while forms and the script are in
+// use further down; what cannot happen then waits for the outermost call to end.
+int busy = 0;
+bool removeDeferred = false;
+bool exitDeferred = false;
+
+void DropScript()
+{
+    automation::TScript* old = script;
+    script = nullptr;
+    delete old;
+}
 
 // The library's exit: whatever the application still owns goes, once.
 void LibraryExit()
@@ -27,20 +67,65 @@ void LibraryExit()
     if (libraryExited)
         return;
     libraryExited = true;
+    removeDeferred = exitDeferred = false;
     ZemtarDlg = nullptr;
     AboutBox = nullptr;
     if (ApplicationExists())
         DestroyApplication();
-    script.reset();
+    DropScript();
     ShutdownDrivers();
+    platform::ClearHelpRequests();
 }
 
 #if !defined(_WIN32)
-// Unloading without WEP still destroys what is left.
+// Unloading without WEP still destroys what is left. The exit touches no
+// object that has a destructor of its own, so it does not matter which
+// static objects have gone before this one.
 struct TExitGuard {
     ~TExitGuard() { LibraryExit(); }
 } exitGuard;
 #endif
+
+// Both forms are asked to release themselves; late calls see that they are gone.
+void ReleaseForms()
+{
+    try {
+        if (ZemtarDlg)
+            ZemtarDlg->Release();
+        if (AboutBox)
+            AboutBox->Release();
+    } catch (...) {
+    }
+    ZemtarDlg = nullptr;
+    AboutBox = nullptr;
+}
+
+void RunDeferred()
+{
+    if (exitDeferred)
+        LibraryExit();
+    else if (removeDeferred) {
+        removeDeferred = false;
+        ReleaseForms();
+    }
+}
+
+// Marks a call that runs the message loop for as long as it lasts.
+class TBusy {
+public:
+    TBusy() { ++busy; }
+    ~TBusy()
+    {
+        if (--busy == 0) {
+            try {
+                RunDeferred();
+            } catch (...) {
+            }
+        }
+    }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+};
 
 template <class T>
 void DestroyNow(T*& reference)
@@ -68,7 +153,8 @@ extern "C" {
 ZEMTAR_EXPORT uint8_t ZEMTAR_API WDAUTOOPEN(int16_t)
 {
     try {
-        if (libraryExited)
+        // Below a running showing the forms are in use: they stay.
+        if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
             return 1;
         DestroyStaleForms();
         Application().CreateForm(ZemtarDlg);
@@ -81,22 +167,24 @@ ZEMTAR_EXPORT uint8_t ZEMTAR_API WDAUTOOPEN(int16_t)
 
 ZEMTAR_EXPORT void ZEMTAR_API WDAUTOREMOVE(void)
 {
-    try {
-        if (ZemtarDlg)
-            ZemtarDlg->Release();
-        if (AboutBox)
-            AboutBox->Release();
-    } catch (...) {
-    }
-    // Late calls see that the forms are gone.
-    ZemtarDlg = nullptr;
-    AboutBox = nullptr;
+    if (!OnLibraryThread())
+        return;
+    if (busy)
+        removeDeferred = true;
+    else
+        ReleaseForms();
 }
 
 ZEMTAR_EXPORT int16_t ZEMTAR_API WEP(int16_t)
 {
     try {
-        LibraryExit();
+        // From another thread the exit is left to the unloading.
+        if (!OnLibraryThread())
+            return 1;
+        if (busy)
+            exitDeferred = true;
+        else
+            LibraryExit();
     } catch (...) {
     }
     return 1;
@@ -109,6 +197,8 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
                                                int16_t lockAnchor)
 {
     try {
+        if (!OnLibraryThread() || ToolkitRefused())
+            return;
         FrameParamsIn(unitCode, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos,
                       vertRel, vertGap, moveWithText, lockAnchor);
     } catch (...) {
@@ -118,6 +208,9 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
 ZEMTAR_EXPORT int16_t ZEMTAR_API ODZEMTARDLG(int16_t keepEditor)
 {
     try {
+        if (!OnLibraryThread() || busy || ToolkitRefused())
+            return 0;
+        TBusy scope;
         return RunFrameDialog(keepEditor);
     } catch (...) {
         return 0;
@@ -132,6 +225,13 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSOUT(char* wrap, char* widthRule, cha
     try {
         char* const buffers[14] = {wrap,    widthRule, width,   heightRule,   height,     horzPos,   horzRel,
                                    horzGap, vertPos,   vertRel, vertGap,      moveWithText, lockAnchor, marksState};
+        if (!OnLibraryThread()) {
+            // The settings are the other thread's; the host still gets texts.
+            for (char* b : buffers)
+                if (b)
+                    b[0] = '\0';
+            return;
+        }
         FrameParamsOut(buffers);
     } catch (...) {
     }
@@ -141,20 +241,28 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
                                           void* context)
 {
     try {
+        if (!OnLibraryThread())
+            return -1;
         // After the library's exit nothing may be made again that no exit would end.
         if (libraryExited) {
             scriptError = "the library has exited";
             return -1;
         }
+        // The script playing now is in use further down.
+        if (busy) {
+            scriptError = "a script cannot start while the library runs one";
+            return -1;
+        }
+        TBusy scope;
         // What the back-end showed before is of no use to the new script,
         // which reads only what comes after its start: without this the
         // records of message boxes and help requests grew for as long as the
         // library stayed loaded.
-        MessageDriver().SetUserInputSource(nullptr);
-        script.reset();
+        EventLoop().SetUserInputSource(nullptr);
+        DropScript();
         platform::ClearHelpRequests();
         Application().ShownMessages.clear();
-        script = std::make_unique<automation::TScript>();
+        script = new automation::TScript;
         if (print)
             script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
         script->SetModuleDir(DirectoryOf(Application().ExeName()));
@@ -162,10 +270,12 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
         platform::SetHelpViewerEnabled(false);
         bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
         scriptError = script->Error();
-        MessageDriver().SetUserInputSource(ok ? script.get() : nullptr);
+        EventLoop().SetUserInputSource(ok ? script : nullptr);
         return ok ? 0 : -1;
     } catch (const std::exception& e) {
         scriptError = e.what();
+        return -1;
+    } catch (...) {
         return -1;
     }
 }
@@ -173,29 +283,47 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
 ZEMTAR_EXPORT int zemtar_automation_finish(void)
 {
     try {
+        if (!OnLibraryThread())
+            return 1;
         if (!script)
             return 0;
+        if (busy) {
+            scriptError = "a script cannot be finished while the library runs it";
+            return 1;
+        }
+        TBusy scope;
         bool ok = script->Finish();
         scriptError = script->Error();
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         scriptError = e.what();
         return 1;
+    } catch (...) {
+        return 1;
     }
 }
 
 ZEMTAR_EXPORT const char* zemtar_automation_error(void)
 {
-    if (script && !script->Error().empty())
-        scriptError = script->Error();
-    return scriptError.c_str();
+    if (!OnLibraryThread())
+        return kOtherThread;
+    try {
+        if (script && !script->Error().empty())
+            scriptError = script->Error();
+        return scriptError.c_str();
+    } catch (...) {
+        // The copy of the script's error could not be made.
+        return "Out of memory";
+    }
 }
 
 ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 {
     try {
-        if (!libraryExited)
-            MessageDriver().DispatchMessages();
+        if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
+            return;
+        TBusy scope;
+        EventLoop().DispatchMessages();
     } catch (...) {
     }
 }
@@ -203,7 +331,7 @@ ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 ZEMTAR_EXPORT int zemtar_form_state(const char* formName)
 {
     try {
-        if (!formName || libraryExited || !ApplicationExists())
+        if (!OnLibraryThread() || !formName || libraryExited || !ApplicationExists())
             return 0;
         std::string name = formName;
         for (auto* f : Screen().Forms()) {
@@ -228,7 +356,7 @@ ZEMTAR_EXPORT int zemtar_form_state(const char* formName)
 ZEMTAR_EXPORT void zemtar_fail_next_form(void)
 {
     try {
-        if (!libraryExited)
+        if (OnLibraryThread() && !libraryExited)
             Application().FailNextCreateForm();
     } catch (...) {
     }

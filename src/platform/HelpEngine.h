@@ -9,6 +9,7 @@ namespace platform {
 // Commands of the help engine. The names differ from the Windows macros so
 // that both can be seen in one translation unit.
 constexpr unsigned HelpCommandContext = 1;  // Data: a context number.
+constexpr unsigned HelpCommandQuit = 2;     // Data: 0. The file may be closed.
 constexpr unsigned HelpCommandContents = 3; // Data: 0.
 
 struct THelpRequest {
@@ -25,6 +26,7 @@ bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std:
 
 // Every request made in this process, oldest first, so automation and the host can see them.
 const std::vector<THelpRequest>& HelpRequests();
+// Forgets them, and frees what held them: the library's exit calls it last.
 void ClearHelpRequests();
 
 // Whether requests also go to a real viewer where the platform has one; off

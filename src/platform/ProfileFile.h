@@ -2,16 +2,20 @@
 // Private profile files: "[Section]" headers followed by "key=value" lines.
 //
 // Sections and keys match without regard to ASCII case, and the first
-// matching section and the first matching key in it win. Blanks around "="
-// and at the ends of lines are not part of names or values. Lines end with
-// LF, CR LF or a lone CR. Files are plain bytes; no locale is involved.
+// matching section and the first matching key in it win. Blanks (space, tab,
+// vertical tab, form feed, Ctrl+Z) around "=" and at the ends of lines are not
+// part of names or values, and one pair of matching quotes, single or double,
+// around a value is not part of it: "32" and '32' read as 32, while "32' and
+// "32 stay as they are. Lines end with LF, CR LF or a lone CR. Files are plain
+// bytes; no locale is involved.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Longest value that a read returns; longer values are cut.
+// Longest value that a read returns; longer values are cut (after their
+// quotes are taken off).
 constexpr std::size_t ProfileValueMax = 255;
 
 // Reads the value of key in section; false when the file, section or key is missing (value left untouched).
@@ -20,7 +24,12 @@ bool ReadProfileString(std::string_view section, std::string_view key, std::stri
 
 // Writes key=value into section, creating file, section and key when missing; false on failure.
 // Every other line of the file is kept byte for byte, and the old file stays
-// intact whenever the write fails.
+// intact whenever the write fails. The file stays the file it was (owner,
+// mode, other links to it), and a write never ends the process with a signal
+// (a file size limit makes it fail). On Linux, writers hold flock(2) on the
+// file's directory and on the file while they change it, and readers share
+// the file's lock; a program that changes the file at the same time as the
+// library takes the directory's lock, and no line is lost.
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         std::string_view fileName);
 

@@ -1,7 +1,6 @@
 #include "settings/Settings.h"
 
 std::string ModuleDir;
-std::unique_ptr<vcl::TIniFile> SettingsFile;
 
 namespace {
 

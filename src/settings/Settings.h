@@ -2,18 +2,11 @@
 // Where the library keeps its settings and finds its help: files named after
 // the library itself, in its own directory.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "vcl/IniFile.h"
-
 // The directory of the library's own file, with its last separator.
 extern std::string ModuleDir;
-
-// The settings file of the dialog; made by its creation handler and released
-// with it.
-extern std::unique_ptr<vcl::TIniFile> SettingsFile;
 
 constexpr const char* SettingsSection = "Zemtar";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcl/Forms.h"
+#include "vcl/VirtualClock.h"
 
 namespace vcl {
 
@@ -388,7 +389,7 @@ TSpinButton::TSpinButton(TComponent* owner) : TWinControl(owner) { TabStop = tru
 TSpinButton::~TSpinButton()
 {
     if (timer_)
-        TimerDriver().KillTimer(timer_);
+        Clock().KillTimer(timer_);
 }
 
 void TSpinButton::Step()
@@ -405,16 +406,16 @@ void TSpinButton::UserPress(bool up)
     SetFocus();
     up_ = up;
     repeating_ = false;
-    timer_ = TimerDriver().SetTimer(FirstRepeatMs, [this] { OnTimer(); });
+    timer_ = Clock().SetTimer(FirstRepeatMs, [this] { OnTimer(); });
     Step();
 }
 
 void TSpinButton::OnTimer()
 {
     if (!repeating_) {
-        TimerDriver().KillTimer(timer_);
+        Clock().KillTimer(timer_);
         repeating_ = true;
-        timer_ = TimerDriver().SetTimer(RepeatMs, [this] { OnTimer(); });
+        timer_ = Clock().SetTimer(RepeatMs, [this] { OnTimer(); });
     }
     // A step that raises ends the repetition, as releasing would.
     try {
@@ -428,7 +429,7 @@ void TSpinButton::OnTimer()
 void TSpinButton::UserRelease()
 {
     if (timer_)
-        TimerDriver().KillTimer(timer_);
+        Clock().KillTimer(timer_);
     timer_ = 0;
     repeating_ = false;
 }

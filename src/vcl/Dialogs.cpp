@@ -36,6 +36,7 @@ public:
     {
         Name = std::string(name);
         SetCaption(caption);
+        BorderIcons = true; // a message box has its close box
         SetFont(SansSerif(false));
         Position = TPosition::poScreenCenter;
         auto* image = Make<TImage>(this, this, "Image");

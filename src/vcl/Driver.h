@@ -1,13 +1,25 @@
 #pragma once
-// The back-end interfaces, one small interface per role. A back-end is chosen
-// at link time: it defines the four factory functions at the bottom.
+// The back-end interfaces: one small driver per role, each only what a native
+// toolkit must do.
+//   IWindowDriver  a peer per control, told of every change; the frame's size;
+//                  the hint window
+//   IEventDriver   one waiting native event, a wait for input, a wake-up for
+//                  posted messages, the host's windows during a modal loop
+//   ITimerDriver   the platform's clock and periodic timers (none: virtual time)
+//   IScreenDriver  the screen's size
+//   IRobotDriver   a user's input played natively, what shows read back
+//                  (vcl/Robot.h)
+// Every rule over them is the layer's: posted messages and the modal loop
+// (vcl/EventLoop.h), timers and the virtual clock (vcl/VirtualClock.h), the
+// robot's checks and the comparison of what shows (vcl/Robot.h). A back-end
+// is chosen at link time: its factory file defines MakeBackend.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace vcl {
 
+class IRobotDriver;
 class TControl;
 class TForm;
 
@@ -37,36 +49,45 @@ public:
     virtual void ShowHintFor(TControl* control, const std::string& text) = 0;
 };
 
-// Where the user's input comes from while a modal loop waits: automation plays
-// one step per call. False means no more input will ever come.
-class IUserInputSource {
-public:
-    virtual ~IUserInputSource() = default;
-    virtual bool PlayNext() = 0;
-    // The input ran out while this form waited for it.
-    virtual void EndedWhileWaiting(TForm& form) {}
+enum class TNativeEvent {
+    None,    // nothing waits
+    Handled, // one event went where it belongs
+    Quit,    // the host's loop is asked to end: the request stays for it
 };
 
-class IMessageDriver {
+// What the native side does while a modal loop runs; undone when destroyed.
+class IModalScope {
 public:
-    virtual ~IMessageDriver() = default;
-    virtual void Post(std::function<void()> message) = 0;
-    // Delivers every posted message, those posted meanwhile included.
-    virtual void DispatchMessages() = 0;
-    // Runs until done() holds; false when input ran out first.
-    virtual bool RunModalLoop(TForm& form, const std::function<bool()>& done) = 0;
-    virtual void SetUserInputSource(IUserInputSource* source) = 0;
-    // Whether the calling thread may use the back-end: a toolkit whose main
+    virtual ~IModalScope() = default;
+};
+
+// The native input under the layer's event loop.
+class IEventDriver {
+public:
+    static constexpr unsigned kForever = ~0u;
+    virtual ~IEventDriver() = default;
+    // Takes one native event that waits, without waiting for one.
+    virtual TNativeEvent HandleNext() = 0;
+    // Waits until native input comes, or up to timeoutMs; false when none
+    // ever will.
+    virtual bool Wait(unsigned timeoutMs) = 0;
+    // A message was posted: whichever native loop waits, ours or the host's,
+    // is to call EventLoop().RunPosted() soon.
+    virtual void Wake() = 0;
+    // The host's other windows take no input while the form runs modally.
+    virtual std::unique_ptr<IModalScope> BeginModal(TForm& form) { return nullptr; }
+    // Whether the calling thread may use the toolkit now: one whose main
     // loop another thread owns refuses every other.
     virtual bool UsableHere() { return true; }
 };
 
+// The platform's clock and its periodic timers; a native timer going off is
+// reported to Clock().NativeTimerFired.
 class ITimerDriver {
 public:
     virtual ~ITimerDriver() = default;
-    // A periodic timer, as the platform's timers are; returns its id (never 0).
-    virtual int SetTimer(unsigned intervalMs, std::function<void()> onTimer) = 0;
-    virtual void KillTimer(int id) = 0;
+    virtual std::uintptr_t StartTimer(unsigned intervalMs) = 0;
+    virtual void StopTimer(std::uintptr_t nativeId) = 0;
     virtual std::uint64_t NowMs() const = 0;
 };
 
@@ -77,12 +98,26 @@ public:
     virtual int Height() const = 0;
 };
 
+// One back-end: a driver per role. Its factory file defines MakeBackend,
+// which the layer calls once, on first use of any driver.
+struct TBackend {
+    std::unique_ptr<IWindowDriver> Windows;
+    std::unique_ptr<IEventDriver> Events;
+    std::unique_ptr<ITimerDriver> Timers; // null: no clock of its own, time is virtual only
+    std::unique_ptr<IScreenDriver> Screen;
+    std::unique_ptr<IRobotDriver> Robot;
+};
+TBackend MakeBackend();
+
 IWindowDriver& WindowDriver();
-// Ends the back-end once no form is left, at library exit; the drivers come
-// back fresh when next asked for.
-void ShutdownDrivers();
-IMessageDriver& MessageDriver();
-ITimerDriver& TimerDriver();
+IEventDriver& EventDriver();
+ITimerDriver* TimerDriver();
 IScreenDriver& ScreenDriver();
+IRobotDriver& RobotDriver();
+// Whether they are made now: a native callback that comes late finds none.
+bool DriversExist();
+// Ends the back-end once no form is left, at library exit, with the layer's
+// event loop, clock and robot; all come back fresh when next asked for.
+void ShutdownDrivers();
 
 } // namespace vcl

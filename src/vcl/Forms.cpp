@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
+#include <stdexcept>
 
 #include "platform/HelpEngine.h"
 #include "platform/ModuleFile.h"
 #include "vcl/Dialogs.h"
+#include "vcl/EventLoop.h"
+#include "vcl/Robot.h"
 
 namespace vcl {
 
@@ -70,6 +74,14 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), Serial(nextSerial++)
 
 TForm::~TForm()
 {
+    // WinHelp's rule: a window that asked for help says so before it goes.
+    const std::uintptr_t window = Peer() ? Peer()->Handle() : 0;
+    for (const std::string& file : helpFiles_) {
+        try {
+            platform::WinHelp(window, file.c_str(), platform::HelpCommandQuit, 0);
+        } catch (...) {
+        }
+    }
     DestroyComponents();
     if (theScreen)
         theScreen->RemoveForm(this);
@@ -161,7 +173,7 @@ TModalResult TForm::ShowModal()
     modal_ = true;
     try {
         Show();
-        if (!MessageDriver().RunModalLoop(*this, [this] { return ModalResult != mrNone; }))
+        if (!EventLoop().RunModalLoop(*this, [this] { return ModalResult != mrNone; }))
             ModalResult = mrNone;
     } catch (...) {
         restore();
@@ -179,11 +191,17 @@ void TForm::Close()
         Hide();
 }
 
+void TForm::UserClose()
+{
+    if (BorderIcons)
+        Close();
+}
+
 void TForm::Release()
 {
     HandleNeeded();
     const std::uint64_t serial = Serial;
-    MessageDriver().Post([serial] {
+    EventLoop().Post([serial] {
         if (!theScreen || !theApplication)
             return;
         for (TForm* form : theScreen->Forms())
@@ -207,6 +225,15 @@ std::uintptr_t TForm::Handle()
 {
     HandleNeeded();
     return Peer()->Handle();
+}
+
+void TForm::HelpCommand(const std::string& helpFile, unsigned command, std::uint32_t data)
+{
+    const std::uintptr_t window = Handle();
+    if (!helpFile.empty() && command != platform::HelpCommandQuit &&
+        std::find(helpFiles_.begin(), helpFiles_.end(), helpFile) == helpFiles_.end())
+        helpFiles_.push_back(helpFile);
+    platform::WinHelp(window, helpFile.c_str(), command, data);
 }
 
 bool TForm::Active() const { return theScreen && theScreen->ActiveForm() == this; }
@@ -298,8 +325,8 @@ void TForm::UserMove(int left, int top) { SetBounds(left, top, Width(), Height()
 
 // ---- TScreen
 
-int TScreen::Width() const { return ScreenDriver().Width(); }
-int TScreen::Height() const { return ScreenDriver().Height(); }
+int TScreen::Width() const { return Robot().ScreenWidth(); }
+int TScreen::Height() const { return Robot().ScreenHeight(); }
 
 void TScreen::AddForm(TForm* form) { forms_.push_back(form); }
 
@@ -371,8 +398,10 @@ void TApplication::FormDestroyed(TForm* form)
 
 void TApplication::HelpCommand(unsigned command, std::uint32_t data)
 {
-    std::uintptr_t window = mainForm_ ? mainForm_->Handle() : 0;
-    platform::WinHelp(window, HelpFile.c_str(), command, data);
+    if (mainForm_)
+        mainForm_->HelpCommand(HelpFile, command, data);
+    else
+        platform::WinHelp(0, HelpFile.c_str(), command, data);
 }
 
 void TApplication::HelpContext(int context)
@@ -382,7 +411,9 @@ void TApplication::HelpContext(int context)
 
 void TApplication::ShowException(const std::exception& e)
 {
-    std::string text = e.what();
+    // The standard library's own texts name no cause that a user knows.
+    const bool noMemory = dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e);
+    std::string text = noMemory ? "Out of memory" : e.what();
     if (text.empty() || text.back() != '.')
         text += '.';
     ShowErrorBox(text);
@@ -412,7 +443,7 @@ void TApplication::ControlDestroyed(TControl* control)
         CancelHint();
 }
 
-void TApplication::ProcessMessages() { MessageDriver().DispatchMessages(); }
+void TApplication::ProcessMessages() { EventLoop().DispatchMessages(); }
 
 TApplication& Application()
 {

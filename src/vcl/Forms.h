@@ -49,8 +49,11 @@ public:
     // the user's input ran out first.
     TModalResult ShowModal();
     bool Modal() const { return modal_; }
-    // The user's close box: a modal form ends with mrCancel.
+    // Closes the form: a modal form ends with mrCancel.
     void Close();
+    // The user's close request through the form's frame (its close box, the
+    // window menu, Alt+F4): a form without a close box takes none.
+    void UserClose();
     // Posts a release request; the form is destroyed when it is delivered.
     void Release();
 
@@ -60,6 +63,11 @@ public:
 
     bool Active() const;
     void DoActivate();
+
+    // Asks the help engine for a topic of the file on behalf of this form's
+    // window. A form that asked tells the engine when it goes, so that the
+    // engine may close the file.
+    void HelpCommand(const std::string& helpFile, unsigned command, std::uint32_t data);
 
     // A user's key press, given to the focused control or handled as a
     // dialog key (Enter, Esc, Tab, F1, access keys).
@@ -86,6 +94,7 @@ private:
     bool modal_ = false;
     bool placed_ = false;
     TWinControl* activeControl_ = nullptr;
+    std::vector<std::string> helpFiles_;
 };
 
 class TScreen {

@@ -1,5 +1,6 @@
 #include "vcl/IniFile.h"
 
+#include <exception>
 #include <utility>
 
 #include "platform/ProfileFile.h"
@@ -11,9 +12,14 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 const std::string& TIniFile::FileName() const { return fileName_; }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-    std::string value(def);
-    platform::ReadProfileString(section, key, fileName_, value);
-    return value;
+    // Reading cannot fail: a file too big for the memory left reads as missing.
+    try {
+        std::string value(def);
+        platform::ReadProfileString(section, key, fileName_, value);
+        return value;
+    } catch (const std::exception&) {
+        return std::string(def);
+    }
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {

@@ -19,7 +19,7 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        headless::Backend().Reset();
+        headless::Reset();
         platform::ClearHelpRequests();
         // No help viewer may open in a test; the one that checks the call sets its own.
         platform::SetHelpViewerEnabled(false);
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        MessageDriver().SetUserInputSource(nullptr);
+        EventLoop().SetUserInputSource(nullptr);
         DestroyApplication();
         std::filesystem::remove_all(dir);
     }
@@ -44,7 +44,7 @@ protected:
         script = std::make_unique<automation::TScript>();
         script->SetModuleDir((dir / "").string());
         EXPECT_TRUE(script->Load(text, "test")) << script->Error();
-        MessageDriver().SetUserInputSource(script.get());
+        EventLoop().SetUserInputSource(script.get());
         return ZemtarDlg->ShowModal();
     }
     std::string Error() const { return script->Error(); }

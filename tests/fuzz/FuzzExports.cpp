@@ -321,7 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FrameParams = TFrameParams{};
         platform::ClearHelpRequests();
         vcl::Application().ShownMessages.clear();
-        vcl::headless::Backend().Reset();
+        vcl::headless::Reset();
         std::error_code ignored;
         fs::remove_all(*directory + "/ZEMTAR.INI", ignored);
     } catch (const std::exception& e) {

@@ -1,12 +1,13 @@
 // The private profile reader and writer on any file and any names and value.
 //
 // Reading never crashes. A write that succeeds reads back as the value (less
-// the blanks at its ends, cut to 255 characters), and every other line of the
-// file survives byte for byte: the lines before and after it are the old
-// ones, with at most a line end added to an unterminated last line, and at
-// most a section header and the key's line put in between (or the key's line
-// rewritten after its "="). A write that fails leaves the file as it was. No
-// temporary file is ever left behind.
+// the blanks at its ends and one pair of matching quotes around it, cut to
+// 255 characters), and every other line of the file survives byte for byte:
+// the lines before and after it are the old ones, with at most a line end
+// added to an unterminated last line, and at most a section header and the
+// key's line put in between (or the key's line rewritten after its "="). A
+// write that fails leaves the file as it was. No temporary file is ever left
+// behind.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -67,13 +68,29 @@ std::vector<TLine> Lines(std::string_view text)
     return lines;
 }
 
+// The blanks of Windows' profile reader.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
+}
+
 std::string_view TrimBlanks(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+// A written value as it reads back: without the blanks at its ends, then
+// without one pair of matching quotes around it, cut to 255 characters.
+std::string_view AsRead(std::string_view value)
+{
+    value = TrimBlanks(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value.substr(0, platform::ProfileValueMax);
 }
 
 std::string ReadBytes(const std::string& file)
@@ -188,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string back = "untouched";
         FUZZ_CHECK(kTarget, platform::ReadProfileString(section, key, file, back),
                    "written " + Show(section) + " " + Show(key) + " not found in " + Show(after));
-        const std::string_view expected = TrimBlanks(value).substr(0, platform::ProfileValueMax);
+        const std::string_view expected = AsRead(value);
         FUZZ_CHECK(kTarget, back == expected,
                    Show(key) + "=" + Show(value) + " read back as " + Show(back) + " from " + Show(after));
         CheckOtherLinesSurvive(before, after);

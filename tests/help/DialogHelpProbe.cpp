@@ -1,10 +1,13 @@
 // F1 in the running dialog, as a user presses it: the library, loaded as a
 // host loads it and with no script playing, shows its dialog; a user played
 // from a timer of the dialog's own thread tabs to WidthDDB and presses F1,
-// then waits for the help viewer to show the Width topic, closes the viewer
-// and leaves the dialog with Esc. The keys go through the system's input.
+// then waits for the help viewer to show the Width topic and leaves the
+// dialog with Esc, the viewer still open. The keys go through the system's
+// input. The host then removes the add-in: the dialog, going, tells the help
+// engine that the file may close, and the viewer must go.
 //   help_dialog_probe ZEMTAR.DLL ZEMTAR.HLP
-// Exits 0 when the viewer showed the topic and the dialog ended with Exit.
+// Exits 0 when the viewer showed the topic, the dialog ended with Exit and
+// the viewer closed once the dialog was gone.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,7 +24,7 @@ namespace fs = std::filesystem;
 constexpr char kWidthTitle[] = "Chapter 2: The Width page";
 constexpr int kTickMs = 50;
 
-enum class TStep { FindDialog, TabToWidthList, WaitForTopic, CloseViewer, Leave, Done };
+enum class TStep { FindDialog, TabToWidthList, WaitForTopic, Leave, Done };
 
 struct TUser {
     TStep Step = TStep::FindDialog;
@@ -107,8 +110,7 @@ void CALLBACK UserStep(HWND, UINT, UINT_PTR, DWORD)
         user.Shown = helpviewer::ShownTitle();
         if (user.Shown == kWidthTitle) {
             user.SawTopic = true;
-            PostMessageA(helpviewer::Viewer(), WM_CLOSE, 0, 0);
-            Next(TStep::CloseViewer);
+            Next(TStep::Leave);
         } else if (user.Ticks == 8000 / kTickMs && user.Presses == 1) {
             // The help engine gives up on a viewer that starts slowly; the
             // user presses F1 again once its window is there.
@@ -119,12 +121,6 @@ void CALLBACK UserStep(HWND, UINT, UINT_PTR, DWORD)
         } else if (user.Ticks > 30000 / kTickMs) {
             Fail(helpviewer::Viewer() ? "the viewer did not show the Width topic" : "no help viewer opened");
         }
-        break;
-    case TStep::CloseViewer:
-        if (!helpviewer::Viewer())
-            Next(TStep::Leave);
-        else if (user.Ticks > 10000 / kTickMs)
-            Fail("the viewer did not close");
         break;
     case TStep::Leave:
         if (user.Ticks == 1)
@@ -173,6 +169,21 @@ int main(int argc, char** argv)
     KillTimer(nullptr, timer);
     lib.AutoRemove();
     lib.Dispatch();
+    // The viewer had its file from the dialog, which is gone now.
+    bool viewerWent = !user.SawTopic;
+    for (int waited = 0; !viewerWent && waited < 10000; waited += kTickMs) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        viewerWent = helpviewer::Viewer() == nullptr;
+        if (!viewerWent)
+            Sleep(kTickMs);
+    }
+    if (!viewerWent) {
+        if (user.Failure.empty())
+            user.Failure = "the viewer stayed open after the dialog had gone";
+        PostMessageA(helpviewer::Viewer(), WM_CLOSE, 0, 0);
+    }
     lib.Wep(0);
     lib.Unload();
     std::error_code ignored;
@@ -181,8 +192,9 @@ int main(int argc, char** argv)
     std::printf("Tab pressed %d times to reach WidthDDB; F1 pressed %d times\n", user.Tabs, user.Presses);
     std::printf("the viewer showed: %s\n", user.Shown.empty() ? "nothing" : user.Shown.c_str());
     std::printf("ODZEMTARDLG returned %d\n", result);
+    std::printf("the viewer went with the dialog: %s\n", viewerWent ? "yes" : "no");
     if (!user.Failure.empty())
         std::printf("failed: %s\n", user.Failure.c_str());
-    const bool ok = user.Failure.empty() && user.SawTopic && result == ZemtarResultExit;
+    const bool ok = user.Failure.empty() && user.SawTopic && viewerWent && result == ZemtarResultExit;
     return ok ? 0 : 1;
 }

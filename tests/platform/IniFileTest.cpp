@@ -65,9 +65,12 @@ TEST_F(IniFile, ReadsFallBackToTheirDefaults) {
     EXPECT_TRUE(missing.ReadBool("Zemtar", "ShowHints", true));
     EXPECT_FALSE(missing.ReadBool("Zemtar", "TextMarks", false));
 
-    WriteBytes(file_, "[Zemtar]\nLeft=0x20\nTop=12abc\nEmpty=\nBlanks=  12  \nOn=-5\nOff=0\nJunk=yes\n");
+    WriteBytes(file_, "[Zemtar]\nLeft=0x20\nTop=12abc\nEmpty=\nBlanks=  12  \nOn=-5\nOff=0\nJunk=yes\n"
+                      "Quoted= \"32\" \nQuotedBlanks=\"12 \"\n");
     const vcl::TIniFile ini(file_);
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", -1), 32);
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "Quoted", -1), 32);
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "QuotedBlanks", -1), -1) << "a blank inside the quotes is no digit";
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Top", -1), -1);
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Empty", -1), -1);
     EXPECT_EQ(ini.ReadString("Zemtar", "Empty", "d"), "");

@@ -1,11 +1,14 @@
 #include "platform/ProfileFile.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +16,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +35,13 @@ using platform_test::TempDir;
 using platform_test::WriteBytes;
 
 constexpr const char* Untouched = "untouched";
+
+struct stat StatusOf(const std::string& file) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0)
+        ADD_FAILURE() << "cannot stat " << file;
+    return status;
+}
 
 class ProfileFile : public ::testing::Test {
 protected:
@@ -184,6 +197,104 @@ TEST_F(ProfileFile, WriteKeepsPermissionBits) {
     ExpectNoStrayFiles();
 }
 
+// ---- A write keeps the file what it was
+
+// The file's extended attributes, its access list among them.
+std::map<std::string, std::string> Attributes(const std::string& file) {
+    std::map<std::string, std::string> attributes;
+    std::string names(65536, '\0');
+    const ssize_t size = listxattr(file.c_str(), names.data(), names.size());
+    for (std::size_t pos = 0; size > 0 && pos < static_cast<std::size_t>(size); pos = names.find('\0', pos) + 1) {
+        const std::string name = names.c_str() + pos;
+        std::string value(65536, '\0');
+        const ssize_t length = getxattr(file.c_str(), name.c_str(), value.data(), value.size());
+        attributes[name] = length < 0 ? "?" : value.substr(0, static_cast<std::size_t>(length));
+    }
+    return attributes;
+}
+
+// An access list that also lets the user nobody read the file, in the form
+// the kernel takes it: a version, then tag, permissions and id of each entry.
+std::string AccessListForNobody() {
+    std::string acl;
+    auto put = [&acl](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    const std::uint32_t undefined = 0xFFFFFFFF;
+    for (const auto& [tag, perm, id] : {std::tuple{0x01u, 6u, undefined}, std::tuple{0x02u, 4u, 65534u},
+                                        std::tuple{0x04u, 4u, undefined}, std::tuple{0x10u, 4u, undefined},
+                                        std::tuple{0x20u, 0u, undefined}}) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return acl;
+}
+
+struct IdentityCase {
+    const char* Name;
+    bool NeedsRoot;
+    // Makes the file what the case is about; false where this file system
+    // cannot.
+    std::function<bool(const std::string& file)> Prepare;
+    // Whether only a write in place can keep it so: its inode must stay.
+    bool InPlace;
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.Name; }
+
+class ProfileFileIdentity : public ProfileFile, public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(ProfileFileIdentity, WriteKeepsTheFileWhatItWas) {
+    const IdentityCase& c = GetParam();
+    if (c.NeedsRoot && !RunningAsRoot())
+        GTEST_SKIP() << "only root can give a file to another user or group";
+    WriteBytes(file_, "[Zemtar]\nLeft=1\n");
+    if (!c.Prepare(file_))
+        GTEST_SKIP() << "this file system cannot hold the case";
+    const struct stat before = StatusOf(file_);
+    const auto attributes = Attributes(file_);
+
+    ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Left", "22", file_));
+    ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Top", "7", file_));
+    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=22\nTop=7\n");
+    const struct stat after = StatusOf(file_);
+    EXPECT_EQ(after.st_uid, before.st_uid) << "owner";
+    EXPECT_EQ(after.st_gid, before.st_gid) << "group";
+    EXPECT_EQ(after.st_mode, before.st_mode) << "mode";
+    EXPECT_EQ(after.st_nlink, before.st_nlink) << "links";
+    if (c.InPlace) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not written in place";
+    }
+    EXPECT_EQ(Attributes(file_), attributes);
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
+        EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(file_)) << "another name of the file: " << entry.path();
+}
+
+const IdentityCase IdentityCases[] = {
+    {"Mode0604", false, [](const std::string& f) { return chmod(f.c_str(), 0604) == 0; }, false},
+    {"SetGroupIdBit", false, [](const std::string& f) { return chmod(f.c_str(), 02660) == 0; }, false},
+    {"HardLinkInTheSameDirectory", false,
+     [](const std::string& f) { return link(f.c_str(), (fs::path(f).parent_path() / "OTHER.INI").c_str()) == 0; },
+     true},
+    {"ExtendedAttribute", false,
+     [](const std::string& f) { return setxattr(f.c_str(), "user.zemtar", "kept", 4, 0) == 0; }, false},
+    {"AccessList", false,
+     [](const std::string& f) {
+         const std::string acl = AccessListForNobody();
+         return setxattr(f.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+     },
+     false},
+    {"OwnedByAnotherUser", true,
+     [](const std::string& f) { return chown(f.c_str(), 65534, 65534) == 0 && chmod(f.c_str(), 0640) == 0; }, true},
+    {"GroupOfAnotherUser", true, [](const std::string& f) { return chown(f.c_str(), 0, 65534) == 0; }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileIdentity, ::testing::ValuesIn(IdentityCases),
+                         [](const auto& info) { return info.param.Name; });
+
 TEST_F(ProfileFile, WriteThroughASymbolicLinkUpdatesItsTarget) {
     const std::string target = dir_ / "real.ini";
     WriteBytes(target, "[Zemtar]\nLeft=1\n");
@@ -222,16 +333,26 @@ TEST_F(ProfileFile, WriteRefusesNamesAndValuesThatWouldNotReadBack) {
     EXPECT_EQ(ReadBytes(file_), before);
 }
 
-TEST_F(ProfileFile, WriteFailsInAReadOnlyDirectory) {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root writes into read-only directories";
-    const std::string before = "[Zemtar]\nLeft=1\n";
-    WriteBytes(file_, before);
+// Windows writes a profile file in place, so a file that may be written is
+// written even where no file may be made beside it; a missing one cannot be.
+TEST_F(ProfileFile, WriteInAReadOnlyDirectoryGoesInPlace) {
+    WriteBytes(file_, "[Zemtar]\nLeft=1\n");
+    fs::permissions(file_, fs::perms(0640));
+    const struct stat before = StatusOf(file_);
     fs::permissions(dir_.Path(), fs::perms(0555));
-    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "2", file_));
+    const bool written = platform::WriteProfileString("Zemtar", "Left", "2", file_);
+    const bool created = platform::WriteProfileString("Zemtar", "Left", "2", dir_ / "NEW.INI");
     fs::permissions(dir_.Path(), fs::perms(0755));
-    EXPECT_EQ(ReadBytes(file_), before);
-    ExpectNoStrayFiles();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=2\n");
+    EXPECT_EQ(fs::status(file_).permissions(), fs::perms(0640));
+    // Root may make files in a read-only directory, and so replaces the file.
+    if (!RunningAsRoot()) {
+        EXPECT_EQ(StatusOf(file_).st_ino, before.st_ino) << "not written in place";
+        EXPECT_FALSE(created);
+    }
+    if (!created)
+        ExpectNoStrayFiles();
 }
 
 TEST_F(ProfileFile, WriteFailsOnAFileWithoutReadPermission) {
@@ -264,6 +385,185 @@ TEST_F(ProfileFile, WriteThatBreaksOffLeavesTheOldFileWhole) {
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadBytes(file_), before);
     ExpectNoStrayFiles();
+}
+
+// How a child process that ran check ended: its exit status, or 128 and the
+// signal that ended it.
+int InChild(const std::function<int()>& check) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(check());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct SizeLimitCase {
+    const char* Name;
+    bool HardLink; // so that the write goes in place
+    bool Exists;
+    bool Fits;     // the limit is the new file's size, or one byte less
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.Name; }
+
+class ProfileFileSizeLimit : public ProfileFile, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+// The host keeps SIGXFSZ's default action, which ends the process: the write
+// must fail before it would pass the limit, and leave the old file whole.
+TEST_P(ProfileFileSizeLimit, AWritePastItFailsAndTheHostLives) {
+    const SizeLimitCase& c = GetParam();
+    const std::string before = "[Zemtar]\nLeft=1\nPadding=" + std::string(8000, 'p') + "\n";
+    const std::string after = c.Exists ? "[Zemtar]\nLeft=100\nPadding=" + std::string(8000, 'p') + "\n"
+                                       : "[Zemtar]\nLeft=100\n";
+    if (c.Exists)
+        WriteBytes(file_, before);
+    if (c.HardLink)
+        fs::create_hard_link(file_, dir_ / "OTHER.INI");
+    const std::string file = file_;
+    const rlim_t limit = after.size() - (c.Fits ? 0 : 1);
+    const int status = InChild([&] {
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return 10;
+        const bool written = platform::WriteProfileString("Zemtar", "Left", "100", file);
+        sigset_t mask, pending;
+        if (sigprocmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, SIGXFSZ) || sigpending(&pending) != 0 ||
+            sigismember(&pending, SIGXFSZ))
+            return 11;
+        return written ? 1 : 0;
+    });
+    ASSERT_NE(status, 128 + SIGXFSZ) << "the host died of SIGXFSZ";
+    ASSERT_LT(status, 10) << "SIGXFSZ left blocked or pending (" << status << ")";
+    EXPECT_EQ(status, c.Fits ? 1 : 0) << "written";
+    if (c.Fits)
+        EXPECT_EQ(ReadBytes(file_), after);
+    else if (c.Exists)
+        EXPECT_EQ(ReadBytes(file_), before);
+    else
+        EXPECT_FALSE(fs::exists(file_));
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
+        EXPECT_TRUE(entry.path() == file_ || entry.path() == dir_ / "OTHER.INI") << "stray file " << entry.path();
+}
+
+const SizeLimitCase SizeLimitCases[] = {
+    {"ReplacedJustOver", false, true, false}, {"ReplacedJustFits", false, true, true},
+    {"InPlaceJustOver", true, true, false},   {"InPlaceJustFits", true, true, true},
+    {"NewFileJustOver", false, false, false}, {"NewFileJustFits", false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileSizeLimit, ::testing::ValuesIn(SizeLimitCases),
+                         [](const auto& info) { return info.param.Name; });
+
+// ---- Others at the same time
+
+// Child processes that each run one job, all let go at the same moment by
+// the closing of a pipe; how many of them failed.
+int RunTogether(const std::vector<std::function<bool()>>& jobs) {
+    int gun[2];
+    if (pipe(gun) != 0)
+        return -1;
+    std::vector<pid_t> children;
+    for (const auto& job : jobs) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(gun[1]);
+            char c;
+            while (read(gun[0], &c, 1) < 0 && errno == EINTR)
+                ;
+            _exit(job() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(gun[0]);
+    close(gun[1]);
+    int failed = 0;
+    for (const pid_t child : children) {
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failed;
+    }
+    return failed;
+}
+
+// Two hosts whose users leave with Exit at the same moment: each writes what
+// Exit writes, then a line of its own. Every line of both must be there, and
+// every line the file had before.
+TEST_F(ProfileFile, TwoProcessesLeavingTogetherLoseNoLine) {
+    const std::string file = file_;
+    auto leave = [file](const std::string& id) {
+        return [file, id] {
+            for (const char* key : {"Left", "Top", "ShowHints"})
+                if (!platform::WriteProfileString("Zemtar", key, id, file))
+                    return false;
+            return platform::WriteProfileString("Zemtar", "Writer" + id, "1", file);
+        };
+    };
+    constexpr int Rounds = 200;
+    int roundsWithALoss = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        // The first Exit ever, which makes the file, and a later one.
+        const bool fresh = round % 2 == 0;
+        fs::remove(file_);
+        if (!fresh)
+            WriteBytes(file_, "[Zemtar]\nTextMarks=1\n");
+        ASSERT_EQ(RunTogether({leave("1"), leave("2")}), 0) << "round " << round;
+        bool lost = false;
+        for (const char* key : {"Left", "Top", "ShowHints", "Writer1", "Writer2"})
+            lost = lost || !Read("Zemtar", key);
+        lost = lost || (!fresh && Read("Zemtar", "TextMarks") != "1");
+        roundsWithALoss += lost ? 1 : 0;
+        ExpectNoStrayFiles();
+    }
+    EXPECT_EQ(roundsWithALoss, 0) << "rounds of " << Rounds << " that lost a line";
+}
+
+// Another program appends to the file while the library writes it, holding
+// the directory's lock as the library does. Whether the library replaces the
+// file or (for a file with another link) writes it in place, no appended line
+// goes missing.
+TEST_F(ProfileFile, AProgramAppendingMeanwhileLosesNoLine) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "written in place" : "replaced");
+        fs::remove_all(dir_.Path());
+        fs::create_directory(dir_.Path());
+        WriteBytes(file_, "[Zemtar]\nLeft=0\n\n[Log]\n");
+        if (inPlace)
+            fs::create_hard_link(file_, dir_ / "OTHER.INI");
+        const std::string file = file_, dir = dir_.Path().string();
+        constexpr int Writes = 400, Lines = 2000;
+        auto writer = [file] {
+            for (int i = 1; i <= Writes; ++i)
+                if (!platform::WriteProfileString("Zemtar", i % 2 ? "Left" : "Top", std::to_string(i), file))
+                    return false;
+            return true;
+        };
+        auto appender = [file, dir] {
+            const int lock = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+            for (int i = 0; i < Lines; ++i) {
+                if (flock(lock, LOCK_EX) != 0)
+                    return false;
+                const int fd = open(file.c_str(), O_WRONLY | O_APPEND);
+                const std::string line = "Line" + std::to_string(i) + "=x\n";
+                const bool ok = fd >= 0 && write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+                close(fd);
+                flock(lock, LOCK_UN);
+                if (!ok)
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_EQ(RunTogether({writer, appender}), 0);
+        const std::string after = ReadBytes(file_);
+        int lost = 0;
+        for (int i = 0; i < Lines; ++i)
+            lost += after.find("\nLine" + std::to_string(i) + "=x\n") == std::string::npos ? 1 : 0;
+        EXPECT_EQ(lost, 0) << "appended lines of " << Lines << " lost";
+        EXPECT_EQ(Read("Zemtar", "Left"), std::to_string(Writes - 1));
+        EXPECT_EQ(Read("Zemtar", "Top"), std::to_string(Writes));
+    }
 }
 
 // ---- Files that are hostile or broken
@@ -389,6 +689,17 @@ TEST_F(ProfileFile, WriteOnAFullDiskLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadBytes(file), before);
     expectOnly({file, ballast, filler});
 
+    // A file with another link is written in place: a value of the same
+    // length needs no room, a longer one is refused before a byte changes.
+    const std::string link = disk + "/OTHER.INI";
+    fs::create_hard_link(file, link);
+    EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", std::string(8192, 'l'), file));
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_TRUE(platform::WriteProfileString("Zemtar", "Left", "3", file));
+    EXPECT_EQ(ReadBytes(link).substr(0, 16), "[Zemtar]\nLeft=3\n");
+    expectOnly({file, ballast, filler, link});
+    fs::remove(link);
+
     fs::remove(filler);
     fs::remove(ballast);
     EXPECT_TRUE(platform::WriteProfileString("Zemtar", "Left", "2", file));
@@ -434,23 +745,27 @@ TEST_F(ProfileFile, PermissionsHoldForAnotherUserWhenRunAsRoot) {
     EXPECT_TRUE(AsAnotherUser(writeFails)) << "a file without write permission";
     EXPECT_EQ(ReadBytes(file_), before);
 
-    // A directory that may not be written: the file itself may be, but the
-    // new file cannot be made beside it, so the write fails whole.
+    // A file that may be written is written in place, in a directory that
+    // may not be written as well as in one that may, and stays its owner's.
+    auto writes = [file](const char* value) {
+        return [file, value] { return platform::WriteProfileString("Zemtar", "Left", value, file); };
+    };
     fs::permissions(file_, fs::perms(0666));
-    EXPECT_TRUE(AsAnotherUser(writeFails)) << "a read-only directory";
-    EXPECT_EQ(ReadBytes(file_), before);
+    EXPECT_TRUE(AsAnotherUser(writes("2"))) << "a read-only directory";
+    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=2\n");
+    ExpectNoStrayFiles();
+    fs::permissions(dir_.Path(), fs::perms(0777));
+    EXPECT_TRUE(AsAnotherUser(writes("3"))) << "a writable directory";
+    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=3\n");
+    EXPECT_EQ(StatusOf(file_).st_uid, 0u) << "the other user took the file over";
+    EXPECT_EQ(fs::status(file_).permissions(), fs::perms(0666));
     ExpectNoStrayFiles();
     // In a directory that may be written, a file that may not is still left
-    // alone, as Windows leaves a read-only profile file; once it may be
-    // written, the other user's write goes through.
-    fs::permissions(dir_.Path(), fs::perms(0777));
+    // alone, as Windows leaves a read-only profile file.
     fs::permissions(file_, fs::perms(0644));
     EXPECT_TRUE(AsAnotherUser(writeFails)) << "a file without write permission in a writable directory";
-    EXPECT_EQ(ReadBytes(file_), before);
+    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=3\n");
     ExpectNoStrayFiles();
-    fs::permissions(file_, fs::perms(0666));
-    EXPECT_TRUE(AsAnotherUser([file] { return platform::WriteProfileString("Zemtar", "Left", "2", file); }));
-    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=2\n");
 }
 
 TEST_F(ProfileFile, WriteFailsOnAReadOnlyFileSystem) {

@@ -10,6 +10,7 @@
 #include "platform/HelpEngine.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/VirtualClock.h"
 #include "vcl/headless/HeadlessBackend.h"
 
 using namespace vcl;
@@ -77,7 +78,7 @@ class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        headless::Backend().Reset();
+        headless::Reset();
         platform::ClearHelpRequests();
         // No help viewer may open in a test; the one that checks the call sets its own.
         platform::SetHelpViewerEnabled(false);
@@ -85,7 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        MessageDriver().SetUserInputSource(nullptr);
+        EventLoop().SetUserInputSource(nullptr);
         DestroyApplication();
     }
 
@@ -100,7 +101,7 @@ protected:
         script = std::make_unique<automation::TScript>();
         script->SetPrint([this](const std::string& line) { transcript.push_back(line); });
         ASSERT_TRUE(script->Load(text, "test")) << script->Error();
-        MessageDriver().SetUserInputSource(script.get());
+        EventLoop().SetUserInputSource(script.get());
     }
     std::string Error() const { return script ? script->Error() : std::string(); }
 
@@ -288,7 +289,7 @@ TEST_F(LayerTest, HeldSpinButtonRepeatsAfter400AndThenEvery100Ms)
         EXPECT_EQ(Modal(std::string("spin Spin up ") + c.hold + "\nwait 1000\nclick Ok\n"), mrOk) << Error();
         EXPECT_EQ(form->ups, c.steps) << "held " << c.hold << " ms";
     }
-    EXPECT_EQ(headless::Backend().ActiveTimers(), 0u);
+    EXPECT_EQ(Clock().ActiveTimers(), 0u);
 }
 
 TEST_F(LayerTest, ModalLoopDisablesOtherFormsAndActivationReturns)

@@ -16,15 +16,23 @@
 namespace platform {
 namespace {
 
-std::vector<THelpRequest>& Requests() {
-    static std::vector<THelpRequest> requests;
-    return requests;
+// Made on first use and freed by ClearHelpRequests: a form that goes at the
+// library's exit still tells the engine, whichever static objects are gone.
+struct TRecord {
+    std::vector<THelpRequest> Requests;
+    std::vector<THelpPage> Pages;
+};
+TRecord* record = nullptr;
+
+TRecord& Record() {
+    if (!record)
+        record = new TRecord;
+    return *record;
 }
 
-std::vector<THelpPage>& Pages() {
-    static std::vector<THelpPage> pages;
-    return pages;
-}
+std::vector<THelpRequest>& Requests() { return Record().Requests; }
+
+std::vector<THelpPage>& Pages() { return Record().Pages; }
 
 bool DesktopPresent() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -142,8 +150,8 @@ const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
 const std::vector<THelpPage>& HelpPages() { return Pages(); }
 
 void ClearHelpRequests() {
-    Requests().clear();
-    Pages().clear();
+    delete record;
+    record = nullptr;
 }
 
 void SetHelpViewerEnabled(bool enabled) { viewerEnabled = enabled; }

@@ -38,23 +38,36 @@ std::string LoadedName() {
 #endif
 }
 
-} // namespace
-
-std::string ModuleFileName() {
+// A relative name means something only in the directory where the library
+// was loaded. Its directory is resolved there; the file name is kept, since
+// the files beside the library follow the name it was loaded under.
+std::string NameAtLoad() {
     std::string name = LoadedName();
     if (name.empty())
         return ExecutableFileName();
+    if (name.front() == '/')
+        return name;
+    const std::filesystem::path given(name);
+    std::error_code error;
+    const std::filesystem::path directory =
+        std::filesystem::canonical(given.has_parent_path() ? given.parent_path() : ".", error);
+    if (!error)
+        return (directory / given.filename()).string();
+    auto absolute = std::filesystem::absolute(given, error);
+    return error ? name : absolute.lexically_normal().string();
+}
 
-    // A library opened through a relative path keeps that path; the name is
-    // made absolute but symbolic links are left alone, since the files beside
-    // the library follow the name it was loaded under.
-    if (name.front() != '/') {
-        std::error_code error;
-        auto absolute = std::filesystem::absolute(name, error);
-        if (!error)
-            name = absolute.lexically_normal().string();
-    }
+const std::string& FixedName() {
+    static const std::string name = NameAtLoad();
     return name;
 }
+
+// Runs while the library is being loaded, before the loader returns to the
+// host: the host may change its current directory at any time after that.
+__attribute__((constructor)) void FixNameAtLoad() { FixedName(); }
+
+} // namespace
+
+std::string ModuleFileName() { return FixedName(); }
 
 } // namespace platform

@@ -9,10 +9,15 @@
 namespace platform {
 namespace {
 
+// Made on first use and freed by ClearHelpRequests, like everything that
+// the library's exit reaches.
+std::vector<THelpRequest>* requests = nullptr;
+
 std::vector<THelpRequest>& Requests()
 {
-    static std::vector<THelpRequest> requests;
-    return requests;
+    if (!requests)
+        requests = new std::vector<THelpRequest>;
+    return *requests;
 }
 
 bool viewerEnabled = true;
@@ -37,7 +42,11 @@ bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std:
 
 const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
 
-void ClearHelpRequests() { Requests().clear(); }
+void ClearHelpRequests()
+{
+    delete requests;
+    requests = nullptr;
+}
 
 void SetHelpViewerEnabled(bool enabled) { viewerEnabled = enabled; }
 

@@ -13,12 +13,15 @@ bool ReadProfileString(std::string_view section, std::string_view key, std::stri
     const std::string s(section), k(key), f(fileName);
     // A default that no settings file holds tells a missing key from an empty one.
     static const char missing[] = "\x01\x02missing\x02\x01";
-    char buffer[ProfileValueMax + 1];
+    // A quoted value that just fills the buffer loses its last character in
+    // place of its closing quote; with room for one character more than is
+    // kept, that character is one that is cut anyway.
+    char buffer[ProfileValueMax + 2];
     DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), missing, buffer, sizeof buffer, f.c_str());
     std::string read(buffer, n);
     if (read == missing)
         return false;
-    value = read;
+    value = read.substr(0, ProfileValueMax);
     return true;
 }
 

@@ -17,7 +17,14 @@
 
 namespace vcl::gtk {
 
+class TGtkWindowDriver;
+class TGtkRobot;
+
 IBackendHost& Host();
+// Set while the module serves: the drivers set theirs as they begin and end.
+extern IBackendHost* theHost;
+extern TGtkWindowDriver* theWindows;
+extern TGtkRobot* theRobot;
 
 // Native calls made on the layer's behalf: the signals they cause are no
 // user's input.
@@ -181,7 +188,6 @@ GdkCursor* CursorFor(GdkDisplay* display, TCursor cursor);
 gboolean PaintFace(GtkWidget* widget, cairo_t* cr, gpointer);
 
 // The back-end's own parts that peers call.
-void RunUserInput(const std::function<void()>& action);
 bool AutomationPlays();
 // The deepest control of the form under a point of the screen, disabled ones
 // included: a hint shows for a disabled control too.
@@ -198,48 +204,21 @@ void Layout();
 
 namespace vcl::gtk {
 
-// The native back-end: the module's drivers and its robot.
-class TBackend final : public INativeBackend {
+// Peers by control kind, the frame's size, the hint window, and a person's
+// pointer coming to rest.
+class TGtkWindowDriver final : public IWindowDriver {
 public:
-    TBackend();
-    ~TBackend() override;
-
+    TGtkWindowDriver();
+    ~TGtkWindowDriver() override;
     std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
     // The layer sizes a form with the frame a window manager would add; the
     // window itself is the client area.
-    int FrameWidth() override { return 8; }
-    int FrameHeight() override { return 28; }
+    int FrameWidth() const override { return 8; }
+    int FrameHeight() const override { return 28; }
     void ShowHintFor(TControl* control, const std::string& text) override;
-    int ScreenWidth() override;
-    int ScreenHeight() override;
 
-    bool UsableHere() override;
-    bool Pump(bool wait) override;
-    void PumpFor(unsigned ms) override;
-    void PostWakeUp() override;
-    void BeginModal(TForm& form) override;
-    void EndModal(TForm& form) override;
-    int StartTimer(unsigned intervalMs) override;
-    void StopTimer(int nativeId) override;
-    std::uint64_t TickMs() override;
-
-    std::string Click(TControl& control) override;
-    std::string Key(TForm& form, TKey key, TShiftState shift, char letter) override;
-    std::string Pick(TComboBox& box, int index) override;
-    std::string SpinPress(TSpinButton& spin, bool up) override;
-    std::string SpinRelease(TSpinButton& spin) override;
-    std::string ClickTab(TTabSet& tabs, int index) override;
-    std::string Rest(TControl& control) override;
-    std::string Activate(TForm& form) override;
-    std::string CloseForm(TForm& form) override;
-    std::string MoveForm(TForm& form, int left, int top) override;
-    void Settle() override;
-
-    bool HasWidget(const TControl& control) override;
-    TShownState Shown(TControl& control) override;
-    TControl* ShownFocus() override;
-    TForm* ShownActiveForm() override;
-    std::string ShownHint() override;
+    std::string ShownHint() const;
+    TControl* HintControl() const { return hintControl_; }
 
     // A person's pointer over our windows.
     void PointerMoved(TFormPeer& form, int rootX, int rootY);
@@ -252,29 +231,12 @@ public:
     void FormGone(TFormPeer& form);
 
 private:
-    static gboolean OnWake(gpointer self);
-    static gboolean OnTimer(gpointer id);
     static gboolean OnHover(gpointer self);
-    static gboolean OnMarker(GtkWidget*, GdkEventProperty* event, TBackend* self);
     GtkWidget* HintWindow();
-    // The robot's parts (GtkRobot.cpp).
-    std::string Ready();
-    std::string PressAt(GtkWidget* widget, int x, int y, bool press, bool release);
-    std::string ClickControl(TControl& control);
-    std::string FocusForm(TFormPeer& form);
-    void MovePointer(int rootX, int rootY);
-    void Deliver();
 
-    // A window of our own whose property changes mark how far the events
-    // the server sent us have been handled.
-    GtkWidget* markerWindow_ = nullptr;
-    unsigned long markerSent_ = 0, markerSeen_ = 0;
     GtkWidget* hintWindow_ = nullptr;
     GtkWidget* hintLabel_ = nullptr;
     TControl* hintControl_ = nullptr;
-    std::vector<guint> wakeUps_;
-    std::vector<std::pair<int, guint>> timers_;
-    int nextTimer_ = 1;
     // A person's pointer: where it rests, and whether a click sent its hint away.
     TFormPeer* hoverForm_ = nullptr;
     TControl* hoverControl_ = nullptr;
@@ -283,7 +245,85 @@ private:
     std::vector<GtkWidget*> focusAsked_;
 };
 
-TBackend& Backend();
+// GTK's main context under the layer's event loop: its events, wake-ups for
+// posted messages, and the host's windows while a modal loop runs.
+class TGtkEventDriver final : public IEventDriver {
+public:
+    ~TGtkEventDriver() override;
+    TNativeEvent HandleNext() override;
+    bool Wait(unsigned timeoutMs) override;
+    void Wake() override;
+    std::unique_ptr<IModalScope> BeginModal(TForm& form) override;
+    bool UsableHere() override;
+
+private:
+    static gboolean OnWake(gpointer self);
+    std::vector<guint> wakeUps_;
+};
+
+class TGtkTimerDriver final : public ITimerDriver {
+public:
+    ~TGtkTimerDriver() override;
+    std::uintptr_t StartTimer(unsigned intervalMs) override;
+    void StopTimer(std::uintptr_t nativeId) override;
+    std::uint64_t NowMs() const override;
+
+private:
+    std::vector<std::pair<std::uintptr_t, guint>> timers_;
+    std::uintptr_t nextTimer_ = 1;
+};
+
+class TGtkScreenDriver final : public IScreenDriver {
+public:
+    int Width() const override;
+    int Height() const override;
+};
+
+// Automation: the user's input played through XTEST, what shows read back.
+class TGtkRobot final : public IRobotDriver {
+public:
+    TGtkRobot();
+    ~TGtkRobot() override;
+    std::string Click(TControl& control) override;
+    std::string Key(TForm& form, TKey key, TShiftState shift, char letter) override;
+    std::string Pick(TComboBox& box, int index) override;
+    std::string SpinPress(TSpinButton& spin, bool up) override;
+    std::string SpinRelease(TSpinButton& spin) override;
+    std::string ClickTab(TTabSet& tabs, int index) override;
+    std::string Rest(TControl& control) override;
+    std::string Activate(TForm& form) override;
+    std::string CloseForm(TForm& form) override;
+    std::string MoveForm(TForm& form, int left, int top) override;
+
+    TShownState Shown(TControl& control) override;
+    TControl* ShownFocus() override;
+    TForm* ShownActiveForm() override;
+    std::string ShownHint() override;
+    bool KeepsOwnState() const override { return true; }
+
+    // Handles every event the display has sent so far, and what it caused;
+    // when sure is false, only where requests went out since the last time.
+    bool Deliver(bool sure = true);
+
+private:
+    static gboolean OnMarker(GtkWidget*, GdkEventProperty* event, TGtkRobot* self);
+    std::string Ready();
+    std::string PressAt(GtkWidget* widget, int x, int y, bool press, bool release);
+    std::string ClickControl(TControl& control);
+    std::string FocusForm(TFormPeer& form);
+    void MovePointer(int rootX, int rootY);
+
+    // A window of our own whose property changes mark how far the events
+    // the server sent us have been handled.
+    GtkWidget* markerWindow_ = nullptr;
+    unsigned long markerSent_ = 0, markerSeen_ = 0;
+    unsigned long syncedRequest_ = 0;
+};
+
+// This back-end's own drivers, for its other parts; BackendExists is false
+// once the layer has ended them and before it makes them again.
+TGtkWindowDriver& Windows();
+TGtkRobot& GtkRobot();
 bool BackendExists();
 
 } // namespace vcl::gtk

@@ -114,7 +114,7 @@ TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
 TFormPeer::~TFormPeer()
 {
     if (BackendExists())
-        Backend().FormGone(*this);
+        Windows().FormGone(*this);
     for (GtkWidget* w : hostDisabled_)
         g_object_unref(w);
     hostDisabled_.clear();
@@ -156,8 +156,8 @@ void TFormPeer::Changed(TProp what)
 void TFormPeer::ApplyBounds()
 {
     const int left = form_.Left(), top = form_.Top();
-    const int width = std::max(0, form_.Width() - Backend().FrameWidth());
-    const int height = std::max(0, form_.Height() - Backend().FrameHeight());
+    const int width = std::max(0, form_.Width() - Windows().FrameWidth());
+    const int height = std::max(0, form_.Height() - Windows().FrameHeight());
     TSyncScope sync;
     gtk_widget_set_size_request(Container(), width, height);
     int x = 0, y = 0;
@@ -249,7 +249,7 @@ void TFormPeer::ApplyActive()
     if (HasInputFocus(Widget()))
         return;
     TSyncScope sync;
-    Backend().FocusAsked(Widget());
+    Windows().FocusAsked(Widget());
     gdk_window_raise(window);
     gdk_window_focus(window, gtk_get_current_event_time());
 }
@@ -321,8 +321,8 @@ void TFormPeer::ShownBounds(int& left, int& top, int& width, int& height) const
         gtk_window_get_position(Window(), &left, &top);
         gtk_widget_get_size_request(Container(), &width, &height);
     }
-    width += Backend().FrameWidth();
-    height += Backend().FrameHeight();
+    width += Windows().FrameWidth();
+    height += Windows().FrameHeight();
 }
 
 std::string TFormPeer::ShownCaption() const
@@ -359,18 +359,18 @@ gboolean TFormPeer::OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self)
         return event->type == GDK_SCROLL;
     switch (event->type) {
     case GDK_BUTTON_PRESS:
-        Backend().PointerPressed(*self);
+        Windows().PointerPressed(*self);
         return FALSE;
     case GDK_SCROLL:
         // A wheel would turn a list's selection by itself.
         return TRUE;
     case GDK_MOTION_NOTIFY:
-        Backend().PointerMoved(*self, static_cast<int>(event->motion.x_root), static_cast<int>(event->motion.y_root));
+        Windows().PointerMoved(*self, static_cast<int>(event->motion.x_root), static_cast<int>(event->motion.y_root));
         return FALSE;
     case GDK_LEAVE_NOTIFY:
         if (event->crossing.window == gtk_widget_get_window(self->Widget()) &&
             event->crossing.detail != GDK_NOTIFY_INFERIOR)
-            Backend().PointerLeft(*self);
+            Windows().PointerLeft(*self);
         return FALSE;
     default:
         return FALSE;
@@ -414,7 +414,7 @@ gboolean TFormPeer::OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self)
     if (!BackendExists())
         return FALSE;
     // The focus we asked for is no user's doing.
-    if (Backend().TakeFocusAsked(self->Widget()))
+    if (Windows().TakeFocusAsked(self->Widget()))
         return FALSE;
     if (!self->Blocked() && self->form_.Visible() && Host().ActiveForm() != &self->form_)
         Host().UserActivate(self->form_);

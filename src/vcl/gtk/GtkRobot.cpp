@@ -109,7 +109,17 @@ bool HasInputFocus(GtkWidget* window)
     return parent == xid;
 }
 
-std::string TBackend::Ready()
+TGtkRobot::TGtkRobot() { theRobot = this; }
+
+TGtkRobot::~TGtkRobot()
+{
+    if (theRobot == this)
+        theRobot = nullptr;
+    if (markerWindow_)
+        gtk_widget_destroy(markerWindow_);
+}
+
+std::string TGtkRobot::Ready()
 {
     Display* x = XDisplay();
     if (!x)
@@ -119,7 +129,7 @@ std::string TBackend::Ready()
     return {};
 }
 
-gboolean TBackend::OnMarker(GtkWidget*, GdkEventProperty* event, TBackend* self)
+gboolean TGtkRobot::OnMarker(GtkWidget*, GdkEventProperty* event, TGtkRobot* self)
 {
     Display* x = XDisplay();
     const Atom marker = x ? XInternAtom(x, "_ZEMTAR_MARKER", False) : None;
@@ -143,13 +153,16 @@ gboolean TBackend::OnMarker(GtkWidget*, GdkEventProperty* event, TBackend* self)
 // holds pointer events back until its next frame, so no event being pending
 // proves nothing: a property change of our own, which the server sends
 // after everything before it, marks when all has come through.
-void TBackend::Deliver()
+bool TGtkRobot::Deliver(bool sure)
 {
     Display* x = XDisplay();
+    if (!sure && (!x || XNextRequest(x) <= syncedRequest_))
+        return false;
+    bool handled = false;
     if (x && !markerWindow_) {
         markerWindow_ = gtk_window_new(GTK_WINDOW_POPUP);
         gtk_widget_add_events(markerWindow_, GDK_PROPERTY_CHANGE_MASK);
-        g_signal_connect(markerWindow_, "property-notify-event", G_CALLBACK(&TBackend::OnMarker), this);
+        g_signal_connect(markerWindow_, "property-notify-event", G_CALLBACK(&TGtkRobot::OnMarker), this);
         gtk_widget_realize(markerWindow_);
     }
     for (int round = 0; round < 100; ++round) {
@@ -164,7 +177,7 @@ void TBackend::Deliver()
             const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
             guint tick = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
             while (markerSeen_ < serial && g_get_monotonic_time() < deadline)
-                g_main_context_iteration(nullptr, TRUE);
+                handled = g_main_context_iteration(nullptr, TRUE) || handled;
             g_source_remove(tick);
         }
         Layout();
@@ -173,23 +186,26 @@ void TBackend::Deliver()
             g_main_context_iteration(nullptr, FALSE);
             any = true;
         }
+        handled = handled || any;
         if (!any)
             break;
     }
     Layout();
+    if (x)
+        syncedRequest_ = XNextRequest(x);
+    return handled;
 }
 
-void TBackend::Settle() { Deliver(); }
 
-void TBackend::MovePointer(int rootX, int rootY)
+void TGtkRobot::MovePointer(int rootX, int rootY)
 {
     Display* x = XDisplay();
     if (!x)
         return;
     // The pointer leaving the control whose hint shows ends the hint, as it
     // would for a person: the hint window no longer lies in its way.
-    if (hintControl_ && !ShownHint().empty()) {
-        TPeer* p = TPeer::Of(hintControl_);
+    if (TControl* hinted = Windows().HintControl(); hinted && !Windows().ShownHint().empty()) {
+        TPeer* p = TPeer::Of(hinted);
         int hx = 0, hy = 0;
         GtkWidget* w = p ? p->Widget() : nullptr;
         if (!w || !RootOrigin(w, hx, hy) || rootX < hx || rootY < hy ||
@@ -199,7 +215,7 @@ void TBackend::MovePointer(int rootX, int rootY)
     XTestFakeMotionEvent(x, -1, rootX, rootY, CurrentTime);
 }
 
-std::string TBackend::PressAt(GtkWidget* widget, int wx, int wy, bool press, bool release)
+std::string TGtkRobot::PressAt(GtkWidget* widget, int wx, int wy, bool press, bool release)
 {
     Layout();
     int ox = 0, oy = 0;
@@ -217,7 +233,7 @@ std::string TBackend::PressAt(GtkWidget* widget, int wx, int wy, bool press, boo
 
 // What a click-to-focus window manager does when the user clicks into a
 // window that is not active.
-std::string TBackend::FocusForm(TFormPeer& form)
+std::string TGtkRobot::FocusForm(TFormPeer& form)
 {
     if (HasInputFocus(form.Widget()) && gtk_window_is_active(form.Window()))
         return {};
@@ -231,7 +247,7 @@ std::string TBackend::FocusForm(TFormPeer& form)
     return {};
 }
 
-std::string TBackend::ClickControl(TControl& control)
+std::string TGtkRobot::ClickControl(TControl& control)
 {
     TPeer* peer = TPeer::Of(&control);
     TFormPeer* form = FormPeerOf(control);
@@ -246,7 +262,7 @@ std::string TBackend::ClickControl(TControl& control)
     return PressAt(peer->Widget(), cx, cy, true, true);
 }
 
-std::string TBackend::Click(TControl& control)
+std::string TGtkRobot::Click(TControl& control)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -268,7 +284,7 @@ std::string TBackend::Click(TControl& control)
     return ClickControl(control);
 }
 
-std::string TBackend::Key(TForm& form, TKey key, TShiftState shift, char letter)
+std::string TGtkRobot::Key(TForm& form, TKey key, TShiftState shift, char letter)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -299,7 +315,7 @@ std::string TBackend::Key(TForm& form, TKey key, TShiftState shift, char letter)
     return {};
 }
 
-std::string TBackend::Pick(TComboBox& box, int index)
+std::string TGtkRobot::Pick(TComboBox& box, int index)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -344,7 +360,7 @@ std::string TBackend::Pick(TComboBox& box, int index)
     return why;
 }
 
-std::string TBackend::SpinPress(TSpinButton& spin, bool up)
+std::string TGtkRobot::SpinPress(TSpinButton& spin, bool up)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -359,7 +375,7 @@ std::string TBackend::SpinPress(TSpinButton& spin, bool up)
     return PressAt(peer->Widget(), w / 2, up ? h / 4 : h * 3 / 4, true, false);
 }
 
-std::string TBackend::SpinRelease(TSpinButton& spin)
+std::string TGtkRobot::SpinRelease(TSpinButton& spin)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -368,7 +384,7 @@ std::string TBackend::SpinRelease(TSpinButton& spin)
     return {};
 }
 
-std::string TBackend::ClickTab(TTabSet& tabs, int index)
+std::string TGtkRobot::ClickTab(TTabSet& tabs, int index)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -384,7 +400,7 @@ std::string TBackend::ClickTab(TTabSet& tabs, int index)
                    true, true);
 }
 
-std::string TBackend::Rest(TControl& control)
+std::string TGtkRobot::Rest(TControl& control)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -403,7 +419,7 @@ std::string TBackend::Rest(TControl& control)
     return {};
 }
 
-std::string TBackend::Activate(TForm& form)
+std::string TGtkRobot::Activate(TForm& form)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -413,7 +429,7 @@ std::string TBackend::Activate(TForm& form)
     return FocusForm(*peer);
 }
 
-std::string TBackend::CloseForm(TForm& form)
+std::string TGtkRobot::CloseForm(TForm& form)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -436,7 +452,7 @@ std::string TBackend::CloseForm(TForm& form)
     return {};
 }
 
-std::string TBackend::MoveForm(TForm& form, int left, int top)
+std::string TGtkRobot::MoveForm(TForm& form, int left, int top)
 {
     if (auto why = Ready(); !why.empty())
         return why;
@@ -452,7 +468,7 @@ std::string TBackend::MoveForm(TForm& form, int left, int top)
 
 // ---- What is shown
 
-TShownState TBackend::Shown(TControl& control)
+TShownState TGtkRobot::Shown(TControl& control)
 {
     TShownState s;
     TPeer* peer = TPeer::Of(&control);
@@ -491,7 +507,9 @@ TShownState TBackend::Shown(TControl& control)
     return s;
 }
 
-TForm* TBackend::ShownActiveForm()
+std::string TGtkRobot::ShownHint() { return Windows().ShownHint(); }
+
+TForm* TGtkRobot::ShownActiveForm()
 {
     for (TForm* f : Host().Forms()) {
         auto* p = dynamic_cast<TFormPeer*>(TPeer::Of(f));
@@ -501,7 +519,7 @@ TForm* TBackend::ShownActiveForm()
     return nullptr;
 }
 
-TControl* TBackend::ShownFocus()
+TControl* TGtkRobot::ShownFocus()
 {
     TForm* form = ShownActiveForm();
     auto* p = form ? dynamic_cast<TFormPeer*>(TPeer::Of(form)) : nullptr;

@@ -1,10 +1,9 @@
 #pragma once
-// The headless back-end: no pixels, a virtual clock, a screen of 640 x 480
-// unless told otherwise, and user input from automation only.
+// The headless back-end: no pixels, no native input and no clock of its own
+// (time is virtual only), a screen of 640 x 480, and user input from
+// automation only, which its robot hands to the controls' user actions.
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <map>
+#include <memory>
 #include <string>
 
 #include "vcl/Driver.h"
@@ -12,77 +11,68 @@
 
 namespace vcl::headless {
 
-class THeadlessBackend final : public IWindowDriver, public IMessageDriver, public ITimerDriver,
-                               public IScreenDriver, public IRobot {
+struct TKinds; // what a class of control is, found once per class
+
+// What the back-end shows of one control. It is refreshed only when the layer
+// reports a change, so a change the layer forgets to report shows up in tests.
+class THeadlessPeer final : public IControlPeer {
 public:
-    // IWindowDriver
+    THeadlessPeer(TControl& control, std::uintptr_t handle);
+    THeadlessPeer(TControl& control, std::uintptr_t handle, const TKinds& kinds);
+    void Changed(TProp what) override;
+    std::uintptr_t Handle() const override { return handle_; }
+
+    TShownState Shown;
+    bool OwnVisible = false;
+    bool OwnEnabled = false;
+    TControl* Focus = nullptr;
+    bool Active = false;
+
+private:
+    TControl& control_;
+    std::uintptr_t handle_;
+    TComboBox* const box_;
+    TTabSet* const tabs_;
+    TForm* const form_;
+    TCheckBox* const checkBox_;
+};
+
+THeadlessPeer* PeerOf(const TControl* c);
+// The control and every parent show, or take input.
+bool ShownVisible(const TControl& c);
+bool ShownEnabled(const TControl& c);
+
+class THeadlessWindowDriver final : public IWindowDriver {
+public:
     std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
     int FrameWidth() const override { return 8; }
     int FrameHeight() const override { return 28; }
     void ShowHintFor(TControl* control, const std::string& text) override;
 
-    // IMessageDriver
-    void Post(std::function<void()> message) override;
-    void DispatchMessages() override;
-    bool RunModalLoop(TForm& form, const std::function<bool()>& done) override;
-    void SetUserInputSource(IUserInputSource* source) override;
-
-    // ITimerDriver
-    int SetTimer(unsigned intervalMs, std::function<void()> onTimer) override;
-    void KillTimer(int id) override;
-    std::uint64_t NowMs() const override { return now_; }
-
-    // IScreenDriver
-    int Width() const override { return screenWidth_; }
-    int Height() const override { return screenHeight_; }
-
-    // IRobot
-    std::string Click(TControl& control) override;
-    std::string Key(TKey key, TShiftState shift, char letter) override;
-    std::string Pick(TComboBox& box, int index) override;
-    std::string SpinPress(TSpinButton& spin, bool up) override;
-    std::string SpinRelease(TSpinButton& spin) override;
-    std::string ClickTab(TTabSet& tabs, int index) override;
-    std::string Rest(TControl& control) override;
-    std::string Activate(TForm& form) override;
-    std::string CloseForm(TForm& form) override;
-    std::string MoveForm(TForm& form, int left, int top) override;
-    void Advance(unsigned ms) override;
-    void SetScreenSize(int width, int height) override;
-    TShownState Shown(TControl& control) override;
-    TControl* ShownFocus() override;
-    TForm* ShownActiveForm() override;
-    std::string ShownHint() override { return hintText_; }
-
-    // Forgets pending messages and timers, for a fresh start in tests.
-    void Reset();
-    std::size_t PendingMessages() const { return messages_.size(); }
-    std::size_t ActiveTimers() const { return timers_.size(); }
+    std::string HintText;
 
 private:
-    struct TTimer {
-        unsigned Interval;
-        std::uint64_t Due;
-        std::function<void()> OnTimer;
-    };
-    // Checks that a user could reach the control now.
-    std::string Reachable(TControl& control, bool needEnabled = true);
-    template <class F>
-    std::string UserAction(TControl* control, F&& action);
-
-    std::deque<std::function<void()>> messages_;
-    std::map<int, TTimer> timers_;
-    int nextTimer_ = 1;
-    std::uint64_t now_ = 0;
-    int screenWidth_ = 640, screenHeight_ = 480;
-    IUserInputSource* source_ = nullptr;
-    bool inputEnded_ = false;
-    std::string hintText_;
     std::uintptr_t nextHandle_ = 0x100;
-    bool dispatching_ = false;
 };
 
-THeadlessBackend& Backend();
-void DestroyBackend();
+// Nothing native ever comes: a loop without a script ends at once.
+class THeadlessEventDriver final : public IEventDriver {
+public:
+    TNativeEvent HandleNext() override { return TNativeEvent::None; }
+    bool Wait(unsigned) override { return false; }
+    void Wake() override {}
+};
+
+class THeadlessScreenDriver final : public IScreenDriver {
+public:
+    int Width() const override { return 640; }
+    int Height() const override { return 480; }
+};
+
+std::unique_ptr<IRobotDriver> MakeRobot();
+
+// Forgets pending messages, timers, the screen a script set and the hint,
+// for a fresh start in tests.
+void Reset();
 
 } // namespace vcl::headless

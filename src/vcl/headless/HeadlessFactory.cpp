@@ -1,13 +1,23 @@
-// Links the headless back-end in as the one that serves the layer.
+// Links the headless back-end in as the one that serves the layer. It has no
+// clock of its own: its time is the layer's virtual one only.
+#include "vcl/EventLoop.h"
+#include "vcl/VirtualClock.h"
 #include "vcl/headless/HeadlessBackend.h"
 
 namespace vcl {
 
-IWindowDriver& WindowDriver() { return headless::Backend(); }
-IMessageDriver& MessageDriver() { return headless::Backend(); }
-ITimerDriver& TimerDriver() { return headless::Backend(); }
-IScreenDriver& ScreenDriver() { return headless::Backend(); }
-IRobot& Robot() { return headless::Backend(); }
-void ShutdownDrivers() { headless::DestroyBackend(); }
+TBackend MakeBackend()
+{
+    return {std::make_unique<headless::THeadlessWindowDriver>(), std::make_unique<headless::THeadlessEventDriver>(),
+            nullptr, std::make_unique<headless::THeadlessScreenDriver>(), headless::MakeRobot()};
+}
+
+void headless::Reset()
+{
+    EventLoop().Reset();
+    Clock().Reset();
+    Robot().Reset();
+    static_cast<THeadlessWindowDriver&>(WindowDriver()).HintText.clear();
+}
 
 } // namespace vcl

@@ -1,8 +1,8 @@
 // Which back-end serves the Linux library: the GTK module beside the library
 // when a display can be opened, the headless one otherwise. The choice is
-// made on first use and holds until the drivers are shut down at library
-// exit; the module then stays loaded (libgtk-3 cannot be loaded twice in a
-// process), and the next start chooses again.
+// made when the layer first makes its drivers and holds until they are shut
+// down at library exit; the module stays loaded (libgtk-3 cannot be loaded
+// twice in one process), and the next start chooses again.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -11,8 +11,10 @@
 #include <string>
 
 #include "platform/ModuleFile.h"
+#include "vcl/EventLoop.h"
+#include "vcl/VirtualClock.h"
 #include "vcl/headless/HeadlessBackend.h"
-#include "vcl/module/ModuleBackend.h"
+#include "vcl/module/BackendModule.h"
 
 namespace vcl {
 
@@ -20,10 +22,127 @@ namespace {
 
 const char kModuleName[] = "ZEMTAR-gtk.so";
 
-enum class TChoice { None, Headless, Module };
-TChoice choice = TChoice::None;
-module::TModuleBackend* moduleBackend = nullptr;
-void* moduleHandle = nullptr;
+// The layer as the module reaches it. It holds nothing, so it never ends: a
+// module's late call during the library's exit still finds it.
+class TModuleHost final : public IBackendHost {
+public:
+    constexpr TModuleHost() = default;
+
+    TControlKind KindOf(const TControl& c) override
+    {
+        if (dynamic_cast<const TForm*>(&c))
+            return TControlKind::Form;
+        if (dynamic_cast<const TLabel*>(&c))
+            return TControlKind::Label;
+        if (dynamic_cast<const TShape*>(&c))
+            return TControlKind::Shape;
+        if (dynamic_cast<const TImage*>(&c))
+            return TControlKind::Image;
+        if (dynamic_cast<const TGroupBox*>(&c))
+            return TControlKind::GroupBox;
+        if (dynamic_cast<const TPanel*>(&c))
+            return TControlKind::Panel;
+        if (dynamic_cast<const TCheckBox*>(&c))
+            return TControlKind::CheckBox;
+        if (dynamic_cast<const TComboBox*>(&c))
+            return TControlKind::ComboBox;
+        if (dynamic_cast<const TBitBtn*>(&c))
+            return TControlKind::BitBtn;
+        if (dynamic_cast<const TSpinButton*>(&c))
+            return TControlKind::SpinButton;
+        if (dynamic_cast<const TTabSet*>(&c))
+            return TControlKind::TabSet;
+        if (dynamic_cast<const TNotebook*>(&c))
+            return TControlKind::Notebook;
+        if (dynamic_cast<const TPage*>(&c))
+            return TControlKind::Page;
+        return TControlKind::Other;
+    }
+    TForm* ParentForm(const TControl& c) override { return c.ParentForm(); }
+    TWinControl* AsWinControl(TControl& c) override { return dynamic_cast<TWinControl*>(&c); }
+    TFont FontOf(const TControl& c) override { return c.Font(); }
+    TBitBtn* DialogButton(const TForm& form, bool cancel) override { return form.FindDialogButton(cancel); }
+    std::vector<TForm*> Forms() override { return ApplicationExists() ? Screen().Forms() : std::vector<TForm*>(); }
+    TForm* ActiveForm() override { return ApplicationExists() ? Screen().ActiveForm() : nullptr; }
+    bool TaskDisabled(const TForm& form) override { return form.TaskDisabled; }
+    bool Automated() override { return DriversExist() && EventLoop().Automated(); }
+
+    void UserClick(TControl& c) override
+    {
+        Input([&] { c.UserClick(); });
+    }
+    void UserKey(TForm& form, TKey key, TShiftState shift, char letter) override
+    {
+        Input([&] { form.UserKey(key, shift, letter); });
+    }
+    void UserPick(TComboBox& box, int index) override
+    {
+        Input([&] {
+            box.SetFocus();
+            box.UserPick(index);
+        });
+    }
+    void UserSpinPress(TSpinButton& spin, bool up) override
+    {
+        Input([&] { spin.UserPress(up); });
+    }
+    void UserSpinRelease(TSpinButton& spin) override
+    {
+        Guarded([&] { spin.UserRelease(); });
+    }
+    void UserClickTab(TTabSet& tabs, int index) override
+    {
+        Input([&] { tabs.UserClickTab(index); });
+    }
+    void UserActivate(TForm& form) override
+    {
+        Input([&] { Screen().SetActiveForm(&form); });
+    }
+    void UserClose(TForm& form) override
+    {
+        Input([&] { form.Close(); });
+    }
+    void UserMove(TForm& form, int left, int top) override
+    {
+        Input([&] { form.UserMove(left, top); });
+    }
+    void UserMouseRest(TControl* c) override
+    {
+        Guarded([&] { Application().UserMouseRest(c); });
+    }
+    void UserCancelHint() override
+    {
+        Guarded([] { Application().CancelHint(); });
+    }
+    void WokenUp() override
+    {
+        if (DriversExist())
+            EventLoop().RunPosted();
+    }
+    void NativeTimerFired(std::uintptr_t nativeId) override
+    {
+        if (DriversExist())
+            Clock().NativeTimerFired(nativeId);
+    }
+
+private:
+    template <class F>
+    static void Guarded(F&& action)
+    {
+        if (ApplicationExists())
+            Application().Guard(action);
+    }
+    template <class F>
+    static void Input(F&& action)
+    {
+        Guarded([&] {
+            Application().CancelHint();
+            action();
+        });
+    }
+};
+
+TModuleHost moduleHost;
 
 std::string ModulePath()
 {
@@ -38,105 +157,66 @@ bool Set(const char* name)
     return v && *v;
 }
 
-// The native back-end of the module, or null with the reason.
-INativeBackend* OpenModule(module::TModuleBackend& host, std::string& why)
+// The module's drivers, or false with the reason.
+bool OpenModule(TBackend& backend, std::string& why)
 {
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return nullptr;
+        return false;
     }
     const std::string path = ModulePath();
-    moduleHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!moduleHandle) {
+    // Built with nodelete, the module stays loaded once opened: the handle
+    // is never closed after it served.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
         const char* e = dlerror();
         why = e ? e : ("cannot load " + path);
-        return nullptr;
+        return false;
     }
-    auto open = reinterpret_cast<TBackendModuleOpen>(dlsym(moduleHandle, ZEMTAR_BACKEND_MODULE_ENTRY));
-    INativeBackend* native = nullptr;
+    auto open = reinterpret_cast<TBackendModuleOpen>(dlsym(handle, ZEMTAR_BACKEND_MODULE_ENTRY));
+    bool ok = false;
     if (!open) {
         why = path + " has no entry " ZEMTAR_BACKEND_MODULE_ENTRY;
     } else {
         const TBackendModuleCheck check;
         try {
-            native = open(&check, &host, &why);
+            ok = open(&check, &moduleHost, &backend, &why);
         } catch (...) {
-            native = nullptr;
             why = "the module failed to start";
         }
     }
-    if (!native) {
-        // Built with nodelete, the module stays loaded all the same.
-        dlclose(moduleHandle);
-        moduleHandle = nullptr;
+    if (!ok) {
+        backend = TBackend{};
+        dlclose(handle);
     }
-    return native;
-}
-
-void Choose()
-{
-    if (choice != TChoice::None)
-        return;
-    choice = TChoice::Headless;
-    const char* wanted = std::getenv("ZEMTAR_BACKEND");
-    if (wanted && std::strcmp(wanted, "headless") == 0)
-        return;
-    // Only a user who asks for GTK by name hears why it is not there.
-    const bool required = wanted && std::strcmp(wanted, "gtk") == 0;
-    auto* host = new module::TModuleBackend;
-    std::string why;
-    if (INativeBackend* native = OpenModule(*host, why)) {
-        host->SetNative(native);
-        moduleBackend = host;
-        choice = TChoice::Module;
-        return;
-    }
-    delete host;
-    if (required)
-        std::fprintf(stderr, "ZEMTAR: the GTK back-end is not available: %s\n", why.c_str());
+    return ok;
 }
 
 } // namespace
 
-IWindowDriver& WindowDriver()
+TBackend MakeBackend()
 {
-    Choose();
-    return choice == TChoice::Module ? static_cast<IWindowDriver&>(*moduleBackend) : headless::Backend();
+    const char* wanted = std::getenv("ZEMTAR_BACKEND");
+    if (!wanted || std::strcmp(wanted, "headless") != 0) {
+        TBackend backend;
+        std::string why;
+        if (OpenModule(backend, why))
+            return backend;
+        // Only a user who asks for GTK by name hears why it is not there.
+        if (wanted && std::strcmp(wanted, "gtk") == 0)
+            std::fprintf(stderr, "ZEMTAR: the GTK back-end is not available: %s\n", why.c_str());
+    }
+    return {std::make_unique<headless::THeadlessWindowDriver>(), std::make_unique<headless::THeadlessEventDriver>(),
+            nullptr, std::make_unique<headless::THeadlessScreenDriver>(), headless::MakeRobot()};
 }
 
-IMessageDriver& MessageDriver()
+void headless::Reset()
 {
-    Choose();
-    return choice == TChoice::Module ? static_cast<IMessageDriver&>(*moduleBackend) : headless::Backend();
-}
-
-ITimerDriver& TimerDriver()
-{
-    Choose();
-    return choice == TChoice::Module ? static_cast<ITimerDriver&>(*moduleBackend) : headless::Backend();
-}
-
-IScreenDriver& ScreenDriver()
-{
-    Choose();
-    return choice == TChoice::Module ? static_cast<IScreenDriver&>(*moduleBackend) : headless::Backend();
-}
-
-IRobot& Robot()
-{
-    Choose();
-    return choice == TChoice::Module ? static_cast<IRobot&>(*moduleBackend) : headless::Backend();
-}
-
-void ShutdownDrivers()
-{
-    headless::DestroyBackend();
-    delete moduleBackend;
-    moduleBackend = nullptr;
-    if (moduleHandle)
-        dlclose(moduleHandle);
-    moduleHandle = nullptr;
-    choice = TChoice::None;
+    EventLoop().Reset();
+    Clock().Reset();
+    Robot().Reset();
+    if (auto* windows = dynamic_cast<THeadlessWindowDriver*>(&WindowDriver()))
+        windows->HintText.clear();
 }
 
 } // namespace vcl

@@ -3,11 +3,11 @@
 // library. The module may stay loaded while the library is unloaded and
 // loaded again, so it must hold no link to the library's code: it reaches the
 // layer only through the IBackendHost it is handed, and reads the layer's
-// objects only through their inline members. Both sides are built from these
+// objects only through their inline members. Its drivers are the layer's
+// interfaces (vcl/Driver.h, vcl/Robot.h). Both sides are built from these
 // headers in one build; the version and the sizes below refuse any other.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@
 
 namespace vcl {
 
-constexpr int BackendModuleVersion = 1;
+constexpr int BackendModuleVersion = 2;
 
 // The kinds of control a back-end shows differently.
 enum class TControlKind { Form, Label, Shape, Image, GroupBox, Panel, CheckBox, ComboBox, BitBtn, SpinButton,
@@ -26,26 +26,21 @@ enum class TControlKind { Form, Label, Shape, Image, GroupBox, Panel, CheckBox, 
 
 // What the module may ask of the layer, and the user's input it hands over.
 // Every user action runs as one: a hint showing ends first, and whatever the
-// action raises goes to the error box.
+// action raises goes to the error box. The library's side keeps no state, so
+// that it needs no end: it is never destroyed through this interface.
 class IBackendHost {
 public:
-    virtual ~IBackendHost() = default;
-
     virtual TControlKind KindOf(const TControl& control) = 0;
     virtual TForm* ParentForm(const TControl& control) = 0;
     // The control as a parent of others, or null.
     virtual TWinControl* AsWinControl(TControl& control) = 0;
     virtual TFont FontOf(const TControl& control) = 0;
-    // The layer's state that the module shows.
-    virtual bool Showing(const TControl& control) = 0;
-    virtual bool EffectivelyEnabled(const TControl& control) = 0;
     // The push button that Enter (or Esc) would press in the form.
     virtual TBitBtn* DialogButton(const TForm& form, bool cancel) = 0;
     virtual std::vector<TForm*> Forms() = 0;
     virtual TForm* ActiveForm() = 0;
-    virtual bool Modal(const TForm& form) = 0;
     virtual bool TaskDisabled(const TForm& form) = 0;
-    // An automation script plays the user: no native timer or pointer rest counts.
+    // An automation script plays the user: no person's pointer counts.
     virtual bool Automated() = 0;
 
     virtual void UserClick(TControl& control) = 0;
@@ -60,64 +55,12 @@ public:
     virtual void UserMouseRest(TControl* control) = 0;
     virtual void UserCancelHint() = 0;
 
-    // The wake-up that PostWakeUp asked for has come.
+    // The wake-up a posted message asked for has come.
     virtual void WokenUp() = 0;
-    virtual void NativeTimerFired(int nativeId) = 0;
-};
+    virtual void NativeTimerFired(std::uintptr_t nativeId) = 0;
 
-// What only the native toolkit can do: show the controls, pump and wait for
-// its input, run its timers, and, for automation, play a user's input on its
-// real input path and read back what it shows.
-class INativeBackend {
-public:
-    virtual ~INativeBackend() = default;
-
-    // The window driver's part.
-    virtual std::unique_ptr<IControlPeer> CreatePeer(TControl& control) = 0;
-    virtual int FrameWidth() = 0;
-    virtual int FrameHeight() = 0;
-    virtual void ShowHintFor(TControl* control, const std::string& text) = 0;
-    virtual int ScreenWidth() = 0;
-    virtual int ScreenHeight() = 0;
-
-    // Whether the calling thread may use the toolkit now.
-    virtual bool UsableHere() = 0;
-    // Handles native input that is there; with wait, waits for some first.
-    // True when anything was handled.
-    virtual bool Pump(bool wait) = 0;
-    // Handles native input for this long.
-    virtual void PumpFor(unsigned ms) = 0;
-    // Asks for one WokenUp from the native loop, soon.
-    virtual void PostWakeUp() = 0;
-    // A modal showing of the form begins or ends: the host's own windows
-    // take no input meanwhile.
-    virtual void BeginModal(TForm& form) = 0;
-    virtual void EndModal(TForm& form) = 0;
-    virtual int StartTimer(unsigned intervalMs) = 0;
-    virtual void StopTimer(int nativeId) = 0;
-    virtual std::uint64_t TickMs() = 0;
-
-    // Automation: each plays the user's input and waits until the toolkit
-    // has handled it; an empty text, or what went wrong.
-    virtual std::string Click(TControl& control) = 0;
-    virtual std::string Key(TForm& form, TKey key, TShiftState shift, char letter) = 0;
-    virtual std::string Pick(TComboBox& box, int index) = 0;
-    virtual std::string SpinPress(TSpinButton& spin, bool up) = 0;
-    virtual std::string SpinRelease(TSpinButton& spin) = 0;
-    virtual std::string ClickTab(TTabSet& tabs, int index) = 0;
-    virtual std::string Rest(TControl& control) = 0;
-    virtual std::string Activate(TForm& form) = 0;
-    virtual std::string CloseForm(TForm& form) = 0;
-    virtual std::string MoveForm(TForm& form, int left, int top) = 0;
-    // Handles whatever the input caused, until nothing is left.
-    virtual void Settle() = 0;
-
-    // What the toolkit shows; a control without a native widget shows nothing.
-    virtual bool HasWidget(const TControl& control) = 0;
-    virtual TShownState Shown(TControl& control) = 0;
-    virtual TControl* ShownFocus() = 0;
-    virtual TForm* ShownActiveForm() = 0;
-    virtual std::string ShownHint() = 0;
+protected:
+    ~IBackendHost() = default;
 };
 
 // What the library hands the module, so that a module of another build is
@@ -132,14 +75,15 @@ struct TBackendModuleCheck {
     std::size_t SpinButtonSize = sizeof(TSpinButton);
     std::size_t FormSize = sizeof(TForm);
     std::size_t StringSize = sizeof(std::string);
+    std::size_t BackendSize = sizeof(TBackend);
     bool operator==(const TBackendModuleCheck&) const = default;
 };
 
-// The module's one entry point, by this name. It returns the native back-end
-// (owned by the caller), or null with why set when it cannot serve: a check
-// that differs, no display, or a toolkit that fails to start.
+// The module's one entry point, by this name. It fills in the back-end's
+// drivers, or returns false with why set when it cannot serve: a check that
+// differs, a thread that cannot own the toolkit, no display.
 #define ZEMTAR_BACKEND_MODULE_ENTRY "zemtar_backend_module_open"
-using TBackendModuleOpen = INativeBackend* (*)(const TBackendModuleCheck* check, IBackendHost* host,
-                                               std::string* why);
+using TBackendModuleOpen = bool (*)(const TBackendModuleCheck* check, IBackendHost* host, TBackend* backend,
+                                    std::string* why);
 
 } // namespace vcl

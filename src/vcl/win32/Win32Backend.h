@@ -6,14 +6,13 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "vcl/Driver.h"
+#include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
 #include "vcl/Robot.h"
 
@@ -124,50 +123,33 @@ const char* ContainerClass(); // forms, panels, pages, shapes, images
 const char* SpinClass();
 const char* TabClass();
 
-class TBackend final : public IWindowDriver, public IMessageDriver, public ITimerDriver, public IScreenDriver,
-                       public IRobot {
+// Peers by control kind, the dialog frame's size and the hint window.
+class TWin32WindowDriver final : public IWindowDriver {
 public:
-    TBackend();
-    ~TBackend() override;
-
-    // IWindowDriver
+    ~TWin32WindowDriver() override;
     std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
     int FrameWidth() const override;
     int FrameHeight() const override;
     void ShowHintFor(TControl* control, const std::string& text) override;
 
-    // IMessageDriver
-    void Post(std::function<void()> message) override;
-    void DispatchMessages() override;
-    bool RunModalLoop(TForm& form, const std::function<bool()>& done) override;
-    void SetUserInputSource(IUserInputSource* source) override;
+    std::string ShownHint() const;
+    HWND HintHwnd() const { return hintWindow_; }
 
-    // ITimerDriver
-    int SetTimer(unsigned intervalMs, std::function<void()> onTimer) override;
-    void KillTimer(int id) override;
-    std::uint64_t NowMs() const override;
+private:
+    HWND HintWindow();
+    HWND hintWindow_ = nullptr;
+};
 
-    // IScreenDriver
-    int Width() const override;
-    int Height() const override;
-
-    // IRobot
-    std::string Click(TControl& control) override;
-    std::string Key(TKey key, TShiftState shift, char letter) override;
-    std::string Pick(TComboBox& box, int index) override;
-    std::string SpinPress(TSpinButton& spin, bool up) override;
-    std::string SpinRelease(TSpinButton& spin) override;
-    std::string ClickTab(TTabSet& tabs, int index) override;
-    std::string Rest(TControl& control) override;
-    std::string Activate(TForm& form) override;
-    std::string CloseForm(TForm& form) override;
-    std::string MoveForm(TForm& form, int left, int top) override;
-    void Advance(unsigned ms) override;
-    void SetScreenSize(int width, int height) override;
-    TShownState Shown(TControl& control) override;
-    TControl* ShownFocus() override;
-    TForm* ShownActiveForm() override;
-    std::string ShownHint() override;
+// The thread's window messages, our key handling taken before dispatch, and
+// the hidden window that posted layer messages wake.
+class TWin32EventDriver final : public IEventDriver {
+public:
+    TWin32EventDriver();
+    ~TWin32EventDriver() override;
+    TNativeEvent HandleNext() override;
+    bool Wait(unsigned timeoutMs) override;
+    void Wake() override;
+    std::unique_ptr<IModalScope> BeginModal(TForm& form) override;
 
     // Keys and button presses for our windows, taken before dispatch; true
     // when the message was used up.
@@ -177,51 +159,38 @@ public:
     void MouseMoved(HWND hwnd);
     // A person's click ends the hint, and it stays away until the pointer
     // goes to another control.
-    bool HoverSuppressed(HWND hwnd) const { return !Automated() && hwnd == clickedWindow_; }
-    bool Automated() const { return source_ != nullptr; }
-    void RunPosted();
-    void RunTimer(UINT_PTR nativeId);
-    // Delivers what is queued for this thread, our key handling included.
-    void Pump();
-    // What every native control shows against the layer's state; empty
-    // when they agree.
-    std::string Mismatch();
+    bool HoverSuppressed(HWND hwnd) const { return !EventLoop().Automated() && hwnd == clickedWindow_; }
+    // Modifier keys automation holds down for the next key message only.
+    void HoldModifiers(TShiftState shift);
+    void ReleaseModifiers();
 
 private:
-    struct TTimer {
-        bool Virtual = true;
-        UINT_PTR NativeId = 0;
-        unsigned Interval = 0;
-        std::uint64_t Due = 0;
-        std::function<void()> OnTimer;
-    };
     void Process(MSG& msg);
-    std::string Reachable(TControl& control, bool needEnabled = true);
-    void ActivateFirst(TControl& control);
-    // Ends a user action: the queue is delivered and the native state checked.
-    std::string Settle();
-    HWND HintWindow();
 
     HWND messageWindow_ = nullptr;
-    HWND hintWindow_ = nullptr;
-    std::deque<std::function<void()>> posted_;
-    std::map<int, TTimer> timers_;
-    int nextTimer_ = 1;
-    std::uint64_t now_ = 0;
-    bool screenSet_ = false;
-    int screenWidth_ = 0, screenHeight_ = 0;
-    IUserInputSource* source_ = nullptr;
-    bool inputEnded_ = false;
-    bool dispatching_ = false;
-    // Modifier keys automation holds down for one key message.
     bool robotKeyState_ = false;
     BYTE savedKeys_[256] = {};
     HWND lastMouseWindow_ = nullptr;
     HWND clickedWindow_ = nullptr;
 };
 
-TBackend& Backend();
-bool BackendExists();
-void DestroyBackend();
+class TWin32TimerDriver final : public ITimerDriver {
+public:
+    std::uintptr_t StartTimer(unsigned intervalMs) override;
+    void StopTimer(std::uintptr_t nativeId) override;
+    std::uint64_t NowMs() const override { return GetTickCount64(); }
+};
+
+class TWin32ScreenDriver final : public IScreenDriver {
+public:
+    int Width() const override { return GetSystemMetrics(SM_CXSCREEN); }
+    int Height() const override { return GetSystemMetrics(SM_CYSCREEN); }
+};
+
+std::unique_ptr<IRobotDriver> MakeRobot();
+
+// This back-end's own drivers, for its other parts.
+TWin32WindowDriver& Windows();
+TWin32EventDriver& Events();
 
 } // namespace vcl::win32

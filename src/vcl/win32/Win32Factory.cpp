@@ -3,11 +3,15 @@
 
 namespace vcl {
 
-IWindowDriver& WindowDriver() { return win32::Backend(); }
-IMessageDriver& MessageDriver() { return win32::Backend(); }
-ITimerDriver& TimerDriver() { return win32::Backend(); }
-IScreenDriver& ScreenDriver() { return win32::Backend(); }
-IRobot& Robot() { return win32::Backend(); }
-void ShutdownDrivers() { win32::DestroyBackend(); }
+TBackend MakeBackend()
+{
+    // The windows go last: our window classes end with them.
+    return {std::make_unique<win32::TWin32WindowDriver>(), std::make_unique<win32::TWin32EventDriver>(),
+            std::make_unique<win32::TWin32TimerDriver>(), std::make_unique<win32::TWin32ScreenDriver>(),
+            win32::MakeRobot()};
+}
+
+win32::TWin32WindowDriver& win32::Windows() { return static_cast<TWin32WindowDriver&>(WindowDriver()); }
+win32::TWin32EventDriver& win32::Events() { return static_cast<TWin32EventDriver&>(EventDriver()); }
 
 } // namespace vcl

@@ -78,7 +78,7 @@ protected:
             ApplyFormFocus(form_);
             return 0;
         case WM_CLOSE:
-            UserInput([&] { form_.Close(); });
+            UserInput([&] { form_.UserClose(); });
             return 0;
         case WM_NCLBUTTONDOWN:
             Guarded([] { Application().CancelHint(); });
@@ -118,7 +118,7 @@ private:
         // A person sees the active form in front. Under automation several
         // sessions may share one display: activation stays the thread's own,
         // and no session takes the foreground from another.
-        if (!Backend().Automated() && GetForegroundWindow() != Hwnd())
+        if (!EventLoop().Automated() && GetForegroundWindow() != Hwnd())
             SetForegroundWindow(Hwnd());
         if (GetActiveWindow() != Hwnd())
             SetActiveWindow(Hwnd());

@@ -282,14 +282,14 @@ LRESULT TPeer::Proc(UINT msg, WPARAM wp, LPARAM lp)
     case WM_SYSCHAR:
     case WM_SYSDEADCHAR:
         // Keys that came by another way than our loops: still the layer's.
-        Backend().KeyMessage(hwnd_, msg, wp, lp);
+        Events().KeyMessage(hwnd_, msg, wp, lp);
         return 0;
     case WM_MOUSEMOVE:
-        if (!Backend().Automated())
-            Backend().MouseMoved(hwnd_);
+        if (!EventLoop().Automated())
+            Events().MouseMoved(hwnd_);
         break;
     case WM_MOUSEHOVER: {
-        if (Backend().HoverSuppressed(hwnd_))
+        if (Events().HoverSuppressed(hwnd_))
             return 0;
         POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         TPeer* at = DeepestAt(hwnd_, pt);

@@ -8,6 +8,7 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Robot.h"
+#include "vcl/VirtualClock.h"
 #include "vcl/win32/Win32Backend.h"
 
 using namespace vcl;
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        MessageDriver().SetUserInputSource(nullptr);
+        EventLoop().SetUserInputSource(nullptr);
         for (auto* f : std::vector<TForm*>(Screen().Forms()))
             Application().DestroyComponent(f);
         HostPump();
@@ -100,7 +101,7 @@ protected:
 TEST_F(Win32Backend, NativeControlsShowOnlyWhatTheLayerDecides)
 {
     TSteps steps;
-    MessageDriver().SetUserInputSource(&steps);
+    EventLoop().SetUserInputSource(&steps);
     // The list's handler overrules the pick: the window must follow the layer.
     form->List->OnChange = [&](TObject*) { form->List->SetItemIndex(0); };
     EXPECT_EQ(Robot().Pick(*form->List, 2), "");
@@ -119,7 +120,7 @@ TEST_F(Win32Backend, NativeControlsShowOnlyWhatTheLayerDecides)
 TEST_F(Win32Backend, AutomationFailsWhereAWindowStrayedFromTheLayer)
 {
     TSteps steps;
-    MessageDriver().SetUserInputSource(&steps);
+    EventLoop().SetUserInputSource(&steps);
     EXPECT_EQ(Robot().Click(*form->Note), "");
     SendMessageA(HwndOf(form->Box), BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(Robot().Click(*form->Note), "TestForm.Box shows checked true, the layer has false");
@@ -165,7 +166,7 @@ TEST_F(Win32Backend, ModalLoopDisablesTheHostsWindowsUntilItEnds)
         hostEnabled = IsWindowEnabled(host) != FALSE;
         EXPECT_EQ(Robot().Click(*form->Ok), "");
     }};
-    MessageDriver().SetUserInputSource(&steps);
+    EventLoop().SetUserInputSource(&steps);
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_FALSE(hostEnabled);
     EXPECT_TRUE(IsWindowEnabled(host));
@@ -177,29 +178,29 @@ TEST_F(Win32Backend, WithoutAutomationTheLoopWaitsForRealInput)
     form->Hide();
     // What a person's click leaves in the queue; should it not arrive, the
     // timer ends the wait.
-    MessageDriver().Post([&] { PostMessageA(HwndOf(form->Ok), BM_CLICK, 0, 0); });
-    int guard = TimerDriver().SetTimer(5000, [&] { form->ModalResult = mrAbort; });
+    EventLoop().Post([&] { PostMessageA(HwndOf(form->Ok), BM_CLICK, 0, 0); });
+    int guard = Clock().SetTimer(5000, [&] { form->ModalResult = mrAbort; });
     EXPECT_EQ(form->ShowModal(), mrOk);
-    TimerDriver().KillTimer(guard);
+    Clock().KillTimer(guard);
     // Real timers, on the real clock.
     int fired = 0;
-    int id = TimerDriver().SetTimer(10, [&] { ++fired; });
+    int id = Clock().SetTimer(10, [&] { ++fired; });
     HostPump(200);
-    TimerDriver().KillTimer(id);
+    Clock().KillTimer(id);
     EXPECT_GT(fired, 0);
 }
 
 TEST_F(Win32Backend, UnderAutomationTimeAndScreenAreTheScriptsOwn)
 {
     TSteps steps;
-    MessageDriver().SetUserInputSource(&steps);
+    EventLoop().SetUserInputSource(&steps);
     int fired = 0;
-    int id = TimerDriver().SetTimer(100, [&] { ++fired; });
+    int id = Clock().SetTimer(100, [&] { ++fired; });
     HostPump(150);
     EXPECT_EQ(fired, 0);
     Robot().Advance(250);
     EXPECT_EQ(fired, 2);
-    TimerDriver().KillTimer(id);
+    Clock().KillTimer(id);
     Robot().SetScreenSize(800, 600);
     EXPECT_EQ(Screen().Width(), 800);
     EXPECT_EQ(Screen().Height(), 600);
@@ -208,7 +209,7 @@ TEST_F(Win32Backend, UnderAutomationTimeAndScreenAreTheScriptsOwn)
 TEST_F(Win32Backend, PostedMessagesAndReleasesGoThroughTheHostsPump)
 {
     bool delivered = false;
-    MessageDriver().Post([&] { delivered = true; });
+    EventLoop().Post([&] { delivered = true; });
     const std::uint64_t serial = form->Serial;
     form->Release();
     HostPump();

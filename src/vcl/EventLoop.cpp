@@ -1,0 +1,99 @@
+// The layer's event loop over the back-end's native input.
+#include "vcl/EventLoop.h"
+
+#include <memory>
+
+#include "vcl/Driver.h"
+#include "vcl/Forms.h"
+
+namespace vcl {
+
+void TEventLoop::Post(std::function<void()> message)
+{
+    posted_.push_back(std::move(message));
+    EventDriver().Wake();
+}
+
+bool TEventLoop::RunPosted()
+{
+    if (posted_.empty())
+        return false;
+    auto m = std::move(posted_.front());
+    posted_.pop_front();
+    // What a message raises goes to the error box, as a user's input would.
+    if (ApplicationExists())
+        Application().Guard(m);
+    return true;
+}
+
+void TEventLoop::Pump()
+{
+    IEventDriver& native = EventDriver();
+    while (native.HandleNext() == TNativeEvent::Handled) {
+    }
+    while (RunPosted()) {
+    }
+}
+
+void TEventLoop::DispatchMessages()
+{
+    if (dispatching_)
+        return;
+    dispatching_ = true;
+    struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+    } reset{dispatching_};
+    Pump();
+}
+
+bool TEventLoop::RunModalLoop(TForm& form, const std::function<bool()>& done)
+{
+    IEventDriver& native = EventDriver();
+    // The host's own windows take no input while the dialog runs.
+    const std::unique_ptr<IModalScope> modal = native.BeginModal(form);
+    Pump();
+    while (!done()) {
+        switch (native.HandleNext()) {
+        case TNativeEvent::Quit:
+            return false;
+        case TNativeEvent::Handled:
+            continue;
+        case TNativeEvent::None:
+            break;
+        }
+        if (source_) {
+            // Once the input has run out every waiting loop ends, nested ones first.
+            if (inputEnded_ || !source_->PlayNext()) {
+                if (!inputEnded_)
+                    source_->EndedWhileWaiting(form);
+                inputEnded_ = true;
+                return false;
+            }
+            while (RunPosted()) {
+            }
+            continue;
+        }
+        // Without a script a person's input comes, or none ever will.
+        if (!native.Wait(IEventDriver::kForever)) {
+            inputEnded_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TEventLoop::SetUserInputSource(IUserInputSource* source)
+{
+    source_ = source;
+    inputEnded_ = false;
+}
+
+void TEventLoop::Reset()
+{
+    posted_.clear();
+    source_ = nullptr;
+    inputEnded_ = false;
+}
+
+} // namespace vcl

@@ -1,0 +1,104 @@
+// Automation on the headless back-end: with no native input, the user's
+// actions go straight to the controls' user entry points, and what is shown
+// is what the peers recorded.
+#include "vcl/Forms.h"
+#include "vcl/headless/HeadlessBackend.h"
+
+namespace vcl::headless {
+
+namespace {
+
+class THeadlessRobot final : public IRobotDriver {
+public:
+    std::string Click(TControl& control) override
+    {
+        return UserAction(control, [&] { control.UserClick(); });
+    }
+    std::string Key(TForm& form, TKey key, TShiftState shift, char letter) override
+    {
+        return UserAction(form, [&] { form.UserKey(key, shift, letter); });
+    }
+    std::string Pick(TComboBox& box, int index) override
+    {
+        return UserAction(box, [&] {
+            box.SetFocus();
+            box.UserPick(index);
+        });
+    }
+    std::string SpinPress(TSpinButton& spin, bool up) override
+    {
+        return UserAction(spin, [&] { spin.UserPress(up); });
+    }
+    std::string SpinRelease(TSpinButton& spin) override
+    {
+        spin.UserRelease();
+        return {};
+    }
+    std::string ClickTab(TTabSet& tabs, int index) override
+    {
+        return UserAction(tabs, [&] { tabs.UserClickTab(index); });
+    }
+    std::string Rest(TControl& control) override
+    {
+        Application().UserMouseRest(&control);
+        return {};
+    }
+    std::string Activate(TForm& form) override
+    {
+        return UserAction(form, [&] { Screen().SetActiveForm(&form); });
+    }
+    std::string CloseForm(TForm& form) override
+    {
+        return UserAction(form, [&] { form.UserClose(); });
+    }
+    std::string MoveForm(TForm& form, int left, int top) override
+    {
+        return UserAction(form, [&] { form.UserMove(left, top); });
+    }
+
+    TShownState Shown(TControl& control) override
+    {
+        auto* peer = PeerOf(&control);
+        if (!peer)
+            return {};
+        TShownState s = peer->Shown;
+        s.Visible = ShownVisible(control);
+        s.Enabled = ShownEnabled(control);
+        return s;
+    }
+    TControl* ShownFocus() override
+    {
+        auto* peer = PeerOf(ShownActiveForm());
+        return peer ? peer->Focus : nullptr;
+    }
+    TForm* ShownActiveForm() override
+    {
+        for (auto* f : Screen().Forms())
+            if (auto* peer = PeerOf(f); peer && peer->Active && peer->OwnVisible)
+                return f;
+        return nullptr;
+    }
+    std::string ShownHint() override { return static_cast<THeadlessWindowDriver&>(WindowDriver()).HintText; }
+    bool KeepsOwnState() const override { return false; }
+
+private:
+    // Input ends a hint that shows; a click into an inactive window activates
+    // it first; what the action raises goes to the error box.
+    template <class F>
+    static std::string UserAction(TControl& control, F&& action)
+    {
+        Application().CancelHint();
+        Application().Guard([&] {
+            if (TForm* form = control.ParentForm(); form && !form->Active())
+                Screen().SetActiveForm(form);
+            action();
+        });
+        return {};
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IRobotDriver> MakeRobot() { return std::make_unique<THeadlessRobot>(); }
+
+} // namespace vcl::headless
