@@ -144,6 +144,27 @@ private:
 
 TModuleHost moduleHost;
 
+// The module's window driver, which ends last of its drivers: with it the
+// library lets go of the module. Linked with nodelete, the module and the
+// GTK it pulled in stay loaded all the same.
+class TModuleWindows final : public IWindowDriver {
+public:
+    TModuleWindows(std::unique_ptr<IWindowDriver> inner, void* handle) : inner_(std::move(inner)), handle_(handle) {}
+    ~TModuleWindows() override
+    {
+        inner_.reset();
+        dlclose(handle_);
+    }
+    std::unique_ptr<IControlPeer> CreatePeer(TControl& c) override { return inner_->CreatePeer(c); }
+    int FrameWidth() const override { return inner_->FrameWidth(); }
+    int FrameHeight() const override { return inner_->FrameHeight(); }
+    void ShowHintFor(TControl* c, const std::string& text) override { inner_->ShowHintFor(c, text); }
+
+private:
+    std::unique_ptr<IWindowDriver> inner_;
+    void* handle_;
+};
+
 std::string ModulePath()
 {
     std::string self = platform::ModuleFileName();
@@ -165,8 +186,6 @@ bool OpenModule(TBackend& backend, std::string& why)
         return false;
     }
     const std::string path = ModulePath();
-    // Built with nodelete, the module stays loaded once opened: the handle
-    // is never closed after it served.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* e = dlerror();
@@ -185,11 +204,13 @@ bool OpenModule(TBackend& backend, std::string& why)
             why = "the module failed to start";
         }
     }
-    if (!ok) {
+    if (!ok || !backend.Windows) {
         backend = TBackend{};
         dlclose(handle);
+        return false;
     }
-    return ok;
+    backend.Windows = std::make_unique<TModuleWindows>(std::move(backend.Windows), handle);
+    return true;
 }
 
 } // namespace
