@@ -86,9 +86,14 @@ private:
                 gtk_widget_show(page);
                 GtkWidget* label = gtk_label_new(tab.c_str());
                 gtk_notebook_append_page(nb, page, label);
-                if (AtkObject* a = gtk_widget_get_accessible(label))
-                    atk_object_set_name(a, SpokenText(tab).c_str());
             }
+            // A screen reader announces the tabs by their pages' names.
+            if (AtkObject* a = gtk_widget_get_accessible(Widget()))
+                for (int i = 0; i < static_cast<int>(tabs_.Tabs().size()); ++i)
+                    if (AtkObject* tab = atk_object_ref_accessible_child(a, i)) {
+                        atk_object_set_name(tab, SpokenText(tabs_.Tabs()[i]).c_str());
+                        g_object_unref(tab);
+                    }
         }
         ApplyFont();
         ApplyIndex();
