@@ -16,13 +16,19 @@ const char* const kDragCursor[] = {
     "          XoXXXXoX", "          XooooooX", "          XXXXXXXX",
 };
 
-// The fonts the forms name are those of another platform; these look alike.
+bool IsDialogFont(const std::string& name)
+{
+    return name == "MS Sans Serif" || name == "System" || name == "MS Shell Dlg";
+}
+
+// The fonts the forms name are those of another platform; these look alike,
+// a little smaller, since the designed font is narrower for its height and
+// the captions were fitted to it.
 std::string FamilyFor(const std::string& name)
 {
-    if (name == "MS Sans Serif" || name == "System" || name == "MS Shell Dlg")
-        return "Liberation Sans,Arial,Sans";
-    return name + ",Sans";
+    return IsDialogFont(name) ? "Liberation Sans,Arial,Sans" : name + ",Sans";
 }
+constexpr double kDialogFontScale = 0.95;
 
 bool IsPlainText(TColor color) { return color == clBlack || color == clWindowText; }
 
@@ -92,7 +98,9 @@ PangoFontDescription* FontDescription(const TFont& font)
     pango_font_description_set_family(d, FamilyFor(font.Name).c_str());
     // A negative height is the characters' height in pixels; a positive one
     // includes the line's internal leading.
-    const int pixels = font.Height < 0 ? -font.Height : std::max(1, font.Height * 4 / 5);
+    double pixels = font.Height < 0 ? -font.Height : std::max(1, font.Height * 4 / 5);
+    if (IsDialogFont(font.Name))
+        pixels *= kDialogFontScale;
     pango_font_description_set_absolute_size(d, pixels * PANGO_SCALE);
     pango_font_description_set_weight(d, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     return d;
