@@ -113,7 +113,10 @@ public:
     explicit TBitBtnPeer(TBitBtn& button) : TPeer(button), button_(button)
     {
         GtkWidget* widget = gtk_button_new();
+        // Which button shows as the default is the layer's (ApplyDefault),
+        // not GTK's, which gives the look to whichever button has the focus.
         gtk_widget_set_can_default(widget, TRUE);
+        gtk_widget_set_receives_default(widget, FALSE);
         inner_ = gtk_fixed_new();
         image_ = gtk_image_new();
         label_ = gtk_label_new(nullptr);

@@ -188,6 +188,8 @@ void TFormPeer::ApplyVisible()
     }
     if (form_.Visible()) {
         Restack();
+        // Which button Enter presses depends on what shows.
+        ApplyDefault();
         ApplyActive();
     }
 }
@@ -230,9 +232,13 @@ void TFormPeer::ApplyDefault()
     GtkWidget* target = nullptr;
     if (TPeer* p = Of(shows))
         target = p->Widget();
-    if (gtk_window_get_default_widget(Window()) == target)
+    // GTK moves the default's look to a focused button by itself and may
+    // leave it off when the focus moves on: it is asked for again then.
+    if (gtk_window_get_default_widget(Window()) == target &&
+        (!target || gtk_style_context_has_class(gtk_widget_get_style_context(target), GTK_STYLE_CLASS_DEFAULT)))
         return;
     TSyncScope sync;
+    gtk_window_set_default(Window(), nullptr);
     gtk_window_set_default(Window(), target);
 }
 
@@ -424,8 +430,10 @@ gboolean TFormPeer::OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self)
 void TFormPeer::OnSetFocus(GtkWindow*, GtkWidget*, TFormPeer* self)
 {
     // GTK moved the focus by itself: it goes back where the layer has it.
-    if (!Syncing() && BackendExists())
+    if (!Syncing() && BackendExists()) {
         self->ApplyFocus();
+        self->ApplyDefault();
+    }
 }
 
 } // namespace vcl::gtk

@@ -107,6 +107,7 @@ private:
             for (const auto& item : box_.Items())
                 gtk_combo_box_text_append_text(combo, item.c_str());
             gtk_widget_set_focus_on_click(FocusWidget(), FALSE);
+            gtk_widget_set_receives_default(FocusWidget(), FALSE);
         }
         ApplyIndex();
     }

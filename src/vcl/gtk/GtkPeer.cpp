@@ -192,6 +192,7 @@ void TPeer::ApplyVisible()
     if (TFormPeer* f = Form(); f && f != this) {
         f->Restack();
         f->ApplyFocus();
+        f->ApplyDefault();
     }
 }
 

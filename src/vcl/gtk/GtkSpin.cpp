@@ -19,6 +19,8 @@ public:
             images_[i] = gtk_image_new();
             gtk_container_add(GTK_CONTAINER(halves_[i]), images_[i]);
             gtk_widget_set_focus_on_click(halves_[i], FALSE);
+            // Enter is never a spin button's: it shows no default look.
+            gtk_widget_set_receives_default(halves_[i], FALSE);
             gtk_fixed_put(GTK_FIXED(fixed), halves_[i], 0, 0);
             Connect(halves_[i], "button-press-event", G_CALLBACK(&TSpinPeer::OnPress));
             Connect(halves_[i], "button-release-event", G_CALLBACK(&TSpinPeer::OnRelease));
