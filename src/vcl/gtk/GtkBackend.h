@@ -131,7 +131,6 @@ public:
     // What the window shows: its place on the screen and its outer size.
     void ShownBounds(int& left, int& top, int& width, int& height) const;
     std::string ShownCaption() const override;
-    bool ClickPoint(int& x, int& y) const override;
 
 protected:
     void ApplyBounds() override;
@@ -187,8 +186,6 @@ GdkCursor* CursorFor(GdkDisplay* display, TCursor cursor);
 // transparent.
 gboolean PaintFace(GtkWidget* widget, cairo_t* cr, gpointer);
 
-// The back-end's own parts that peers call.
-bool AutomationPlays();
 // The deepest control of the form under a point of the screen, disabled ones
 // included: a hint shows for a disabled control too.
 TControl* ControlAt(TFormPeer& form, int rootX, int rootY);

@@ -55,7 +55,6 @@ TSyncScope::TSyncScope() { ++syncDepth; }
 TSyncScope::~TSyncScope() { --syncDepth; }
 bool Syncing() { return syncDepth > 0; }
 
-bool AutomationPlays() { return BackendExists() && theHost->Automated(); }
 
 } // namespace vcl::gtk
 

@@ -337,8 +337,6 @@ std::string TFormPeer::ShownCaption() const
     return title ? title : "";
 }
 
-bool TFormPeer::ClickPoint(int& x, int& y) const { return TPeer::ClickPoint(x, y); }
-
 void TFormPeer::KeyPress(const GdkEventKey& event)
 {
     char letter = 0;

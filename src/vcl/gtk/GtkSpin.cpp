@@ -43,14 +43,6 @@ public:
         return x > 0 && y > 0;
     }
 
-    // Where a press on one half lands, in the widget's coordinates.
-    void HalfPoint(bool up, int& x, int& y) const
-    {
-        const int h = gtk_widget_get_allocated_height(Widget());
-        x = gtk_widget_get_allocated_width(Widget()) / 2;
-        y = up ? h / 4 : h * 3 / 4;
-    }
-
 protected:
     void ApplyBounds() override
     {
