@@ -9,7 +9,7 @@
 //
 // What changes is only the type of what the helpers throw: the same message
 // under a std::exception of the DLL's own for the logic_error family; the
-// bad_alloc family keeps its types. Nothing in the library catches those
+// bad_alloc family keeps its types, and a length error becomes a bad_alloc. Nothing in the library catches those
 // types by name (its handlers take std::exception or everything), and
 // tests/module fails the build's tests when the DLL holds the family again.
 #include <cstdarg>
@@ -77,7 +77,9 @@ void __throw_bad_typeid() { throw bad_typeid(); }
 void __throw_logic_error(const char* message) { throw TStandardLibraryError(message); }
 void __throw_domain_error(const char* message) { throw TStandardLibraryError(message); }
 void __throw_invalid_argument(const char* message) { throw TStandardLibraryError(message); }
-void __throw_length_error(const char* message) { throw TStandardLibraryError(message); }
+// A length beyond what may be allocated is memory that cannot be had: the
+// error box says "Out of memory" for it on every build.
+void __throw_length_error(const char*) { throw bad_alloc(); }
 void __throw_out_of_range(const char* message) { throw TStandardLibraryError(message); }
 void __throw_runtime_error(const char* message) { throw TStandardLibraryError(message); }
 void __throw_range_error(const char* message) { throw TStandardLibraryError(message); }

@@ -34,17 +34,19 @@ TEST(ThrowHelpers, ThrowTheStandardLibrarysMessages)
                   std::string fromNull(none);
               }),
               "basic_string: construction from null is not valid");
-    EXPECT_EQ(MessageOf([] {
-                  std::string huge;
-                  huge.reserve(huge.max_size() + 1);
-              }),
-              "basic_string::_M_create");
 }
 
 TEST(ThrowHelpers, KeepTheAllocationFailuresTypes)
 {
     EXPECT_THROW(std::__throw_bad_alloc(), std::bad_alloc);
     EXPECT_THROW(std::__throw_bad_array_new_length(), std::bad_array_new_length);
+    // Too long to allocate is out of memory, which the error box names as such.
+    EXPECT_THROW(
+        {
+            std::string huge;
+            huge.reserve(huge.max_size() + 1);
+        },
+        std::bad_alloc);
 }
 
 } // namespace
