@@ -71,6 +71,13 @@ public:
     TWinControl* FindNextControl(TWinControl* from, bool forward) const;
     // The help context F1 asks for from the focused control outwards.
     int FocusedHelpContext() const;
+    // Whether a showing overlay (TWinControl::Overlay) of this form lies over
+    // the control: above it and across its place.
+    bool UnderOverlay(const TControl& control) const;
+    // An overlay showed or hid: the focus goes into it, or back to where it was.
+    void OverlayVisibilityChanged(TWinControl& overlay, bool visible);
+    // A control of this form goes away.
+    void ForgetControl(const TControl* control);
     // A user's drag of the form to a new place.
     void UserMove(int left, int top);
 
@@ -86,6 +93,7 @@ private:
     bool modal_ = false;
     bool placed_ = false;
     TWinControl* activeControl_ = nullptr;
+    TWinControl* overlayReturn_ = nullptr;
 };
 
 class TScreen {
