@@ -287,6 +287,8 @@ void TZemtarDlg::CreateControls()
     NumBox->SetCaption(" Set ");
     NumBox->TabOrder = 9;
     NumBox->SetVisible(false);
+    // The page's controls under the open editor are out of the keyboard's reach.
+    NumBox->Overlay = true;
     NumText = label(NumBox, "NumText", 33, 21, 31, 16, "##.##", "", SansSerif(false, clBlack, -13));
     NumText->Alignment = TAlignment::taRightJustify;
     Shape1 = Make<TShape>(this, NumBox, "Shape1");
@@ -307,8 +309,6 @@ void TZemtarDlg::CreateControls()
     NumSB2 = spins[1];
     NumSB3 = spins[2];
     NumSetBtn = bitBtn(NumBox, "NumSetBtn", 91, 34, 25, 24, "", "Return to settings group", 3);
-    // The page's controls under the open editor are out of the keyboard's reach.
-    NumBox->Overlay = true;
     NumSetBtn->SetDefault(true);
     NumSetBtn->Glyph = glyphs::Tick();
 

@@ -15,10 +15,11 @@ using namespace vcl;
 
 namespace {
 
+// The buffers of ODZEMTARPARAMSOUT, in order.
 const char* const kBufferNames[14] = {
-    "wrap",           "width rule",          "width",           "height rule",     "height",
-    "horizontal position", "horizontal reference", "horizontal gap", "vertical position",
-    "vertical reference", "vertical gap",     "move with text",  "lock anchor",     "marks",
+    "wrap", "width rule", "width", "height rule", "height", "horizontal position", "horizontal reference",
+    "horizontal gap", "vertical position", "vertical reference", "vertical gap", "move with text", "lock anchor",
+    "marks",
 };
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
