@@ -12,6 +12,7 @@
 #include "automation/Script.h"
 #include "dialog/MainDlg.h"
 #include "dialog/ParamExchange.h"
+#include "dialog/ShownParams.h"
 #include "settings/Settings.h"
 #include "vcl/Forms.h"
 
@@ -259,6 +260,7 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
         if (print)
             script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
         script->SetModuleDir(DirectoryOf(Application().ExeName()));
+        script->SetShownCheck(ShownParamsMismatch);
         // A script plays the user: no help viewer may open for it.
         platform::SetHelpViewerEnabled(false);
         bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
