@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "about/About.h"
 #include "platform/HelpEngine.h"
+#include "platform/Thread.h"
 #include "automation/Script.h"
 #include "dialog/MainDlg.h"
 #include "dialog/ParamExchange.h"
@@ -29,12 +29,12 @@ std::string scriptError;
 
 // The thread that the library belongs to: the first one that called it. The
 // forms' windows and the message loop are that thread's.
-std::atomic<std::thread::id> libraryThread{};
+std::atomic<std::uintptr_t> libraryThread{0};
 
 bool OnLibraryThread()
 {
-    const std::thread::id self = std::this_thread::get_id();
-    std::thread::id owner{};
+    const std::uintptr_t self = platform::CurrentThreadId();
+    std::uintptr_t owner = 0;
     return libraryThread.compare_exchange_strong(owner, self) || owner == self;
 }
 
