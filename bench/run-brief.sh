@@ -19,7 +19,7 @@ fi
 
 for program in frame_bench exports_bench; do
   echo "--- bench $program"
-  out=$("${run[@]}" "$build/bench/$program$suffix" --benchmark_min_time=0.01 2>&1) || {
+  out=$("${run[@]}" "$build/bench/$program$suffix" --benchmark_min_time=0.01 --benchmark_repetitions=1 2>&1) || {
     echo "$out"
     echo "bench: $program failed" >&2
     exit 1

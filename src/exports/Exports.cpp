@@ -4,14 +4,15 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "about/About.h"
 #include "platform/HelpEngine.h"
+#include "platform/Thread.h"
 #include "automation/Script.h"
 #include "dialog/MainDlg.h"
 #include "dialog/ParamExchange.h"
+#include "dialog/ShownParams.h"
 #include "settings/Settings.h"
 #include "vcl/Driver.h"
 #include "vcl/EventLoop.h"
@@ -30,12 +31,12 @@ std::string scriptError;
 
 // The thread that the library belongs to: the first one that called it. The
 // forms' windows and the message loop are that thread's.
-std::atomic<std::thread::id> libraryThread{};
+std::atomic<std::uintptr_t> libraryThread{0};
 
 bool OnLibraryThread()
 {
-    const std::thread::id self = std::this_thread::get_id();
-    std::thread::id owner{};
+    const std::uintptr_t self = platform::CurrentThreadId();
+    std::uintptr_t owner = 0;
     return libraryThread.compare_exchange_strong(owner, self) || owner == self;
 }
 
@@ -266,6 +267,7 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
         if (print)
             script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
         script->SetModuleDir(DirectoryOf(Application().ExeName()));
+        script->SetShownCheck(ShownParamsMismatch);
         // A script plays the user: no help viewer may open for it.
         platform::SetHelpViewerEnabled(false);
         bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");

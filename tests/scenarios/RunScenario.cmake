@@ -1,6 +1,8 @@
 # Runs one scenario: the host stand-in on a document with a script, the
 # library copied into a fresh directory so that its settings file lands there.
 # The transcript (output, errors, exit code) must equal the expected one.
+# Before and after every line of the script the dialog must show what
+# ODZEMTARPARAMSOUT would hand back (the host's --check-shown).
 #   -DHOST= -DLIBRARY= -DSCENARIO=<dir>/<name>.script -DWORK=<dir> [-DEMULATOR=]
 #   [-DEXPECTED=<file>]   (default <dir>/<name>.expected)
 # With ZEMTAR_UPDATE_GOLDEN=1 in the environment the expected file is written.
@@ -66,7 +68,8 @@ function(run_host fixture)
   endif()
 
   execute_process(
-    COMMAND ${EMULATOR} "${HOST}" --library "${WORK}/${libname}" --script "${SCENARIO}" "${dir}/${document}"
+    COMMAND ${EMULATOR} "${HOST}" --library "${WORK}/${libname}" --script "${SCENARIO}" --check-shown
+      "${dir}/${document}"
     WORKING_DIRECTORY "${WORK}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   string(REPLACE "\r\n" "\n" out "${out}")
