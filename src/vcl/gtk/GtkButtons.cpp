@@ -4,6 +4,8 @@
 // laid out as the layer's Margin and Spacing say.
 #include "vcl/gtk/GtkBackend.h"
 
+#include "vcl/ButtonLayout.h"
+
 #include <algorithm>
 
 namespace vcl::gtk {
@@ -206,9 +208,6 @@ private:
     {
         if (!inner_)
             return;
-        // Glyph on the left: Margin from the edge (-1 centres glyph and text
-        // together), then Spacing to the text (-1 centres the text in what
-        // is left).
         const int cw = std::max(0, button_.Width() - 2 * kButtonInset);
         const int ch = std::max(0, button_.Height() - 2 * kButtonInset);
         const int glyphW = GlyphWidth(), glyphH = button_.Glyph.Empty() ? 0 : button_.Glyph.Height;
@@ -218,22 +217,8 @@ private:
             gtk_widget_get_preferred_width(label_, nullptr, &textW);
             gtk_widget_get_preferred_height(label_, nullptr, &textH);
         }
-        int margin = button_.Margin, spacing = button_.Spacing;
-        if (textW == 0 || glyphW == 0)
-            spacing = 0;
-        if (margin == -1) {
-            if (spacing == -1) {
-                margin = (cw - glyphW - textW) / 3;
-                spacing = margin;
-            } else {
-                margin = (cw - (glyphW + spacing + textW) + 1) / 2;
-            }
-        } else if (spacing == -1) {
-            spacing = (cw - (margin + glyphW) - textW) / 2;
-        }
-        // A caption wider than the margin leaves room for moves left rather
-        // than losing its last letters.
-        margin = std::max(0, std::min(margin, cw - (glyphW + spacing + textW)));
+        const TGlyphPlace place = PlaceGlyph(cw, glyphW, textW, button_.Margin, button_.Spacing);
+        const int margin = place.Margin, spacing = place.Spacing;
         const int glyphX = margin, glyphY = std::max(0, (ch - glyphH + 1) / 2);
         const int textX = glyphX + glyphW + spacing;
         const int room = std::max(0, cw - textX);

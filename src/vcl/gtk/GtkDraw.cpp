@@ -7,15 +7,6 @@ namespace vcl::gtk {
 
 namespace {
 
-// The drag cursor: an arrow over a small page. X black, o white, the rest
-// shows the screen.
-const char* const kDragCursor[] = {
-    "X",          "XX",         "XoX",        "XooX",      "XoooX",    "XooooX",     "XoooooX",   "XooooooX",
-    "XoooooooX",  "XooooooooX", "XoooooXXXXX", "XooXooX",  "XoX XooX", "XX  XooX",   "X    XooX",
-    "     XooX XXXXXXXX", "      XX  XooooooX", "          XoXXXXoX", "          XooooooX",
-    "          XoXXXXoX", "          XooooooX", "          XXXXXXXX",
-};
-
 bool IsDialogFont(const std::string& name)
 {
     return name == "MS Sans Serif" || name == "System" || name == "MS Shell Dlg";
@@ -135,35 +126,23 @@ GdkPixbuf* MakePixbuf(const TBitmap& bitmap, int srcX, int width, TGlyphLook loo
 {
     if (bitmap.Empty() || width <= 0)
         return nullptr;
-    // A greyed glyph: every pixel that shows becomes shadow, with a light
-    // copy one pixel down and right, as disabled buttons look.
-    const bool greyed = look == TGlyphLook::Greyed;
-    const int w = width + (greyed ? 1 : 0), h = bitmap.Height + (greyed ? 1 : 0);
-    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
+    if (look == TGlyphLook::Greyed)
+        return MakePixbuf(GreyedBitmap(bitmap, srcX, width, 0xFFFFFF, 0x808080), 0, width + 1, TGlyphLook::Normal);
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, bitmap.Height);
     gdk_pixbuf_fill(pb, 0);
     guchar* px = gdk_pixbuf_get_pixels(pb);
     const int stride = gdk_pixbuf_get_rowstride(pb);
-    auto put = [&](int x, int y, std::uint32_t rgb) {
-        guchar* p = px + y * stride + x * 4;
-        p[0] = (rgb >> 16) & 0xFF;
-        p[1] = (rgb >> 8) & 0xFF;
-        p[2] = rgb & 0xFF;
-        p[3] = 0xFF;
-    };
-    for (int pass = greyed ? 0 : 1; pass < 2; ++pass)
-        for (int row = 0; row < bitmap.Height; ++row)
-            for (int col = 0; col < width; ++col) {
-                std::uint32_t rgb = 0;
-                if (!bitmap.Pixel(srcX + col, row, rgb))
-                    continue;
-                if (greyed) {
-                    // White parts of the picture stay out of the greyed form.
-                    if ((rgb & 0xFFFFFF) == 0xFFFFFF || (rgb & 0xFFFFFF) == 0xC0C0C0)
-                        continue;
-                    rgb = pass == 0 ? 0xFFFFFF : 0x808080;
-                }
-                put(col + (pass == 0 ? 1 : 0), row + (pass == 0 ? 1 : 0), rgb);
-            }
+    for (int row = 0; row < bitmap.Height; ++row)
+        for (int col = 0; col < width; ++col) {
+            std::uint32_t rgb = 0;
+            if (!bitmap.Pixel(srcX + col, row, rgb))
+                continue;
+            guchar* p = px + row * stride + col * 4;
+            p[0] = (rgb >> 16) & 0xFF;
+            p[1] = (rgb >> 8) & 0xFF;
+            p[2] = rgb & 0xFF;
+            p[3] = 0xFF;
+        }
     return pb;
 }
 
@@ -196,20 +175,8 @@ GdkCursor* CursorFor(GdkDisplay* display, TCursor cursor)
     // Kept for the process, as the module is.
     static GdkCursor* drag = nullptr;
     if (!drag) {
-        const int size = 32;
-        GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);
-        gdk_pixbuf_fill(pb, 0);
-        guchar* px = gdk_pixbuf_get_pixels(pb);
-        const int stride = gdk_pixbuf_get_rowstride(pb);
-        for (int y = 0; y < static_cast<int>(G_N_ELEMENTS(kDragCursor)) && y < size; ++y)
-            for (int x = 0; kDragCursor[y][x] && x < size; ++x) {
-                const char c = kDragCursor[y][x];
-                if (c == ' ')
-                    continue;
-                guchar* p = px + y * stride + x * 4;
-                p[0] = p[1] = p[2] = c == 'o' ? 0xFF : 0x00;
-                p[3] = 0xFF;
-            }
+        const TBitmap picture = DragCursorBitmap();
+        GdkPixbuf* pb = MakePixbuf(picture, 0, picture.Width, TGlyphLook::Normal);
         drag = gdk_cursor_new_from_pixbuf(display, pb, 0, 0);
         g_object_unref(pb);
     }
