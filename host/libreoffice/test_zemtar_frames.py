@@ -10,8 +10,10 @@ office, as Tools > Macros runs it.
 """
 
 import argparse
+import glob
 import importlib.util
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -31,6 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MACRO = os.path.join(HERE, "zemtar_frames.py")
 PYTHON = "/usr/bin/python3"
 LIBRARY = None  # set by main()
+EXTENSION = None  # set by main()
 OFFICE_START_SECONDS = 90
 MACRO_SECONDS = 120
 
@@ -785,6 +788,102 @@ class WhileTheDialogWaits(OfficeTest):
                 doc.close(True)
 
 
+EXTENSION_ID = "org.zemtar.frames"
+UNOPKG_SECONDS = 120
+
+
+def unopkg(profile, *args):
+    """unopkg on a test profile, as the profile's user would run it. It
+    refuses root without --shared, which would install for the whole
+    machine, so root runs it as nobody, who gets the profile's folder."""
+    kwargs = {}
+    if os.geteuid() == 0:
+        nobody = pwd.getpwnam("nobody")
+        top = os.path.dirname(profile)
+        for root, dirs, files in os.walk(top):
+            for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.lchown(name, nobody.pw_uid, nobody.pw_gid)
+        kwargs = dict(user=nobody.pw_uid, group=nobody.pw_gid, extra_groups=[])
+    return subprocess.run(["unopkg", *args, "-env:UserInstallation=" + uno.systemPathToFileUrl(profile)],
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=UNOPKG_SECONDS,
+                          env=dict(os.environ, HOME=os.path.dirname(profile)), **kwargs)
+
+
+def menu_entries(office):
+    """(merge point, command URL) of each menu entry that the extension adds."""
+    provider = office.ctx.ServiceManager.createInstanceWithContext(
+        "com.sun.star.configuration.ConfigurationProvider", office.ctx)
+    merging = provider.createInstanceWithArguments(
+        "com.sun.star.configuration.ConfigurationAccess",
+        (prop("nodepath", "/org.openoffice.Office.Addons/AddonUI/OfficeMenuBarMerging"),))
+    if not merging.hasByName(EXTENSION_ID):
+        return []
+    entries = []
+    for part in (merging.getByName(EXTENSION_ID).getByName(n) for n in
+                 merging.getByName(EXTENSION_ID).getElementNames()):
+        items = part.getByName("MenuItems")
+        entries += [(part.getByName("MergePoint"), items.getByName(n).getByName("URL"))
+                    for n in items.getElementNames()]
+    return entries
+
+
+class Extension(unittest.TestCase):
+    """zemtar.oxt as a user installs it: unopkg add into a fresh profile, the
+    macro run through its menu entry's command, unopkg remove."""
+
+    def setUp(self):
+        if not os.path.isfile(EXTENSION):
+            self.fail("no extension package at %s; build it first" % EXTENSION)
+        self.dir = tempfile.mkdtemp(prefix="zemtar-oxt-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.profile = os.path.join(self.dir, "profile")
+        make_profile(self.profile, "cm")
+        self.oxt = os.path.join(self.dir, "zemtar.oxt")
+        shutil.copy(EXTENSION, self.oxt)
+        self.script = os.path.join(self.dir, "user.script")
+        self.doc = os.path.join(self.dir, "frames.odt")
+
+    def test_installed_run_from_its_menu_entry_and_removed(self):
+        added = unopkg(self.profile, "add", self.oxt)
+        self.assertEqual(added.returncode, 0, added.stdout + added.stderr)
+        self.assertIn("Identifier: " + EXTENSION_ID, unopkg(self.profile, "list").stdout)
+        with open(self.script, "w") as f:
+            f.write("click TextWrapCB\nclick BtnApply\nclick BtnExit\n")
+        office = Office(env={"ZEMTAR_SCRIPT": self.script}, unset=("ZEMTAR_LIBRARY",), profile=self.profile)
+        try:
+            [(merge_point, url)] = menu_entries(office)
+            self.assertTrue(merge_point.startswith(".uno:FormatMenu\\"), merge_point)
+            self.assertTrue(url.startswith("vnd.sun.star.script:"), url)
+            office.new_document(self.doc, THREE)
+            doc = office.open(self.doc, hidden=False)
+            doc.getCurrentController().select(doc.TextFrames.getByName("Note"))
+            helper = office.ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.DispatchHelper",
+                                                                         office.ctx)
+            helper.executeDispatch(doc.getCurrentController().getFrame(), url, "", 0, ())
+            self.assertEqual(visited(office.output()), ["Note", "Note"])
+            self.assertEqual(doc.TextFrames.getByName("Note").TextWrap.value, "NONE")
+            self.assertEqual(doc.getUndoManager().getAllUndoActionTitles(), ('Zemtar: frame "Note"',))
+            doc.close(True)
+        finally:
+            office.stop()
+        # The library that ran is the package's: its settings file and its
+        # help are beside it, in the profile's copy of the package.
+        [lib] = glob.glob(os.path.join(self.profile, "user", "uno_packages", "cache", "uno_packages", "*",
+                                       "zemtar.oxt", "lib"))
+        self.assertTrue(os.path.isfile(os.path.join(lib, "ZEMTAR.INI")))
+        if os.path.isdir(os.path.join(os.path.dirname(LIBRARY), "help")):
+            self.assertTrue(os.path.isfile(os.path.join(lib, "help", "pages.txt")))
+
+        removed = unopkg(self.profile, "remove", EXTENSION_ID)
+        self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+        self.assertNotIn(EXTENSION_ID, unopkg(self.profile, "list").stdout)
+        office = Office(profile=self.profile)
+        try:
+            self.assertEqual(menu_entries(office), [])
+        finally:
+            office.stop()
+
+
 def round_trip_case(unit):
     per_unit, step, default = UNITS[unit][1:]
 
@@ -847,12 +946,14 @@ class Result(unittest.TextTestResult):
 
 
 def main():
-    global LIBRARY
+    global LIBRARY, EXTENSION
     parser = argparse.ArgumentParser(description="Words after the options pick the tests whose names hold them.")
     parser.add_argument("--library", required=True)
+    parser.add_argument("--extension", help="zemtar.oxt (default: the one beside the library's lib/ folder)")
     parser.add_argument("--budget", type=int, default=900, help="seconds before the whole run is stopped")
     args, rest = parser.parse_known_args()
     LIBRARY = os.path.abspath(args.library)
+    EXTENSION = os.path.abspath(args.extension or os.path.join(os.path.dirname(LIBRARY), "..", "zemtar.oxt"))
 
     def stop(signum, _frame):
         raise KeyboardInterrupt("stopped by signal %d" % signum)
