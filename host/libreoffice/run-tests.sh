@@ -28,6 +28,9 @@ command -v unopkg >/dev/null || fail "unopkg is missing (it comes with the offic
 [ -f /usr/lib/libreoffice/program/pythonscript.py ] ||
   fail "the office runs no Python macros (libreoffice-script-provider-python)"
 
+# These offices and callers play every user by script on the headless
+# back-end, whatever display the environment names.
+export ZEMTAR_BACKEND=${ZEMTAR_BACKEND:-headless}
 # The runner stops itself after its budget and ends its offices; timeout is
 # the last resort.
 exec timeout -k 30 1200 /usr/bin/python3 "$here/test_zemtar_frames.py" --library "$library" \
