@@ -118,18 +118,17 @@ TEST_F(GtkHost, LibraryUnloadedAndLoadedAgainShowsTheDialogAgain)
             lib.AutoOpen(0);
             lib.Frame();
             std::string seen;
-            ASSERT_EQ(lib.ScriptStart("click BtnExit\n", "test", nullptr, nullptr), 0);
-            // The dialog is GTK's: its window is among the process's toplevels.
-            guint probe = g_timeout_add(
-                20,
-                +[](gpointer out) -> gboolean {
-                    if (GtkWindow* w = LibraryWindow())
-                        *static_cast<std::string*>(out) = gtk_window_get_title(w);
-                    return G_SOURCE_CONTINUE;
-                },
-                &seen);
+            // The dialog is GTK's: its window is among the process's
+            // toplevels while the script's line is played in its loop.
+            ASSERT_EQ(lib.ScriptStart(
+                          "click BtnExit\n", "test",
+                          +[](void* out, const char*) {
+                              if (GtkWindow* w = LibraryWindow())
+                                  *static_cast<std::string*>(out) = gtk_window_get_title(w);
+                          },
+                          &seen),
+                      0);
             EXPECT_EQ(lib.Dlg(0), ZemtarResultExit) << "round " << round;
-            g_source_remove(probe);
             EXPECT_EQ(seen, "Ondrik Zemtar") << "round " << round;
             EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
         }
