@@ -476,6 +476,17 @@ void TTabSet::SetTabIndex(int index)
 
 void TTabSet::UserClickTab(int index) { SetTabIndex(index); }
 
+void TTabSet::UserStepTab(bool forward)
+{
+    const int n = static_cast<int>(tabs_.size());
+    if (n == 0)
+        return;
+    int next = forward ? tabIndex_ + 1 : tabIndex_ - 1;
+    if (tabIndex_ < 0)
+        next = forward ? 0 : n - 1;
+    UserClickTab((next % n + n) % n);
+}
+
 // ---- TNotebook
 
 TNotebook::TNotebook(TComponent* owner) : TWinControl(owner) {}
