@@ -458,8 +458,10 @@ TTabSet::TTabSet(TComponent* owner) : TWinControl(owner) {}
 void TTabSet::SetTabs(std::vector<std::string> tabs)
 {
     tabs_ = std::move(tabs);
-    Changed(TProp::Tabs);
+    // No selection before the peers hear of the new list: the old index may
+    // lie beyond it.
     tabIndex_ = -1;
+    Changed(TProp::Tabs);
     Changed(TProp::TabIndex);
     if (!tabs_.empty())
         SetTabIndex(0);
