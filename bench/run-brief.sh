@@ -36,5 +36,10 @@ if [[ -e $build/bench/paint_bench.exe ]]; then
   echo "--- bench paint_bench"
   "${run[@]}" "$build/bench/paint_bench.exe" --runs 3
 fi
+# The GTK dialog's paint needs the test command's display.
+if [[ -e $build/bench/gtk_paint_bench && -n ${ZEMTAR_TEST_DISPLAY:-} ]]; then
+  echo "--- bench gtk_paint_bench"
+  "$build/bench/gtk_paint_bench" --runs 3
+fi
 echo "--- resident memory"
 "${run[@]}" "$build/bench/resident_memory$suffix"

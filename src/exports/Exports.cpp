@@ -14,6 +14,8 @@
 #include "dialog/ParamExchange.h"
 #include "dialog/ShownParams.h"
 #include "settings/Settings.h"
+#include "vcl/Driver.h"
+#include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
 
 using namespace vcl;
@@ -39,6 +41,11 @@ bool OnLibraryThread()
 }
 
 constexpr const char* kOtherThread = "the library was called from a thread other than its own";
+
+// A toolkit whose main loop another thread of the host's owns (a desktop
+// back-end) may not be touched from this one: what would show a window is
+// refused. Once the library has exited, no back-end is made again for it.
+bool ToolkitRefused() { return !libraryExited && !EventDriver().UsableHere(); }
 
 // How deep the library's thread is in calls that run the message loop (a
 // showing, a script, a dispatch of messages). From there a host's callback
@@ -148,7 +155,7 @@ ZEMTAR_EXPORT uint8_t ZEMTAR_API WDAUTOOPEN(int16_t)
 {
     try {
         // Below a running showing the forms are in use: they stay.
-        if (!OnLibraryThread() || libraryExited || busy)
+        if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
             return 1;
         DestroyStaleForms();
         Application().CreateForm(ZemtarDlg);
@@ -191,7 +198,7 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
                                                int16_t lockAnchor)
 {
     try {
-        if (!OnLibraryThread())
+        if (!OnLibraryThread() || ToolkitRefused())
             return;
         FrameParamsIn(unitCode, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos,
                       vertRel, vertGap, moveWithText, lockAnchor);
@@ -202,7 +209,7 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
 ZEMTAR_EXPORT int16_t ZEMTAR_API ODZEMTARDLG(int16_t keepEditor)
 {
     try {
-        if (!OnLibraryThread() || busy)
+        if (!OnLibraryThread() || busy || ToolkitRefused())
             return 0;
         TBusy scope;
         return RunFrameDialog(keepEditor);
@@ -315,7 +322,7 @@ ZEMTAR_EXPORT const char* zemtar_automation_error(void)
 ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 {
     try {
-        if (!OnLibraryThread() || libraryExited || busy)
+        if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
             return;
         TBusy scope;
         EventLoop().DispatchMessages();

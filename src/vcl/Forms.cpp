@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
-#include <stdexcept>
+#include <cstring>
+#include <typeinfo>
 
 #include "platform/HelpEngine.h"
 #include "platform/ModuleFile.h"
@@ -532,10 +533,20 @@ void TApplication::HelpContext(int context)
     HelpCommand(platform::HelpCommandContext, static_cast<std::uint32_t>(context));
 }
 
+namespace {
+
+// A length beyond what may be allocated is memory that cannot be had. Told by
+// the type's name: naming the type itself would link the logic_error family
+// into the Windows DLL, whose size budget keeps it out (there the runtime's
+// helpers throw bad_alloc for it instead).
+bool IsLengthError(const std::exception& e) { return std::strcmp(typeid(e).name(), "St12length_error") == 0; }
+
+} // namespace
+
 void TApplication::ShowException(const std::exception& e)
 {
     // The standard library's own texts name no cause that a user knows.
-    const bool noMemory = dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e);
+    const bool noMemory = dynamic_cast<const std::bad_alloc*>(&e) || IsLengthError(e);
     std::string text = noMemory ? "Out of memory" : e.what();
     if (text.empty() || text.back() != '.')
         text += '.';
