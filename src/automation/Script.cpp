@@ -53,13 +53,13 @@ bool ParseKey(std::string spec, TKey& key, TShiftState& shift, char& letter)
     static const std::map<std::string, TKey, std::less<>> names = {
         {"Enter", TKey::Enter}, {"Esc", TKey::Escape}, {"Tab", TKey::Tab}, {"Space", TKey::Space},
         {"Up", TKey::Up},       {"Down", TKey::Down},  {"Left", TKey::Left}, {"Right", TKey::Right},
-        {"F1", TKey::F1},
+        {"PgUp", TKey::PageUp}, {"PgDn", TKey::PageDown}, {"Backspace", TKey::Backspace}, {"F1", TKey::F1},
     };
     if (auto it = names.find(spec); it != names.end()) {
         key = it->second;
         return true;
     }
-    if (spec.size() == 1 && std::isalnum(static_cast<unsigned char>(spec[0]))) {
+    if (spec.size() == 1 && (std::isalnum(static_cast<unsigned char>(spec[0])) || spec[0] == '.' || spec[0] == '-')) {
         key = TKey::Letter;
         letter = spec[0];
         return true;

@@ -42,6 +42,23 @@ TMeasureText* EditTargetText()
     }
 }
 
+// A value the editor may take: on its grid, then inside its bounds, the
+// upper tested first.
+double InEditorBounds(double value)
+{
+    value = OnEditorGrid(value);
+    if (value > FrameParams.EditHigh)
+        value = FrameParams.EditHigh;
+    if (value < FrameParams.EditLow)
+        value = FrameParams.EditLow;
+    return value;
+}
+
+// The longest text that can be typed: a measurement text's.
+constexpr std::size_t MaxTypedLength = 7;
+
+bool HasDigit(const std::string& s) { return s.find_first_of("0123456789") != std::string::npos; }
+
 // The step of a spin button: one unit of the last decimal shown, times scale.
 double SpinStep(int scale)
 {
@@ -349,6 +366,7 @@ void TZemtarDlg::CreateControls()
     NumSB3->OnUpClick = bind(&TZemtarDlg::NumSB3UpClick);
     NumSB3->OnDownClick = bind(&TZemtarDlg::NumSB3DownClick);
     NumSetBtn->OnClick = bind(&TZemtarDlg::NumSetBtnClick);
+    NumBox->OnKeyPress = [this](TObject* s, char key) { NumBoxKeyPress(s, key); };
 }
 
 // ---- Creation and activation
@@ -412,6 +430,7 @@ void TZemtarDlg::ToggleGlobalControls(bool enable)
 
 void TZemtarDlg::BtnApplyClick(TObject*)
 {
+    EndTyping();
     if (TMeasureText* target = EditTargetText())
         *target = LeftChars(EditorText(FrameParams.EditValue).View(), 7).View();
 }
@@ -505,12 +524,17 @@ void TZemtarDlg::BeginEdit(std::uint8_t target)
 void TargetTextStored(std::uint8_t target)
 {
     if (target != etNone && FrameParams.EditTarget == target)
-        if (TMeasureText* text = EditTargetText())
+        if (TMeasureText* text = EditTargetText()) {
             EditStartText = *text;
+            // What typing would go back to is gone.
+            if (ZemtarDlg)
+                ZemtarDlg->EndTyping();
+        }
 }
 
 void TZemtarDlg::NumBoxPrep()
 {
+    EndTyping();
     FrameParams.EditValue = OnEditorGrid(FrameParams.EditStart);
     NumText->SetCaption(EditorText(FrameParams.EditValue).View());
     NumBox->SetTop(WidthBox->Top());
@@ -519,11 +543,8 @@ void TZemtarDlg::NumBoxPrep()
 
 void TZemtarDlg::NumSBClick(double step)
 {
-    FrameParams.EditValue = OnEditorGrid(FrameParams.EditValue + step);
-    if (FrameParams.EditValue > FrameParams.EditHigh)
-        FrameParams.EditValue = FrameParams.EditHigh;
-    if (FrameParams.EditValue < FrameParams.EditLow)
-        FrameParams.EditValue = FrameParams.EditLow;
+    EndTyping();
+    FrameParams.EditValue = InEditorBounds(FrameParams.EditValue + step);
     NumText->SetCaption(TrimLeading(EditorText(FrameParams.EditValue).View()).View());
     if (TMeasureText* target = EditTargetText())
         *target = LeftChars(NumText->Caption(), 7).View();
@@ -536,8 +557,56 @@ void TZemtarDlg::NumSB2DownClick(TObject*) { NumSBClick(-SpinStep(10)); }
 void TZemtarDlg::NumSB3UpClick(TObject*) { NumSBClick(SpinStep(1)); }
 void TZemtarDlg::NumSB3DownClick(TObject*) { NumSBClick(-SpinStep(1)); }
 
+void TZemtarDlg::NumBoxKeyPress(TObject*, char key)
+{
+    TMeasureText* target = EditTargetText();
+    if (!target || !NumBox->Visible())
+        return;
+    std::string text = typed_;
+    if (key == '\b') {
+        // Only what was typed is taken back; the value shown before stays.
+        if (text.empty())
+            return;
+        text.pop_back();
+    } else if (text.size() >= MaxTypedLength) {
+        return;
+    } else if ((key >= '0' && key <= '9') || (key == '.' && text.find('.') == std::string::npos) ||
+               (key == '-' && text.empty() && FrameParams.EditLow < 0)) {
+        text += key;
+    } else {
+        return;
+    }
+    if (typed_.empty()) {
+        typedFromValue_ = FrameParams.EditValue;
+        typedFromText_ = *target;
+        typedFromCaption_ = NumText->Caption();
+    }
+    typed_ = text;
+    // The target follows what is typed as it follows a step; a text with no
+    // number in it yet (empty, "-", ".") leaves the value typing began from.
+    if (HasDigit(text)) {
+        FrameParams.EditValue = InEditorBounds(ParseNumber(text));
+        *target = LeftChars(TrimLeading(EditorText(FrameParams.EditValue).View()).View(), 7).View();
+    } else {
+        FrameParams.EditValue = typedFromValue_;
+        *target = typedFromText_;
+    }
+    NumText->SetCaption(text.empty() ? typedFromCaption_ : text);
+}
+
+void TZemtarDlg::EndTyping()
+{
+    if (typed_.empty())
+        return;
+    const bool number = HasDigit(typed_);
+    typed_.clear();
+    NumText->SetCaption(number ? TrimLeading(EditorText(FrameParams.EditValue).View()).Str() : typedFromCaption_);
+}
+
 void TZemtarDlg::NumSetBtnClick(TObject*)
 {
+    // What is confirmed is the value, as a step would show it.
+    EndTyping();
     const std::string s = Str(TrimLeading(NumText->Caption()).View());
     // What is confirmed is what the editor shows, also when no step was
     // made: a position text never keeps the word "Exact" once confirmed.
@@ -564,6 +633,7 @@ void TZemtarDlg::NumSetBtnClick(TObject*)
 
 void TZemtarDlg::EndEdit()
 {
+    EndTyping();
     if (TMeasureText* target = EditTargetText())
         *target = EditStartText;
     FrameParams.EditTarget = etNone;

@@ -3,6 +3,7 @@
 // one frame, with a number editor for sizes, gaps and exact positions.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "frame/BoundedText.h"
 #include "vcl/Dialogs.h"
@@ -99,6 +100,13 @@ public:
     void NumSB3UpClick(vcl::TObject* sender);
     void NumSB3DownClick(vcl::TObject* sender);
     void NumSetBtnClick(vcl::TObject* sender);
+    // A character typed on any control of the editor: digits, one point, a
+    // leading minus where the lower bound is below 0, and Backspace edit a
+    // number that replaces the value shown.
+    void NumBoxKeyPress(vcl::TObject* sender, char key);
+    // Typing ends: the editor shows its value as a step shows it, and the
+    // next character starts a new number.
+    void EndTyping();
     // Ends an edit that was not confirmed: the editor hides and its target
     // text goes back to what it was when the edit began, which is what the
     // target's label or list item still shows.
@@ -121,6 +129,12 @@ public:
 
 private:
     void CreateControls();
+    // The text typed so far, shown in NumText; empty while not typing.
+    std::string typed_;
+    // What typing began from, which a text without a number goes back to.
+    double typedFromValue_ = 0;
+    TMeasureText typedFromText_;
+    std::string typedFromCaption_;
     // Makes target the edit's target and keeps its text to go back to.
     void BeginEdit(std::uint8_t target);
 };

@@ -458,8 +458,10 @@ TTabSet::TTabSet(TComponent* owner) : TWinControl(owner) {}
 void TTabSet::SetTabs(std::vector<std::string> tabs)
 {
     tabs_ = std::move(tabs);
-    Changed(TProp::Tabs);
+    // No selection before the peers hear of the new list: the old index may
+    // lie beyond it.
     tabIndex_ = -1;
+    Changed(TProp::Tabs);
     Changed(TProp::TabIndex);
     if (!tabs_.empty())
         SetTabIndex(0);
@@ -475,6 +477,17 @@ void TTabSet::SetTabIndex(int index)
 }
 
 void TTabSet::UserClickTab(int index) { SetTabIndex(index); }
+
+void TTabSet::UserStepTab(bool forward)
+{
+    const int n = static_cast<int>(tabs_.size());
+    if (n == 0)
+        return;
+    int next = forward ? tabIndex_ + 1 : tabIndex_ - 1;
+    if (tabIndex_ < 0)
+        next = forward ? 0 : n - 1;
+    UserClickTab((next % n + n) % n);
+}
 
 // ---- TNotebook
 

@@ -25,6 +25,9 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 // Default handler: dispatch never checks for an empty event.
 inline void NoEvent(TObject*) {}
 
+// A character the user typed; Backspace types '\b'.
+using TKeyPressEvent = std::function<void(TObject* sender, char key)>;
+
 using TModalResult = int;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
                        mrIgnore = 5, mrYes = 6, mrNo = 7;
@@ -38,7 +41,9 @@ enum class TButtonStyle { bsAutoDetect, bsWin31, bsNew };
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
 enum class TShapeType { stRectangle, stCircle };
 
-enum class TKey { None, Enter, Escape, Tab, Space, Up, Down, Left, Right, F1, Letter };
+// Letter: a key that types a character of its own (a letter, digit, point or
+// minus), named by that character.
+enum class TKey { None, Enter, Escape, Tab, Space, Up, Down, Left, Right, PageUp, PageDown, Backspace, F1, Letter };
 struct TShiftState {
     bool Shift = false, Ctrl = false, Alt = false;
     bool None() const { return !Shift && !Ctrl && !Alt; }
@@ -161,6 +166,9 @@ public:
     // Whether the focused control handles this key itself.
     virtual bool WantsKey(TKey key, TShiftState shift) const { return false; }
     virtual void KeyDown(TKey key, TShiftState shift) {}
+    // Takes the characters typed on this control or on any control inside
+    // it that has no handler of its own; empty: they go on outwards.
+    TKeyPressEvent OnKeyPress;
 
     void SetBounds(int left, int top, int width, int height) override;
     // Places the aligned children inside the client area.
@@ -316,6 +324,9 @@ public:
     // Runs OnClick only when the selected tab changes.
     void SetTabIndex(int index);
     void UserClickTab(int index);
+    // The keyboard's way to the next (previous) tab, round from the last to
+    // the first: a click on that tab.
+    void UserStepTab(bool forward);
     int StartMargin = 5, EndMargin = 5;
 
 private:

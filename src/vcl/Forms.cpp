@@ -367,6 +367,17 @@ void TForm::ForgetControl(const TControl* control)
         overlayReturn_ = nullptr;
 }
 
+TTabSet* TForm::PageTabSet() const
+{
+    TTabSet* found = nullptr;
+    ForEachControl(*this, [&](TControl& c) {
+        auto* t = dynamic_cast<TTabSet*>(&c);
+        if (!found && t && t->Showing() && t->EffectivelyEnabled() && !UnderOverlay(*t))
+            found = t;
+    });
+    return found;
+}
+
 void TForm::UserKey(TKey key, TShiftState shift, char letter)
 {
     TWinControl* focus = activeControl_ && activeControl_->CanFocus() ? activeControl_ : nullptr;
@@ -376,11 +387,23 @@ void TForm::UserKey(TKey key, TShiftState shift, char letter)
         target->KeyDown(key, shift);
         return;
     }
+    // The pages are reached without a mouse, as the tabs' clicks reach them.
+    auto stepPage = [this](bool forward) {
+        if (TTabSet* tabs = PageTabSet())
+            tabs->UserStepTab(forward);
+    };
     switch (key) {
     case TKey::Tab:
-        if (!shift.Ctrl && !shift.Alt)
+        if (shift.Ctrl && !shift.Alt)
+            stepPage(!shift.Shift);
+        else if (!shift.Ctrl && !shift.Alt)
             if (TWinControl* next = FindNextControl(focus, !shift.Shift))
                 SetActiveControl(next);
+        break;
+    case TKey::PageUp:
+    case TKey::PageDown:
+        if (shift.Ctrl && !shift.Shift && !shift.Alt)
+            stepPage(key == TKey::PageDown);
         break;
     case TKey::Enter:
     case TKey::Escape:
@@ -408,6 +431,18 @@ void TForm::UserKey(TKey key, TShiftState shift, char letter)
     default:
         break;
     }
+}
+
+void TForm::UserChar(char c)
+{
+    TWinControl* focus = activeControl_ && activeControl_->CanFocus() ? activeControl_ : nullptr;
+    if (focus && UnderOverlay(*focus))
+        return;
+    for (TWinControl* w = focus ? focus : this; w; w = w->Parent())
+        if (w->OnKeyPress) {
+            w->OnKeyPress(w, c);
+            return;
+        }
 }
 
 void TForm::UserMove(int left, int top) { SetBounds(left, top, Width(), Height()); }

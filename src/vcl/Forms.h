@@ -70,8 +70,15 @@ public:
     void HelpCommand(const std::string& helpFile, unsigned command, std::uint32_t data);
 
     // A user's key press, given to the focused control or handled as a
-    // dialog key (Enter, Esc, Tab, F1, access keys).
+    // dialog key (Enter, Esc, Tab, F1, access keys; Ctrl+Tab, Ctrl+PgDn and
+    // Ctrl+Shift+Tab, Ctrl+PgUp step the page tab set).
     void UserKey(TKey key, TShiftState shift, char letter = 0);
+    // A character the user typed, which a key press is followed by: the
+    // first OnKeyPress outwards from the focused control takes it.
+    void UserChar(char c);
+    // The tab set that the page keys step: the first in creation order that
+    // shows, takes input and lies under no overlay.
+    TTabSet* PageTabSet() const;
     // The first button, in creation order, marked Default (Cancel) that
     // shows and is enabled.
     TBitBtn* FindDialogButton(bool cancel) const;

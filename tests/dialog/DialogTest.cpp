@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "about/About.h"
 #include "automation/Script.h"
 #include "dialog/MainDlg.h"
+#include "dialog/ParamExchange.h"
+#include "frame/FrameParams.h"
 #include "platform/HelpEngine.h"
 #include "vcl/headless/HeadlessBackend.h"
 
@@ -216,6 +219,63 @@ TEST_F(DialogTest, HelpRequestsReachThePlatformsViewerOnBehalfOfTheDialog)
     const std::uintptr_t window = ZemtarDlg->Handle();
     EXPECT_EQ(viewerCalls, (std::vector<platform::THelpRequest>{{window, file, platform::HelpCommandContext, 301},
                                                                 {window, file, platform::HelpCommandContents, 0}}));
+}
+
+// Values typed into the number editor, for each unit's decimals and bounds:
+// what NumText shows while typing, what the confirm shows and what reaches
+// the target text.
+TEST_F(DialogTest, TypedValuesComeOntoTheUnitsGridAndInsideTheBounds)
+{
+    struct Case {
+        std::int16_t unit; // 7: none set
+        const char* open;
+        const char* keys;
+        const char* typed;  // NumText before the confirm
+        const char* shown;  // the target's label or list item after it
+        TMeasureText TFrameParams::*target;
+        const char* text;
+    } cases[] = {
+        // Points have one decimal: more are rounded.
+        {2, "click WidthBtn", "7 2 . 2 6", "72.26", "WidthLabel.caption \"= 72.3\"", &TFrameParams::WidthText, "72.3"},
+        // A measurement text's length is the most that can be typed; above
+        // the upper bound the bound is written.
+        {2, "click WidthBtn", "1 5 8 4 . 0 9 9", "1584.09", "WidthLabel.caption \"= 1584.0\"",
+         &TFrameParams::WidthText, "1584.0"},
+        {3, "click WidthBtn", "1 3 2 . 5", "132.5", "WidthLabel.caption \"= 132.00\"", &TFrameParams::WidthText,
+         "132.00"},
+        // A size goes no lower than the unit's smallest, a gap no lower than 0,
+        // and neither takes a minus.
+        {0, "click WidthBtn", "0", "0", "WidthLabel.caption \"= 0.01\"", &TFrameParams::WidthText, "0.01"},
+        {0, "click WidthGapBtn", "- 3 -", "3", "WidthGapLabel.caption \"= 3.00\"", &TFrameParams::HorzGapText,
+         "3.00"},
+        {1, "click WidthGapBtn", "1 . 2 . 3", "1.23", "WidthGapLabel.caption \"= 1.23\"", &TFrameParams::HorzGapText,
+         "1.23"},
+        // With no unit set every value is 0.
+        {7, "click WidthBtn", "5", "5", "WidthLabel.caption \"= 0\"", &TFrameParams::WidthText, "0"},
+        // Typed and taken back: the value shown before typing is confirmed.
+        {1, "click WidthBtn", "4 Backspace Backspace", " 3.81", "WidthLabel.caption \"= 3.81\"",
+         &TFrameParams::WidthText, "3.81"},
+        // From the margin a position may be negative; minus zero is zero, and a
+        // text without a digit confirms the value shown before.
+        {1, "tab TabSet1 2\npick HorzPosDDB 5", "- 1 2 . 3 4", "-12.34", "HorzPosDDB.text \"-12.34\"",
+         &TFrameParams::HorzPosText, "-12.34"},
+        {1, "tab TabSet1 2\npick HorzPosDDB 5", "- 0", "-0", "HorzPosDDB.text \"0.00\"",
+         &TFrameParams::HorzPosText, "0.00"},
+        {1, "tab TabSet1 2\npick HorzPosDDB 5", "- .", "-.", "HorzPosDDB.text \"0.00\"",
+         &TFrameParams::HorzPosText, "0.00"},
+    };
+    for (const Case& c : cases) {
+        FrameParams = TFrameParams{};
+        FrameParamsIn(c.unit, 0, 1, "3.81", 1, "1", "Left", 0, "0", "Top", 0, "0", 0, 0);
+        std::string script = "tab TabSet1 0\n" + std::string(c.open) + "\n";
+        std::istringstream keys(c.keys);
+        for (std::string key; keys >> key;)
+            script += "key " + key + "\n";
+        script += "expect NumText.caption \"" + std::string(c.typed) + "\"\n";
+        script += "click NumSetBtn\nexpect " + std::string(c.shown) + "\nclick BtnPrev\n";
+        EXPECT_EQ(Modal(script), mrPrevFrame) << c.keys << ": " << Error();
+        EXPECT_EQ((FrameParams.*c.target).Str(), c.text) << c.keys;
+    }
 }
 
 TEST_F(DialogTest, ShowingTheDialogHidesAnAboutBoxLeftOpen)

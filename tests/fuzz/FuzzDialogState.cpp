@@ -95,7 +95,8 @@ const char* const kClicks[] = {"BtnApply", "BtnPrev", "BtnNext", "BtnRemove", "T
                                "VertPosLbl", "VertMoveCB", "VertAnchorCB", "NumSetBtn", "HintsCB", "AboutBtn",
                                "MessageDlg.Yes", "MessageDlg.No", "AboutBox.OKButton", "WidthDDB", "HorzPosDDB"};
 const char* const kLists[] = {"WidthDDB", "HeightDDB", "HorzRelDDB", "HorzPosDDB", "VertRelDDB", "VertPosDDB"};
-const char* const kKeys[] = {"Tab", "Shift+Tab", "Space", "Up", "Down", "Enter", "Esc", "Left", "F1"};
+const char* const kKeys[] = {"Tab", "Shift+Tab", "Space", "Up", "Down", "Enter", "Esc", "Left", "F1",
+                             "Ctrl+Tab", "Ctrl+PgUp", "1", "5", ".", "-", "Backspace"};
 
 std::string DrawLine(fuzz::TInput& in)
 {

@@ -112,7 +112,8 @@ const char* const kControls[] = {
     "WidthLabel", "Nothing",
 };
 const char* const kKeys[] = {"Enter", "Esc", "Tab", "Shift+Tab", "Space", "Up", "Down", "Left",
-                             "Right", "F1", "Alt+A", "Alt+H", "Alt+Y", "Alt+N", "x", "Ctrl+Tab"};
+                             "Right", "F1", "Alt+A", "Alt+H", "Alt+Y", "Alt+N", "x", "Ctrl+Tab",
+                             "Ctrl+Shift+Tab", "Ctrl+PgDn", "Ctrl+PgUp", "1", ".", "-", "Backspace"};
 const char* const kProperties[] = {"caption", "text", "checked", "enabled", "visible", "itemindex",
                                    "items", "cursor", "bounds"};
 

@@ -164,6 +164,79 @@ TEST_F(LayerTest, TabSetSelectsNoTabThenTheFirstAndIgnoresTheSelectedTab)
     EXPECT_EQ(form->tabClicks, (std::vector<int>{0, 1}));
 }
 
+// Ctrl+Tab and Ctrl+PgDn click the next tab of the first tab set that
+// takes input, round from the last; with Shift, or PgUp, the previous one.
+// A focused control keeps its own keys; other modifiers step nothing.
+TEST_F(LayerTest, PageKeysClickTheNextOrPreviousTabRound)
+{
+    form->Tabs->SetTabs({"A", "B", "C"});
+    auto* second = Make<TTabSet>(form, form, "Second");
+    second->SetTabs({"X", "Y"});
+    EXPECT_EQ(Modal("click List\n"
+                    "key Ctrl+Tab\n"
+                    "key Ctrl+PgDn\n"
+                    "key Ctrl+Tab\n"
+                    "key Ctrl+Shift+Tab\n"
+                    "key Ctrl+PgUp\n"
+                    "key PgDn\n"
+                    "key Ctrl+Shift+PgDn\n"
+                    "key Alt+PgDn\n"
+                    "key Ctrl+Alt+Tab\n"
+                    "key Shift+PgUp\n"
+                    "expect focus List\n"
+                    "expect List.itemindex -1\n"
+                    "click Ok\n"),
+              mrOk)
+        << Error();
+    EXPECT_EQ(form->tabClicks, (std::vector<int>{0, 1, 2, 0, 2, 1}));
+    EXPECT_EQ(second->TabIndex(), 0);
+    // A tab set that is disabled or hidden leaves the keys to the next one.
+    form->Tabs->SetEnabled(false);
+    EXPECT_EQ(Modal("key Ctrl+Tab\nclick Ok\n"), mrOk) << Error();
+    EXPECT_EQ(second->TabIndex(), 1);
+    form->Tabs->SetEnabled(true);
+    form->Tabs->SetVisible(false);
+    EXPECT_EQ(Modal("key Ctrl+PgDn\nclick Ok\n"), mrOk) << Error();
+    EXPECT_EQ(second->TabIndex(), 0);
+    EXPECT_EQ(form->tabClicks.size(), 6u);
+    // One tab only: it is the selected one, and clicking it runs nothing.
+    form->Tabs->SetVisible(true);
+    form->Tabs->SetTabs({"A"});
+    form->tabClicks.clear();
+    EXPECT_EQ(Modal("key Ctrl+Tab\nkey Ctrl+PgUp\nclick Ok\n"), mrOk) << Error();
+    EXPECT_TRUE(form->tabClicks.empty());
+}
+
+// A typed character goes to the first OnKeyPress outwards from the focused
+// control, the form's own last; a key held with Ctrl or Alt types none.
+TEST_F(LayerTest, TypedCharactersGoOutwardsFromTheFocusToTheFirstHandler)
+{
+    std::string panel, whole, inner;
+    form->Panel->OnKeyPress = [&](TObject* sender, char c) {
+        EXPECT_EQ(sender, form->Panel);
+        panel += c;
+    };
+    form->OnKeyPress = [&](TObject*, char c) { whole += c; };
+    EXPECT_EQ(Modal("click InnerCancel\n"
+                    "key 1\n"
+                    "key .\n"
+                    "key Backspace\n"
+                    "key Ctrl+2\n"
+                    "key Alt+3\n"
+                    "click Check\n"
+                    "key -\n"
+                    "key a\n"
+                    "click Ok\n"),
+              mrOk)
+        << Error();
+    EXPECT_EQ(panel, "1.\b");
+    EXPECT_EQ(whole, "-a");
+    form->InnerCancel->OnKeyPress = [&](TObject*, char c) { inner += c; };
+    EXPECT_EQ(Modal("click InnerCancel\nkey 7\nclick Ok\n"), mrOk) << Error();
+    EXPECT_EQ(inner, "7");
+    EXPECT_EQ(panel, "1.\b");
+}
+
 TEST_F(LayerTest, ButtonsModalResultReachesTheFormBeforeItsHandler)
 {
     EXPECT_EQ(Modal("click Ok\n"), mrOk) << Error();

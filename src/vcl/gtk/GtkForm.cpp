@@ -38,6 +38,11 @@ TKey KeyOf(guint keyval, char& letter)
     case GDK_KEY_KP_Left: return TKey::Left;
     case GDK_KEY_Right:
     case GDK_KEY_KP_Right: return TKey::Right;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up: return TKey::PageUp;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down: return TKey::PageDown;
+    case GDK_KEY_BackSpace: return TKey::Backspace;
     case GDK_KEY_F1: return TKey::F1;
     default: break;
     }
@@ -46,7 +51,29 @@ TKey KeyOf(guint keyval, char& letter)
         letter = static_cast<char>(upper);
         return TKey::Letter;
     }
+    if (keyval == GDK_KEY_period || keyval == GDK_KEY_minus) {
+        letter = static_cast<char>(keyval);
+        return TKey::Letter;
+    }
     return TKey::None;
+}
+
+// The character a key press types, as Windows' translation makes it: none
+// with Ctrl or Alt held, and only the single-byte ones.
+char CharOf(const GdkEventKey& event)
+{
+    if (event.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))
+        return 0;
+    switch (event.keyval) {
+    case GDK_KEY_BackSpace: return '\b';
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: return '\r';
+    case GDK_KEY_Tab: return '\t';
+    case GDK_KEY_Escape: return '\x1b';
+    default: break;
+    }
+    const gunichar c = gdk_keyval_to_unicode(event.keyval);
+    return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : 0;
 }
 
 // The host's own visible windows, which GTK lets us know.
@@ -341,13 +368,19 @@ void TFormPeer::KeyPress(const GdkEventKey& event)
 {
     char letter = 0;
     const TKey key = KeyOf(event.keyval, letter);
-    if (key == TKey::None)
-        return;
-    TShiftState shift;
-    shift.Shift = (event.state & GDK_SHIFT_MASK) != 0;
-    shift.Ctrl = (event.state & GDK_CONTROL_MASK) != 0;
-    shift.Alt = (event.state & GDK_MOD1_MASK) != 0;
-    Host().UserKey(form_, key, shift, letter);
+    const char c = CharOf(event);
+    // The key's action may take the form and its window with it.
+    GtkWidget* window = GTK_WIDGET(g_object_ref(Window()));
+    if (key != TKey::None) {
+        TShiftState shift;
+        shift.Shift = (event.state & GDK_SHIFT_MASK) != 0;
+        shift.Ctrl = (event.state & GDK_CONTROL_MASK) != 0;
+        shift.Alt = (event.state & GDK_MOD1_MASK) != 0;
+        Host().UserKey(form_, key, shift, letter);
+    }
+    if (c && BackendExists() && TPeer::From(window) == this)
+        Host().UserChar(form_, c);
+    g_object_unref(window);
 }
 
 gboolean TFormPeer::OnKey(GtkWidget*, GdkEventKey* event, TFormPeer* self)

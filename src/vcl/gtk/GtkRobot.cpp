@@ -54,8 +54,15 @@ KeySym SymOf(TKey key, char letter)
     case TKey::Down: return XK_Down;
     case TKey::Left: return XK_Left;
     case TKey::Right: return XK_Right;
+    case TKey::PageUp: return XK_Page_Up;
+    case TKey::PageDown: return XK_Page_Down;
+    case TKey::Backspace: return XK_BackSpace;
     case TKey::F1: return XK_F1;
     case TKey::Letter:
+        if (letter == '.')
+            return XK_period;
+        if (letter == '-')
+            return XK_minus;
         if (letter >= 'A' && letter <= 'Z')
             return XK_a + (letter - 'A');
         if (letter >= 'a' && letter <= 'z')

@@ -8,6 +8,23 @@ namespace vcl::headless {
 
 namespace {
 
+// The character a key types, as a keyboard's translation gives it; none
+// while Ctrl or Alt is held.
+char TypedChar(TKey key, TShiftState shift, char letter)
+{
+    if (shift.Ctrl || shift.Alt)
+        return 0;
+    switch (key) {
+    case TKey::Letter: return letter;
+    case TKey::Space: return ' ';
+    case TKey::Enter: return '\r';
+    case TKey::Tab: return '\t';
+    case TKey::Escape: return '\x1b';
+    case TKey::Backspace: return '\b';
+    default: return 0;
+    }
+}
+
 class THeadlessRobot final : public IRobotDriver {
 public:
     std::string Click(TControl& control) override
@@ -16,7 +33,11 @@ public:
     }
     std::string Key(TForm& form, TKey key, TShiftState shift, char letter) override
     {
-        return UserAction(form, [&] { form.UserKey(key, shift, letter); });
+        UserAction(form, [&] { form.UserKey(key, shift, letter); });
+        // Its character comes after it, to the same form, as a second input.
+        if (const char c = TypedChar(key, shift, letter))
+            Application().Guard([&] { form.UserChar(c); });
+        return {};
     }
     std::string Pick(TComboBox& box, int index) override
     {

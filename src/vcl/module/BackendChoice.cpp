@@ -75,6 +75,10 @@ public:
     {
         Input([&] { form.UserKey(key, shift, letter); });
     }
+    void UserChar(TForm& form, char c) override
+    {
+        Input([&] { form.UserChar(c); });
+    }
     void UserPick(TComboBox& box, int index) override
     {
         Input([&] {

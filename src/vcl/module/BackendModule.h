@@ -18,7 +18,7 @@
 
 namespace vcl {
 
-constexpr int BackendModuleVersion = 2;
+constexpr int BackendModuleVersion = 3;
 
 // The kinds of control a back-end shows differently.
 enum class TControlKind { Form, Label, Shape, Image, GroupBox, Panel, CheckBox, ComboBox, BitBtn, SpinButton,
@@ -45,6 +45,8 @@ public:
 
     virtual void UserClick(TControl& control) = 0;
     virtual void UserKey(TForm& form, TKey key, TShiftState shift, char letter) = 0;
+    // The character a key press typed, after the key press itself.
+    virtual void UserChar(TForm& form, char c) = 0;
     virtual void UserPick(TComboBox& box, int index) = 0;
     virtual void UserSpinPress(TSpinButton& spin, bool up) = 0;
     virtual void UserSpinRelease(TSpinButton& spin) = 0;

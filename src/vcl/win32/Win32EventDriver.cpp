@@ -135,6 +135,10 @@ bool TWin32EventDriver::PreTranslate(MSG& msg)
     if (IsKeyMessage(msg.message)) {
         if (!FormOf(msg.hwnd))
             return false;
+        // A person's key types its character as a message of its own; a
+        // played key comes with its character already.
+        if (msg.message == WM_KEYDOWN && !robotKeyState_)
+            TranslateMessage(&msg);
         KeyMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
         return true;
     }
@@ -147,12 +151,18 @@ bool TWin32EventDriver::PreTranslate(MSG& msg)
 
 void TWin32EventDriver::KeyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    // Only a key going down acts; its characters and its release are used up.
-    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN)
+    // A key going down acts, and so does the character it types; the rest
+    // (its release, Alt's characters) is used up.
+    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN && msg != WM_CHAR)
         return;
     TForm* form = FormOf(hwnd);
     if (!form)
         return;
+    if (msg == WM_CHAR) {
+        const char c = static_cast<char>(wp);
+        UserInput([&] { form->UserChar(c); });
+        return;
+    }
     TKey key = TKey::None;
     char letter = 0;
     switch (wp) {
@@ -164,6 +174,9 @@ void TWin32EventDriver::KeyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case VK_DOWN: key = TKey::Down; break;
     case VK_LEFT: key = TKey::Left; break;
     case VK_RIGHT: key = TKey::Right; break;
+    case VK_PRIOR: key = TKey::PageUp; break;
+    case VK_NEXT: key = TKey::PageDown; break;
+    case VK_BACK: key = TKey::Backspace; break;
     case VK_F1: key = TKey::F1; break;
     default:
         if ((wp >= 'A' && wp <= 'Z') || (wp >= '0' && wp <= '9')) {

@@ -52,10 +52,19 @@ TKeyCode CodeOf(TKey key, char letter)
     case TKey::Down: return {VK_DOWN, 0, true};
     case TKey::Left: return {VK_LEFT, 0, true};
     case TKey::Right: return {VK_RIGHT, 0, true};
+    case TKey::PageUp: return {VK_PRIOR, 0, true};
+    case TKey::PageDown: return {VK_NEXT, 0, true};
+    case TKey::Backspace: return {VK_BACK, '\b'};
     case TKey::F1: return {VK_F1, 0};
     case TKey::Letter: {
-        char up = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
-        return {static_cast<WORD>(up), letter};
+        if ((letter >= '0' && letter <= '9') || (letter >= 'A' && letter <= 'Z'))
+            return {static_cast<WORD>(letter), letter};
+        if (letter >= 'a' && letter <= 'z')
+            return {static_cast<WORD>(letter - 'a' + 'A'), letter};
+        // Punctuation sits where the keyboard's layout puts it.
+        const SHORT scan = VkKeyScanA(letter);
+        const WORD fallback = letter == '.' ? VK_OEM_PERIOD : letter == '-' ? VK_OEM_MINUS : 0;
+        return {scan == -1 ? fallback : static_cast<WORD>(scan & 0xFF), letter};
     }
     default: return {};
     }
@@ -142,7 +151,8 @@ std::string TWin32Robot::Key(TForm& form, TKey key, TShiftState shift, char lett
     LPARAM up = down | (1u << 30) | (1u << 31);
     const bool sys = shift.Alt;
     PostMessageA(target, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, code.Vk, down);
-    if (code.Char)
+    // With Ctrl held a key types no character of ours.
+    if (code.Char && !shift.Ctrl)
         PostMessageA(target, sys ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(code.Char), down);
     PostMessageA(target, sys ? WM_SYSKEYUP : WM_KEYUP, code.Vk, up);
     EventLoop().Pump();

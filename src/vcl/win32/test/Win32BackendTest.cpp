@@ -155,6 +155,74 @@ TEST_F(Win32Backend, KeysReachTheLayerOnlyEvenThroughTheHostsOwnLoop)
     EXPECT_EQ(SendMessageA(HwndOf(form->List), CB_GETCURSEL, 0, 0), 0);
 }
 
+// Keys as the keyboard sends them, through the system's input, to our
+// window made the foreground one; with mods held down around them.
+void Press(std::initializer_list<WORD> mods, WORD key)
+{
+    std::vector<INPUT> input;
+    auto add = [&](WORD vk, DWORD flags) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = flags;
+        input.push_back(i);
+    };
+    for (WORD m : mods)
+        add(m, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    for (WORD m : mods)
+        add(m, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+// Runs a message loop until done holds or two seconds have passed.
+template <class F, class Done>
+bool PumpUntil(F&& pump, Done&& done)
+{
+    const DWORD end = GetTickCount() + 2000;
+    while (!done() && GetTickCount() < end) {
+        pump();
+        Sleep(5);
+    }
+    return done();
+}
+
+// A person's keys: Ctrl with Tab and PgDn reach the layer with the modifier
+// held, and a key's character, which the system's translation makes, reaches
+// it once, through our loop as through the host's.
+TEST_F(Win32Backend, APersonsKeysReachTheLayerWithModifiersAndCharacters)
+{
+    auto* tabs = Make<TTabSet>(form, form, "Tabs");
+    tabs->SetBounds(0, 100, 220, 19);
+    tabs->SetTabs({"A", "B", "C"});
+    std::string typed;
+    form->OnKeyPress = [&](TObject*, char c) { typed += c; };
+    form->SetActiveControl(form->Box);
+    SetForegroundWindow(HwndOf(form));
+    auto ours = [] { EventLoop().DispatchMessages(); };
+    auto hosts = [] { HostPump(); };
+
+    Press({VK_CONTROL}, VK_TAB);
+    EXPECT_TRUE(PumpUntil(ours, [&] { return tabs->TabIndex() == 1; })) << tabs->TabIndex();
+    Press({VK_CONTROL}, VK_NEXT);
+    EXPECT_TRUE(PumpUntil(ours, [&] { return tabs->TabIndex() == 2; })) << tabs->TabIndex();
+    Press({VK_CONTROL, VK_SHIFT}, VK_TAB);
+    EXPECT_TRUE(PumpUntil(hosts, [&] { return tabs->TabIndex() == 1; })) << tabs->TabIndex();
+    EXPECT_EQ(form->ActiveControl(), form->Box);
+    EXPECT_TRUE(typed.empty());
+
+    const WORD point = static_cast<WORD>(VkKeyScanA('.') & 0xFF);
+    Press({}, '1');
+    Press({}, point);
+    Press({}, VK_BACK);
+    EXPECT_TRUE(PumpUntil(ours, [&] { return typed.size() >= 3; }));
+    Press({}, '2');
+    EXPECT_TRUE(PumpUntil(hosts, [&] { return typed.size() >= 4; }));
+    HostPump(50);
+    EXPECT_EQ(typed, "1.\b2");
+}
+
 TEST_F(Win32Backend, ModalLoopDisablesTheHostsWindowsUntilItEnds)
 {
     HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, nullptr, nullptr,
