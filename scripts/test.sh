@@ -40,38 +40,40 @@ if ((${#need[@]})); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-# One fresh Wine prefix for this run, ended with everything it started.
+# One Wine session for the whole run: one prefix, one virtual display and one
+# Wine server for both Windows presets (scripts/wine-session.sh says why the
+# server must live through the run), ended with everything it started.
 if ((windows)); then
-  export WINEPREFIX
-  WINEPREFIX=$(mktemp -d /tmp/zemtar-wine.XXXXXX)
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-  # The native back-end's windows need a display: a virtual one of this run's
-  # own, there before the Wine session starts; Wine draws the captions itself
-  # (no window manager), and its bitmap fonts go where this Wine finds them.
-  xready=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$xready" 2>/dev/null &
-  xvfb=$!
-  trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$WINEPREFIX" "$xready"' EXIT
-  for _ in $(seq 100); do [ -s "$xready" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n 1 "$xready")"
-  wine wineboot -i >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  # shellcheck source=scripts/wine-session.sh
+  source scripts/wine-session.sh
+  trap wine_session_end EXIT
+  wine_session_begin
 fi
 
+# As many jobs as this process may use cores (nproc follows taskset and the
+# CPU quota's affinity), for the builds and for the tests.
 jobs=$(nproc)
+started=$SECONDS
+timings=()
+phase_started=$SECONDS
+phase_done() {
+  timings+=("$1 $((SECONDS - phase_started)) s")
+  phase_started=$SECONDS
+}
 for preset in "${presets[@]}"; do
   echo "=== preset $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset"
+  phase_done "build $preset"
+  ctest --preset "$preset" -j "$jobs"
   # Benchmarks are no tests: each runs once briefly, no timing is checked.
   bash bench/run-brief.sh "build/$preset"
+  phase_done "test $preset"
 done
 if ((office)); then
   echo "=== LibreOffice macro"
   bash host/libreoffice/run-tests.sh build/default/lib/ZEMTAR.so
+  phase_done "LibreOffice macro"
 fi
 # Bounded fuzzing of every target and memcheck on every example session,
 # once the Linux presets have run (scripts/fuzz.sh, scripts/valgrind.sh).
@@ -80,9 +82,10 @@ for p in "${presets[@]}"; do [[ $p == win* ]] || linux=1; done
 if ((linux)); then
   echo "=== fuzz"
   bash scripts/fuzz.sh "${ZEMTAR_FUZZ_SECONDS:-5}"
+  phase_done "fuzz"
   echo "=== valgrind"
   bash scripts/valgrind.sh
+  phase_done "valgrind"
 fi
-if ((windows)); then
-  wineserver -w
-fi
+echo "=== all passed in $((SECONDS - started)) s with $jobs jobs:"
+printf '  %s\n' "${timings[@]}"
