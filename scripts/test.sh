@@ -40,19 +40,7 @@ if ((${#need[@]})); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-# One Wine session for the whole run: one prefix, one virtual display and one
-# Wine server for both Windows presets (scripts/wine-session.sh says why the
-# server must live through the run), ended with everything it started.
-if ((windows)); then
-  # shellcheck source=scripts/wine-session.sh
-  source scripts/wine-session.sh
-  trap wine_session_end EXIT
-  wine_session_begin
-fi
-
-# As many jobs as this process may use cores (nproc follows taskset and the
-# CPU quota's affinity), for the builds and for the tests.
-jobs=$(nproc)
+# Each part's time, from here on (the packages are in).
 started=$SECONDS
 timings=()
 phase_started=$SECONDS
@@ -60,6 +48,23 @@ phase_done() {
   timings+=("$1 $((SECONDS - phase_started)) s")
   phase_started=$SECONDS
 }
+
+# One Wine session for the whole run: one prefix, one virtual display and one
+# Wine server for both Windows presets (scripts/wine-session.sh says why the
+# server must live through the run), ended with everything it started.
+if ((windows)); then
+  # shellcheck source=scripts/wine-session.sh
+  source scripts/wine-session.sh
+  trap wine_session_end EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  wine_session_begin
+  phase_done "Wine session"
+fi
+
+# As many jobs as this process may use cores (nproc follows the CPU affinity
+# that taskset or a CI runner sets), for the builds and for the tests.
+jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== preset $preset"
   cmake --preset "$preset" >/dev/null
@@ -68,6 +73,14 @@ for preset in "${presets[@]}"; do
   ctest --preset "$preset" -j "$jobs"
   # Benchmarks are no tests: each runs once briefly, no timing is checked.
   bash bench/run-brief.sh "build/$preset"
+  # The long session of the suite is bounded; ZEMTAR_SOAK_CYCLES runs it
+  # that many cycles (and a hundred times as many pairs) on top.
+  if [ -n "${ZEMTAR_SOAK_CYCLES:-}" ]; then
+    echo "--- soak: $ZEMTAR_SOAK_CYCLES cycles"
+    soak=("build/$preset/bin/zemtar-long-session")
+    [[ $preset == win* ]] && soak=(scripts/wine-run.sh "${soak[0]}.exe")
+    "${soak[@]}" --cycles "$ZEMTAR_SOAK_CYCLES" --pairs $((ZEMTAR_SOAK_CYCLES * 100))
+  fi
   phase_done "test $preset"
 done
 if ((office)); then
