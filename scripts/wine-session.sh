@@ -94,6 +94,8 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     exit 2
   fi
   trap wine_session_end EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   wine_session_begin
   "$@"
 fi
