@@ -26,15 +26,19 @@ if ! id -u "$user" >/dev/null 2>&1; then
   ) 9>/tmp/zemtar-test-user.lock
 fi
 
+# The program's copy, and a temporary directory of the user's own for the
+# tests' files (TMPDIR may name one that only root may write).
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 cp "$program" "$work/"
 chmod 755 "$work/$(basename "$program")"
+mkdir "$work/tmp"
+chown "$user:" "$work/tmp"
 
 cd "$work"
 status=0
-out=$(setpriv --reuid="$user" --regid="$user" --clear-groups --no-new-privs -- \
+out=$(TMPDIR=$work/tmp setpriv --reuid="$user" --regid="$user" --clear-groups --no-new-privs -- \
   "./$(basename "$program")" --gtest_filter="$filter" 2>&1) || status=$?
 echo "$out"
 if ((status != 0)); then
