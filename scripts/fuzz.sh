@@ -6,7 +6,8 @@
 # build/fuzz/findings/<target>/ — save it under tests/fuzz/regressions/<target>/
 # and it replays in the normal test suite from then on.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     (default 5 s each, every target)
-# FUZZ_JOBS sets how many targets run at once (default: all).
+# FUZZ_JOBS sets how many targets run at once (default: one a core, so that
+# each target has a core for its seconds however few cores there are).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +30,7 @@ if ((${#need[@]})); then
 fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}")
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 out=build/fuzz/findings
 rm -rf "$out"
@@ -49,5 +50,6 @@ run_one() {
   fi
 }
 export -f run_one
-jobs=${FUZZ_JOBS:-${#targets[@]}}
+cores=$(nproc)
+jobs=${FUZZ_JOBS:-$((cores < ${#targets[@]} ? cores : ${#targets[@]}))}
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$out"

@@ -48,54 +48,79 @@ if ((${#need[@]})); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-# One fresh Wine prefix for this run, ended with everything it started.
+# Each part's time, from here on (the packages are in).
+started=$SECONDS
+timings=()
+phase_started=$SECONDS
+phase_done() {
+  timings+=("$1 $((SECONDS - phase_started)) s")
+  phase_started=$SECONDS
+}
+
+# One Wine session for the whole run: one prefix, one virtual display and one
+# Wine server for both Windows presets (scripts/wine-session.sh says why the
+# server must live through the run), ended with everything it started.
 if ((windows)); then
-  export WINEPREFIX
-  WINEPREFIX=$(mktemp -d /tmp/zemtar-wine.XXXXXX)
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-  # The native back-end's windows need a display: a virtual one of this run's
-  # own, there before the Wine session starts; Wine draws the captions itself
-  # (no window manager), and its bitmap fonts go where this Wine finds them.
-  xready=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$xready" 2>/dev/null &
-  xvfb=$!
-  trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$WINEPREFIX" "$xready"' EXIT
-  for _ in $(seq 100); do [ -s "$xready" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n 1 "$xready")"
-  wine wineboot -i >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  # shellcheck source=scripts/wine-session.sh
+  source scripts/wine-session.sh
+  trap wine_session_end EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  wine_session_begin
+  phase_done "Wine session"
 fi
 
 # The GTK back-end's tests play the user through XTEST on a display of this
-# run's own, with no window manager: the Wine tests' Xvfb, or one started
+# run's own, with no window manager: the Wine session's, or one started
 # here. Every other test and run keeps to the headless back-end, whatever
 # display the caller has.
 if ((gtk)); then
-  if [ -z "${xvfb:-}" ]; then
-    xready=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$xready" 2>/dev/null &
-    xvfb=$!
-    trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$xready"' EXIT
-    for _ in $(seq 100); do [ -s "$xready" ] && break; sleep 0.1; done
+  if [ -n "${ZEMTAR_WINE_XVFB:-}" ]; then
+    export ZEMTAR_TEST_DISPLAY=$DISPLAY
+  else
+    gtk_xready=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$gtk_xready" </dev/null >/dev/null 2>&1 &
+    gtk_xvfb=$!
+    trap 'kill "$gtk_xvfb" 2>/dev/null || true; rm -f "$gtk_xready"' EXIT
+    for _ in $(seq 100); do
+      [ -s "$gtk_xready" ] && break
+      kill -0 "$gtk_xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    if ! [ -s "$gtk_xready" ]; then
+      echo "Xvfb did not start for the GTK tests" >&2
+      exit 1
+    fi
+    export ZEMTAR_TEST_DISPLAY=":$(head -n 1 "$gtk_xready")"
   fi
-  export ZEMTAR_TEST_DISPLAY=":$(head -n 1 "$xready")"
 fi
 export ZEMTAR_BACKEND=headless
 
+# As many jobs as this process may use cores (nproc follows the CPU affinity
+# that taskset or a CI runner sets), for the builds and for the tests.
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== preset $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset"
+  phase_done "build $preset"
+  ctest --preset "$preset" -j "$jobs"
   # Benchmarks are no tests: each runs once briefly, no timing is checked.
   bash bench/run-brief.sh "build/$preset"
+  # The long session of the suite is bounded; ZEMTAR_SOAK_CYCLES runs it
+  # that many cycles (and a hundred times as many pairs) on top.
+  if [ -n "${ZEMTAR_SOAK_CYCLES:-}" ]; then
+    echo "--- soak: $ZEMTAR_SOAK_CYCLES cycles"
+    soak=("build/$preset/bin/zemtar-long-session")
+    [[ $preset == win* ]] && soak=(scripts/wine-run.sh "${soak[0]}.exe")
+    "${soak[@]}" --cycles "$ZEMTAR_SOAK_CYCLES" --pairs $((ZEMTAR_SOAK_CYCLES * 100))
+  fi
+  phase_done "test $preset"
 done
 if ((office)); then
   echo "=== LibreOffice macro"
   bash host/libreoffice/run-tests.sh build/default/lib/ZEMTAR.so
+  phase_done "LibreOffice macro"
 fi
 # Bounded fuzzing of every target and memcheck on every example session,
 # once the Linux presets have run (scripts/fuzz.sh, scripts/valgrind.sh).
@@ -104,9 +129,10 @@ for p in "${presets[@]}"; do [[ $p == win* ]] || linux=1; done
 if ((linux)); then
   echo "=== fuzz"
   bash scripts/fuzz.sh "${ZEMTAR_FUZZ_SECONDS:-5}"
+  phase_done "fuzz"
   echo "=== valgrind"
   bash scripts/valgrind.sh
+  phase_done "valgrind"
 fi
-if ((windows)); then
-  wineserver -w
-fi
+echo "=== all passed in $((SECONDS - started)) s with $jobs jobs:"
+printf '  %s\n' "${timings[@]}"

@@ -1,6 +1,39 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in the prefix that scripts/test.sh made
-# for this run (WINEPREFIX), quietly.
+# Runs a Windows program under Wine in the session that scripts/test.sh or
+# scripts/wine-session.sh started (WINEPREFIX, DISPLAY), quietly: the
+# emulator of the Windows builds' tests.
+#   scripts/wine-run.sh PROGRAM.exe [ARG...]
+# A 64-bit program goes straight to Wine's 64-bit loader: the wine command
+# starts every program with the 32-bit one, which hands a 64-bit program to
+# start.exe, and that starts it again as a second process.
+set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
-exec wine "$@"
+
+# Without a session Wine would make ~/.wine and a server that ends between
+# tests: refuse instead.
+if [ -z "${WINEPREFIX:-}" ] || ! [ -f "$WINEPREFIX/system.reg" ]; then
+  echo "wine-run: no Wine session (WINEPREFIX); run through scripts/test.sh or scripts/wine-session.sh" >&2
+  exit 125
+fi
+if [ -n "${ZEMTAR_WINESERVER_PID:-}" ] && ! kill -0 "$ZEMTAR_WINESERVER_PID" 2>/dev/null; then
+  echo "wine-run: the session's Wine server (pid $ZEMTAR_WINESERVER_PID) has ended" >&2
+  exit 125
+fi
+
+# The machine field of the PE header: 8664 is x86-64.
+pe_machine() {
+  local offset
+  offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 0
+  [ -n "$offset" ] && od -An -tx2 -j$((offset + 4)) -N2 "$1" 2>/dev/null | tr -d ' '
+}
+wine=wine
+if [ -f "${1:-}" ] && [ "$(pe_machine "$1")" = 8664 ]; then
+  for loader in "$(command -v wine64 || true)" /usr/lib/wine/wine64; do
+    if [ -n "$loader" ] && [ -x "$loader" ]; then
+      wine=$loader
+      break
+    fi
+  done
+fi
+exec "$wine" "$@"
