@@ -125,9 +125,11 @@ TEST_F(Win32Backend, AutomationFailsWhereAWindowStrayedFromTheLayer)
     SendMessageA(HwndOf(form->Box), BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(Robot().Click(*form->Note), "TestForm.Box shows checked true, the layer has false");
     SendMessageA(HwndOf(form->Box), BM_SETCHECK, BST_UNCHECKED, 0);
-    SetWindowTextA(HwndOf(form->Note), "Other");
+    // A label has no window: what its parent draws strays instead.
+    auto& note = dynamic_cast<win32::TGraphicPeer&>(*form->Note->Peer()).DrawnForTest();
+    note.Caption = "Other";
     EXPECT_EQ(Robot().Click(*form->Note), "TestForm.Note shows caption \"Other\", the layer has \"Note\"");
-    SetWindowTextA(HwndOf(form->Note), "Note");
+    note.Caption = "Note";
     SetFocus(HwndOf(form->Ok));
     EXPECT_EQ(Robot().Click(*form->Note), "the focus shows on TestForm.Ok, the layer has none");
 }
