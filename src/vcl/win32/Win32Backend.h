@@ -39,10 +39,14 @@ void Guarded(const std::function<void()>& action);
 
 class TGraphicPeer;
 
-// A control's change reaches its window at once while its form shows. A
-// hidden form's controls hold their changes back until the form shows, or
-// until automation reads what they show; then each applies, once, only what
-// differs from what its window was last given.
+// Native windows learn only real changes, once, when they next matter:
+// - a control's window is made once the control is to show (a form's at
+//   once), with what the control is then, or when its handle is asked for,
+//   as automation does for every control it reads;
+// - a change reaches the window at once while its form shows; a hidden
+//   form's controls hold their changes back until the form shows, or until
+//   automation reads what they show;
+// - each applies only what differs from what its window was last given.
 class TPeer : public IControlPeer {
 public:
     explicit TPeer(TControl& control);
@@ -51,12 +55,18 @@ public:
     // Applies what was held back.
     void Flush();
     // The window that shows the control: its own, or for a control drawn by
-    // its parent, the parent's.
-    std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(ShowingHwnd()); }
+    // its parent, the parent's; made now if it was not yet.
+    std::uintptr_t Handle() const override;
+    // Makes the window, and those of its parents, if not made yet; false
+    // where none can be.
+    bool EnsureWindow();
 
     // Its own window; none for a control that its parent draws.
     HWND Hwnd() const { return hwnd_; }
     virtual HWND ShowingHwnd() const { return hwnd_; }
+    virtual bool Windowed() const { return true; }
+    // The control as the window it is or would be, for ZM_DESCRIBE.
+    virtual void Describe(TDrawnControl& out) const;
     TControl& Control() const { return control_; }
     static TPeer* From(HWND hwnd);
     static TPeer* Of(const TControl* control);
@@ -92,11 +102,13 @@ public:
     LRESULT CallOld(UINT msg, WPARAM wp, LPARAM lp);
 
 protected:
-    // Makes the native window under the parent's, as the control is now, and
-    // subclasses it. A class that draws its text itself takes no font; a
-    // window may be made higher than the control.
-    void CreateNative(const char* className, DWORD style, DWORD exStyle = 0, bool takesFont = true,
-                      int height = -1);
+    // The window the control has: its class and style. A class that draws
+    // its text itself takes no font. The window is made now if the control
+    // shows (Created then sets it up), else once it is to show.
+    void Define(const char* className, DWORD style, DWORD exStyle = 0, bool takesFont = true);
+    virtual void Created() {}
+    // A window may be made higher than its control.
+    virtual int WindowHeight() const { return control_.Height(); }
     virtual void Apply(TProp what);
     virtual LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
     // A WM_PAINT: the window's own content, then the controls it draws.
@@ -132,8 +144,14 @@ protected:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    bool WantsWindowNow() const;
+    // Makes the native window under the parent's, as the control is now, and
+    // subclasses it; then the windows of its children that show.
+    void MakeWindow();
     TControl& control_;
     HWND hwnd_ = nullptr;
+    const char* class_ = nullptr;
+    DWORD style_ = 0, exStyle_ = 0;
     bool takesFont_ = true;
     bool systemPaints_ = true; // a system class, which paints into the DC it is given
     WNDPROC old_ = nullptr;
@@ -162,13 +180,14 @@ public:
     RECT ScreenRect() const override;
     std::string ShownCaption() const override { return drawn_.Caption; }
     TClickPath ClickPath() const override { return TClickPath::Mouse; }
+    bool Windowed() const override { return false; }
+    void Describe(TDrawnControl& out) const override;
 
     const TDrawnState& Drawn() const { return drawn_; }
     // Only for tests of what automation catches: the record strays from the layer.
     TDrawnState& DrawnForTest() { return drawn_; }
     bool Shows(POINT pt, bool enabledOnly) const;
     void Paint(HDC dc) const;
-    void Describe(TDrawnControl& out) const;
 
 protected:
     void Apply(TProp what) override;

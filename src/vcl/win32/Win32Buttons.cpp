@@ -8,12 +8,7 @@ namespace {
 
 class TCheckBoxPeer final : public TPeer {
 public:
-    explicit TCheckBoxPeer(TCheckBox& box) : TPeer(box), box_(box)
-    {
-        CreateNative("BUTTON", BS_CHECKBOX);
-        if (box.Checked())
-            ApplyChecked();
-    }
+    explicit TCheckBoxPeer(TCheckBox& box) : TPeer(box), box_(box) { Define("BUTTON", BS_CHECKBOX); }
 
     void Command(WORD code) override
     {
@@ -25,6 +20,12 @@ public:
     TClickPath ClickPath() const override { return TClickPath::Button; }
 
 protected:
+    void Created() override
+    {
+        if (box_.Checked())
+            ApplyChecked();
+    }
+
     void Apply(TProp what) override
     {
         if (what == TProp::Checked) {
@@ -49,7 +50,7 @@ private:
 
 class TGroupBoxPeer final : public TPeer {
 public:
-    explicit TGroupBoxPeer(TGroupBox& box) : TPeer(box) { CreateNative("BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN); }
+    explicit TGroupBoxPeer(TGroupBox& box) : TPeer(box) { Define("BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN); }
 
 protected:
     // The button class paints into the DC it is given; the labels inside
@@ -79,7 +80,7 @@ public:
     // It draws its caption in its own font.
     explicit TBitBtnPeer(TBitBtn& button) : TPeer(button), button_(button)
     {
-        CreateNative("BUTTON", BS_OWNERDRAW, 0, false);
+        Define("BUTTON", BS_OWNERDRAW, 0, false);
     }
 
     void Command(WORD code) override

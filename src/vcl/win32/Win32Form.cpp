@@ -19,7 +19,7 @@ public:
             style |= WS_THICKFRAME;
         if (form.BorderIcons)
             style |= WS_SYSMENU;
-        CreateNative(ContainerClass(), style, exStyle, false);
+        Define(ContainerClass(), style, exStyle, false);
     }
 
     TClickPath ClickPath() const override { return TClickPath::Mouse; }

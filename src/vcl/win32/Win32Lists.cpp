@@ -19,18 +19,8 @@ public:
     // correct), and a list whose items all fit it has no scroll bar.
     explicit TComboPeer(TComboBox& box) : TPeer(box), box_(box)
     {
-        placedItems_ = VisibleItems();
-        CreateNative("COMBOBOX",
-                     CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | (box.Items().size() > static_cast<std::size_t>(kVisibleItems) ? WS_VSCROLL : 0),
-                     0, true, DroppedHeight(placedItems_));
-        placed_ = true;
-        {
-            TSyncScope sync;
-            if (SendMessageA(Hwnd(), CB_GETITEMHEIGHT, 0, 0) != kItemHeight)
-                SendMessageA(Hwnd(), CB_SETITEMHEIGHT, 0, kItemHeight);
-            FitField();
-        }
-        ApplyItems();
+        const bool scrolls = box.Items().size() > static_cast<std::size_t>(kVisibleItems);
+        Define("COMBOBOX", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | (scrolls ? WS_VSCROLL : 0));
     }
 
     void Command(WORD code) override
@@ -64,6 +54,21 @@ public:
     TClickPath ClickPath() const override { return TClickPath::Combo; }
 
 protected:
+    int WindowHeight() const override { return DroppedHeight(VisibleItems()); }
+
+    void Created() override
+    {
+        placed_ = true;
+        placedItems_ = VisibleItems();
+        {
+            TSyncScope sync;
+            if (SendMessageA(Hwnd(), CB_GETITEMHEIGHT, 0, 0) != kItemHeight)
+                SendMessageA(Hwnd(), CB_SETITEMHEIGHT, 0, kItemHeight);
+            FitField();
+        }
+        ApplyItems();
+    }
+
     void Apply(TProp what) override
     {
         if (what == TProp::Items)

@@ -12,12 +12,13 @@ enum : UINT {
     ZM_GETCURSEL,
     ZM_GETITEMRECT, // wParam index, lParam RECT*
     ZM_POSTED,      // the message window: one posted layer message
-    ZM_GETDRAWN,    // wParam index, lParam TDrawnControl*: a control the window draws; TRUE when there is one
+    ZM_DESCRIBE,    // to a form: wParam index, lParam TDrawnControl*; TRUE while there is one
 };
 
-// A control without a window of its own, as its parent window shows it: the
-// window class and style it would have as a window of its own, and its place
-// in the parent's client area.
+// One control of a form, as a window: the class and style it has, or would
+// have where it has no window of its own or none yet (a label as the STATIC
+// it would be), its text and its place in the form's client area. The
+// controls come in the form's order, each parent before its children.
 struct TDrawnControl {
     char Class[32];
     char Text[256];

@@ -6,6 +6,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -121,11 +122,57 @@ HWND TPeer::ParentHwnd() const
     return p ? p->Hwnd() : nullptr;
 }
 
-void TPeer::CreateNative(const char* className, DWORD style, DWORD exStyle, bool takesFont, int height)
+void TPeer::Define(const char* className, DWORD style, DWORD exStyle, bool takesFont)
+{
+    class_ = className;
+    style_ = style & ~(WS_VISIBLE | WS_DISABLED);
+    exStyle_ = exStyle;
+    takesFont_ = takesFont;
+    systemPaints_ = std::strcmp(className, ContainerClass()) != 0 && std::strcmp(className, SpinClass()) != 0 &&
+                    std::strcmp(className, TabClass()) != 0;
+    if (WantsWindowNow())
+        MakeWindow();
+}
+
+bool TPeer::WantsWindowNow() const
+{
+    // A form's window is made with its peer; a child's once it shows.
+    if (!control_.Parent())
+        return true;
+    return control_.Visible() && ParentHwnd();
+}
+
+bool TPeer::EnsureWindow()
+{
+    if (hwnd_ || !Windowed() || !class_)
+        return hwnd_ != nullptr;
+    if (control_.Parent()) {
+        TPeer* parent = Of(control_.Parent());
+        if (!parent || !parent->EnsureWindow())
+            return false;
+    }
+    // The parent's window, made just now, may have brought this one.
+    if (!hwnd_)
+        MakeWindow();
+    return hwnd_ != nullptr;
+}
+
+std::uintptr_t TPeer::Handle() const
+{
+    // As a window handle asked for is made, hidden or not.
+    TPeer* self = const_cast<TPeer*>(this);
+    if (Windowed())
+        self->EnsureWindow();
+    else if (TPeer* parent = Of(control_.Parent()))
+        parent->EnsureWindow();
+    return reinterpret_cast<std::uintptr_t>(ShowingHwnd());
+}
+
+void TPeer::MakeWindow()
 {
     static int nextId = 100;
     HWND parent = ParentHwnd();
-    style &= ~(WS_VISIBLE | WS_DISABLED);
+    DWORD style = style_;
     // A child is made as it is now; a form shows when its peer says.
     if (parent) {
         style |= WS_CHILD | WS_CLIPSIBLINGS;
@@ -136,33 +183,57 @@ void TPeer::CreateNative(const char* className, DWORD style, DWORD exStyle, bool
     enabled_ = WantsEnabled();
     if (!enabled_)
         style |= WS_DISABLED;
-    takesFont_ = takesFont;
-    systemPaints_ = std::strcmp(className, ContainerClass()) != 0 && std::strcmp(className, SpinClass()) != 0 &&
-                    std::strcmp(className, TabClass()) != 0;
     caption_ = control_.Caption();
     bounds_ = RECT{control_.Left(), control_.Top(), control_.Width(), control_.Height()};
-    TSyncScope sync;
-    hwnd_ = CreateWindowExA(exStyle, className, caption_.c_str(), style, bounds_.left, bounds_.top, bounds_.right,
-                            height >= 0 ? height : bounds_.bottom, parent,
-                            parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr, Module(),
-                            nullptr);
-    if (!hwnd_)
-        throw Exception("Error creating window");
-    Peers()[hwnd_] = this;
-    old_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TPeer::SubclassProc)));
-    // Later controls lie over earlier ones where they overlap, as the layer
-    // orders them; a new child window comes under its siblings.
-    if (parent && OverlapsSibling(true))
-        SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    // The new window has not painted yet: its font needs no redraw.
-    font_ = FontFor(control_.Font());
-    if (takesFont)
-        SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    cursor_ = control_.Cursor();
+    pending_ = 0;
+    {
+        TSyncScope sync;
+        hwnd_ = CreateWindowExA(exStyle_, class_, caption_.c_str(), style, bounds_.left, bounds_.top, bounds_.right,
+                                WindowHeight(), parent,
+                                parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr,
+                                Module(), nullptr);
+        if (!hwnd_)
+            throw Exception("Error creating window");
+        Peers()[hwnd_] = this;
+        old_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TPeer::SubclassProc)));
+        // Later controls lie over earlier ones where they overlap, as the
+        // layer orders them; a new child window comes under its siblings.
+        if (parent && OverlapsSibling(false)) {
+            SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            RaiseLaterSiblings();
+        }
+        // The new window has not painted yet: its font needs no redraw.
+        font_ = FontFor(control_.Font());
+        if (takesFont_)
+            SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    }
+    Created();
+    // Its children that show come with it.
+    if (auto* w = dynamic_cast<TWinControl*>(&control_))
+        for (auto* child : w->Controls())
+            if (TPeer* p = Of(child); p && p->Windowed() && !p->hwnd_ && p->WantsWindowNow())
+                p->MakeWindow();
     if (!parent && control_.Visible())
         ApplyVisible();
     else if (visible_ && FormShown())
         RefocusForm();
+}
+
+void TPeer::Describe(TDrawnControl& out) const
+{
+    DWORD style = style_ | WS_CHILD | WS_CLIPSIBLINGS | (control_.Showing() ? WS_VISIBLE : 0) |
+                  (WantsEnabled() ? 0 : WS_DISABLED);
+    const std::string& text = control_.Caption();
+    const std::size_t n = std::min(sizeof out.Text - 1, text.size());
+    std::memcpy(out.Text, text.data(), n);
+    out.Text[n] = '\0';
+    std::strncpy(out.Class, class_ ? class_ : "", sizeof out.Class - 1);
+    out.Class[sizeof out.Class - 1] = '\0';
+    out.Style = style;
+    out.Place = RECT{control_.Left(), control_.Top(), control_.Left() + control_.Width(),
+                     control_.Top() + control_.Height()};
 }
 
 LRESULT TPeer::CallOld(UINT msg, WPARAM wp, LPARAM lp)
@@ -201,8 +272,12 @@ bool TPeer::HeldBack() const
 
 void TPeer::Changed(TProp what)
 {
-    if (!hwnd_ && !ShowingHwnd())
+    if (Windowed() && !hwnd_) {
+        // No window yet: it is made with what the control is then.
+        if (what == TProp::Visible && class_ && WantsWindowNow())
+            MakeWindow();
         return;
+    }
     if (Shows(what) && HeldBack()) {
         pending_ |= Bit(what);
         return;
@@ -214,7 +289,7 @@ void TPeer::Flush()
 {
     const unsigned pending = pending_;
     pending_ = 0;
-    if (!pending || (!hwnd_ && !ShowingHwnd()))
+    if (!pending || (Windowed() && !hwnd_))
         return;
     for (TProp what : kApplyOrder)
         if (pending & Bit(what))
@@ -319,7 +394,10 @@ void TPeer::RaiseLaterSiblings()
 
 void TPeer::ApplyFont()
 {
-    // The font reaches every child that takes its parent's.
+    // The font reaches every child that takes its parent's; a window not
+    // made yet takes it when it is.
+    if (!hwnd_)
+        return;
     HFONT font = FontFor(control_.Font());
     if (font != font_) {
         font_ = font;
@@ -482,13 +560,28 @@ LRESULT TPeer::Proc(UINT msg, WPARAM wp, LPARAM lp)
         if (TPeer* child = From(reinterpret_cast<HWND>(lp)); child && child != this)
             return reinterpret_cast<LRESULT>(child->CtlColor(reinterpret_cast<HDC>(wp)));
         break;
-    case ZM_GETDRAWN: {
-        const std::vector<TGraphicPeer*> drawn = DrawnChildren();
-        if (wp >= drawn.size())
-            return FALSE;
-        drawn[wp]->Describe(*reinterpret_cast<TDrawnControl*>(lp));
-        return TRUE;
-    }
+    case ZM_DESCRIBE:
+        if (dynamic_cast<TForm*>(&control_)) {
+            std::vector<TControl*> all;
+            std::function<void(TControl&)> collect = [&](TControl& c) {
+                if (auto* w = dynamic_cast<TWinControl*>(&c))
+                    for (auto* child : w->Controls()) {
+                        all.push_back(child);
+                        collect(*child);
+                    }
+            };
+            collect(control_);
+            TPeer* p = wp < all.size() ? Of(all[wp]) : nullptr;
+            if (!p)
+                return FALSE;
+            auto& out = *reinterpret_cast<TDrawnControl*>(lp);
+            p->Describe(out);
+            // From its parent's client area to the form's.
+            for (TControl* c = all[wp]->Parent(); c && c != &control_; c = c->Parent())
+                OffsetRect(&out.Place, c->Left(), c->Top());
+            return TRUE;
+        }
+        break;
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wp) == hwnd_ && LOWORD(lp) == HTCLIENT) {
             POINT pt;

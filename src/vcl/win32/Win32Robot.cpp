@@ -239,7 +239,9 @@ TShownState TWin32Robot::Shown(TControl& control)
     TPeer* peer = PeerOf(&control);
     if (!peer)
         return s;
-    // What a hidden form's controls held back is what they show once read.
+    // A control read has a window, and what a hidden form's controls held
+    // back is what they show once read.
+    peer->Handle();
     TPeer::FlushWithParents(control);
     if (auto* drawn = dynamic_cast<TGraphicPeer*>(peer)) {
         // As its parent draws it.

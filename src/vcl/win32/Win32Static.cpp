@@ -15,7 +15,7 @@ public:
     explicit TDrawnPeer(TControl& control) : TPeer(control)
     {
         DWORD style = dynamic_cast<TWinControl*>(&control) ? WS_CLIPCHILDREN : 0;
-        CreateNative(ContainerClass(), style, 0, false);
+        Define(ContainerClass(), style, 0, false);
     }
 
 protected:
@@ -195,7 +195,8 @@ void TGraphicPeer::Paint(HDC dc) const
 void TGraphicPeer::Describe(TDrawnControl& out) const
 {
     // As the window it would otherwise be: a label a notifying STATIC.
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (drawn_.Visible ? WS_VISIBLE : 0) | (drawn_.Enabled ? 0 : WS_DISABLED);
+    DWORD style =
+        WS_CHILD | WS_CLIPSIBLINGS | (Control().Showing() ? WS_VISIBLE : 0) | (drawn_.Enabled ? 0 : WS_DISABLED);
     const char* cls = "ZemtarDrawn";
     if (auto* label = dynamic_cast<const TLabel*>(&Control())) {
         cls = "Static";

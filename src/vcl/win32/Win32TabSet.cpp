@@ -16,9 +16,7 @@ class TTabSetPeer final : public TPeer {
 public:
     explicit TTabSetPeer(TTabSet& tabs) : TPeer(tabs), tabs_(tabs)
     {
-        CreateNative(TabClass(), 0, 0, false);
-        shownTabs_ = tabs.Tabs();
-        shownIndex_ = tabs.TabIndex();
+        Define(TabClass(), 0, 0, false);
     }
 
     std::string ShownCaption() const override
@@ -44,6 +42,12 @@ public:
     TClickPath ClickPath() const override { return TClickPath::None; }
 
 protected:
+    void Created() override
+    {
+        shownTabs_ = tabs_.Tabs();
+        shownIndex_ = tabs_.TabIndex();
+    }
+
     void Apply(TProp what) override
     {
         if (what == TProp::Tabs || what == TProp::TabIndex) {
