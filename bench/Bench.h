@@ -1,7 +1,4 @@
 #pragma once
-// Google Benchmark where it is installed, otherwise the self-timed stand-in.
-#if defined(ZEMTAR_MINI_BENCH)
+// The benchmarks' timing loop: Google Benchmark's interface, the project's
+// own runner (MiniBench.h says why).
 #include "MiniBench.h"
-#else
-#include <benchmark/benchmark.h>
-#endif

@@ -1,8 +1,9 @@
 // The exports through the real library, loaded by path as the host loads it,
 // each beside a baseline run in the same program:
 //   ParamsInOut      one ODZEMTARPARAMSIN and one ODZEMTARPARAMSOUT with the
-//                    dialog created, against two plain calls of the same
-//                    arity through function pointers;
+//                    dialog created, alternating between two frames that
+//                    differ in every field, against two plain calls of the
+//                    same arity through function pointers;
 //   OpenRemove       WDAUTOOPEN, WDAUTOREMOVE and the dispatch that frees the
 //                    forms, against as many heap allocations of the same
 //                    sizes as that cycle makes;
@@ -27,10 +28,39 @@ bench::TLoadedLibrary& Library()
     return library;
 }
 
-// The first frame of examples/two-frames.frames.
-void FrameIn(bench::TLoadedLibrary& lib)
+// The settings of ODZEMTARPARAMSIN, in its order.
+struct TFrame {
+    std::int16_t Unit, Wrap, WidthRule;
+    const char* Width;
+    std::int16_t HeightRule;
+    const char* Height;
+    const char* HorzPos;
+    std::int16_t HorzRel;
+    const char* HorzGap;
+    const char* VertPos;
+    std::int16_t VertRel;
+    const char* VertGap;
+    std::int16_t Move, Lock;
+};
+
+// The two frames of examples/two-frames.frames, the second in inches: they
+// differ in every field, so a pair that alternates them changes everything
+// the dialog shows.
+constexpr TFrame Frames[2] = {
+    {1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0},
+    {0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1},
+};
+
+template <typename TParamsIn>
+void CallParamsIn(TParamsIn paramsIn, const TFrame& f)
 {
-    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+    paramsIn(f.Unit, f.Wrap, f.WidthRule, f.Width, f.HeightRule, f.Height, f.HorzPos, f.HorzRel, f.HorzGap,
+             f.VertPos, f.VertRel, f.VertGap, f.Move, f.Lock);
+}
+
+void FrameIn(bench::TLoadedLibrary& lib, const TFrame& frame = Frames[0])
+{
+    CallParamsIn(lib.ParamsIn, frame);
 }
 
 struct TOutTexts {
@@ -51,18 +81,23 @@ void OpenForms(bench::TLoadedLibrary& lib)
     lib.AutoOpen(0);
 }
 
+// Each pair hands in the other frame and reads it back.
 void BM_ParamsInOut(benchmark::State& state)
 {
     auto& lib = Library();
     OpenForms(lib);
     TOutTexts out{};
+    std::size_t next = 0;
     for (auto _ : state) {
-        FrameIn(lib);
+        FrameIn(lib, Frames[next]);
         FrameOut(lib, out);
         benchmark::DoNotOptimize(out);
+        next ^= 1;
     }
-    if (std::strncmp(out.Buffer[2], "3.81", ZEMTAR_OUT_BUFFER_SIZE) != 0)
-        state.SkipWithError("the width did not come back");
+    // The first frame's width or the second's height, whichever went last.
+    const bool first = next == 1;
+    if (std::strncmp(out.Buffer[first ? 2 : 4], first ? "3.81" : "0.59", ZEMTAR_OUT_BUFFER_SIZE) != 0)
+        state.SkipWithError("the size did not come back");
 }
 BENCHMARK(BM_ParamsInOut);
 
@@ -90,10 +125,12 @@ void BM_ParamsInOutBaselineFunctionPointer(benchmark::State& state)
 {
     TOutTexts out{};
     auto* b = out.Buffer;
+    std::size_t next = 0;
     for (auto _ : state) {
-        plainIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+        CallParamsIn(plainIn, Frames[next]);
         plainOut(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13]);
         benchmark::DoNotOptimize(out);
+        next ^= 1;
     }
 }
 BENCHMARK(BM_ParamsInOutBaselineFunctionPointer);

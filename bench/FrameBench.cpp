@@ -1,95 +1,211 @@
-// Measurement texts against the C library doing the nearest equivalent work,
-// with heap allocations per call counted by a replaced operator new
-// (CountedNew.cpp).
+// Measurement texts against the C library doing the same work, on four
+// classes of input each:
+//   Host     the six texts the host hands in (or the values they stand for);
+//   Varied   measures of 0.01 to 20000 with 0 to 6 decimals, some negative;
+//   Large    magnitudes of 1e6 to 1e35 (from 1e36 on FormatNumber writes
+//            the scientific form, snprintf still every digit);
+//   Small    magnitudes of 1e-12 to 0.1, and a few near the smallest double.
+// ParseNumber and strtod get clean numbers that both read whole (checked
+// before the run); texts with units go through CleanMeasure, beside the same
+// steps done with strtod and snprintf. Each batch is timed whole and the
+// times are per call; heap allocations per call are counted by a replaced
+// operator new (CountedNew.cpp).
 #include "Bench.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "CountedNew.h"
 #include "frame/Measure.h"
 
 namespace {
 
-// Texts as the host hands them in.
-const char* const HostTexts[] = {"1.5\"", "3.81 cm", "Left", "0.125", "-1.5", "15840 pt"};
-constexpr int TextCount = sizeof HostTexts / sizeof HostTexts[0];
+struct TInputs {
+    std::vector<double> Values;
+    std::vector<std::string> Numbers;   // clean numbers, read whole by both
+    std::vector<std::string> HostTexts; // as a host hands measures in
+};
 
-// The values those texts stand for.
-const double Values[] = {1.5, 3.81, 0.125, -1.5, 15840, 70};
-constexpr int ValueCount = sizeof Values / sizeof Values[0];
+std::string Printed(const char* format, double value, int decimals = 0)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, decimals, value);
+    return text;
+}
+
+// A magnitude of 10^low to 10^high, spread evenly over the exponents.
+double Magnitude(std::mt19937& random, double low, double high)
+{
+    return std::pow(10.0, std::uniform_real_distribution<double>(low, high)(random));
+}
+
+TInputs HostInputs()
+{
+    TInputs in;
+    in.Values = {1.5, 3.81, 0.125, -1.5, 15840, 70};
+    in.Numbers = {"1.5", "3.81", "0.125", "-1.5", "15840", "70"};
+    in.HostTexts = {"1.5\"", "3.81 cm", "Left", "0.125", "-1.5", "15840 pt"};
+    return in;
+}
+
+TInputs VariedInputs()
+{
+    static const char* const Units[] = {" cm", "\"", " pt", " pi", "", " mm"};
+    static const char* const Words[] = {"Auto", "Left", "Center", "Top", "Bottom", "Inside"};
+    std::mt19937 random(18);
+    TInputs in;
+    for (int i = 0; i < 60; ++i) {
+        int decimals = static_cast<int>(random() % 5);
+        const double magnitude = Magnitude(random, -2, 4.3);
+        if (magnitude < 1)
+            decimals += 2;
+        const double scale = std::pow(10.0, decimals);
+        double value = std::round(magnitude * scale) / scale;
+        if (random() % 5 == 0)
+            value = -value;
+        const std::string number = Printed("%.*f", value, decimals);
+        in.Values.push_back(value);
+        in.Numbers.push_back(number);
+        in.HostTexts.push_back(i % 6 == 5 ? std::string(Words[i / 6 % 6]) : number + Units[i % 6]);
+    }
+    return in;
+}
+
+// Magnitudes given to 17 significant digits, signs mixed.
+TInputs SpreadInputs(double low, double high, std::vector<double> extra)
+{
+    static const char* const Units[] = {" pt", " cm", "\""};
+    std::mt19937 random(static_cast<unsigned>(low + 400));
+    std::vector<double> values;
+    for (int i = 0; i < 60; ++i)
+        values.push_back(Magnitude(random, low, high) * (random() % 4 == 0 ? -1 : 1));
+    values.insert(values.end(), extra.begin(), extra.end());
+    TInputs in;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string number = Printed("%.*g", values[i], 17);
+        in.Values.push_back(std::strtod(number.c_str(), nullptr));
+        in.Numbers.push_back(number);
+        in.HostTexts.push_back(number + Units[i % 3]);
+    }
+    return in;
+}
+
+const TInputs Host = HostInputs();
+const TInputs Varied = VariedInputs();
+const TInputs Large = SpreadInputs(6, 35.9, {});
+const TInputs Small = SpreadInputs(-12, -1, {1e-300, -2.5e-310, 4.9e-324, 1e-100});
 
 // Runs the loop body over a batch of calls and reports allocations and
-// calls per second for single calls.
+// calls processed, so that times are per call.
 template <typename TBatch>
-void RunBatches(benchmark::State& state, int callsPerBatch, TBatch batch)
+void RunBatches(benchmark::State& state, std::size_t callsPerBatch, TBatch batch)
 {
     const long long before = bench::Allocations();
     for (auto _ : state) {
         batch();
     }
     const long long allocations = bench::Allocations() - before;
-    const double calls = static_cast<double>(state.iterations()) * callsPerBatch;
+    const double calls = static_cast<double>(state.iterations()) * static_cast<double>(callsPerBatch);
     state.SetItemsProcessed(static_cast<std::int64_t>(calls));
     state.counters["allocs_per_call"] = benchmark::Counter(static_cast<double>(allocations) / calls);
 }
 
-void BM_ParseNumber(benchmark::State& state)
+// The pair only compares the same work while both read every text whole
+// and agree on its value.
+bool BothReadWhole(const TInputs& in)
 {
-    RunBatches(state, TextCount, [] {
-        for (const char* text : HostTexts) {
+    for (const std::string& text : in.Numbers) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (*end != '\0' || value != ParseNumber(text) || value == 0)
+            return false;
+    }
+    return true;
+}
+
+void BM_ParseNumber(benchmark::State& state, const TInputs* in)
+{
+    if (!BothReadWhole(*in)) {
+        state.SkipWithError("a text that ParseNumber and strtod do not both read whole");
+        return;
+    }
+    std::vector<const char*> texts;
+    for (const std::string& text : in->Numbers)
+        texts.push_back(text.c_str());
+    RunBatches(state, texts.size(), [&] {
+        for (const char* text : texts) {
             benchmark::DoNotOptimize(ParseNumber(text));
         }
     });
 }
-BENCHMARK(BM_ParseNumber);
 
-void BM_ParseNumberBaselineStrtod(benchmark::State& state)
+void BM_ParseNumberBaselineStrtod(benchmark::State& state, const TInputs* in)
 {
-    RunBatches(state, TextCount, [] {
-        for (const char* text : HostTexts) {
+    std::vector<const char*> texts;
+    for (const std::string& text : in->Numbers)
+        texts.push_back(text.c_str());
+    RunBatches(state, texts.size(), [&] {
+        for (const char* text : texts) {
             char* end = nullptr;
             benchmark::DoNotOptimize(std::strtod(text, &end));
             benchmark::DoNotOptimize(end);
         }
     });
 }
-BENCHMARK(BM_ParseNumberBaselineStrtod);
 
-void BM_FormatNumber(benchmark::State& state)
+BENCHMARK_CAPTURE(BM_ParseNumber, Host, &Host);
+BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, Host, &Host);
+BENCHMARK_CAPTURE(BM_ParseNumber, Varied, &Varied);
+BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, Varied, &Varied);
+BENCHMARK_CAPTURE(BM_ParseNumber, Large, &Large);
+BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, Large, &Large);
+BENCHMARK_CAPTURE(BM_ParseNumber, Small, &Small);
+BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, Small, &Small);
+
+void BM_FormatNumber(benchmark::State& state, const TInputs* in)
 {
-    RunBatches(state, ValueCount, [] {
-        for (const double value : Values) {
+    RunBatches(state, in->Values.size(), [in] {
+        for (const double value : in->Values) {
             TShortString text = FormatNumber(value, 6, 2, 255);
             benchmark::DoNotOptimize(text);
         }
     });
 }
-BENCHMARK(BM_FormatNumber);
 
-void BM_FormatNumberBaselineSnprintf(benchmark::State& state)
+void BM_FormatNumberBaselineSnprintf(benchmark::State& state, const TInputs* in)
 {
-    RunBatches(state, ValueCount, [] {
-        for (const double value : Values) {
+    RunBatches(state, in->Values.size(), [in] {
+        for (const double value : in->Values) {
             char text[256];
             std::snprintf(text, sizeof text, "%6.2f", value);
             benchmark::DoNotOptimize(text);
         }
     });
 }
-BENCHMARK(BM_FormatNumberBaselineSnprintf);
 
-void BM_CleanMeasure(benchmark::State& state)
+BENCHMARK_CAPTURE(BM_FormatNumber, Host, &Host);
+BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, Host, &Host);
+BENCHMARK_CAPTURE(BM_FormatNumber, Varied, &Varied);
+BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, Varied, &Varied);
+BENCHMARK_CAPTURE(BM_FormatNumber, Large, &Large);
+BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, Large, &Large);
+BENCHMARK_CAPTURE(BM_FormatNumber, Small, &Small);
+BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, Small, &Small);
+
+void BM_CleanMeasure(benchmark::State& state, const TInputs* in)
 {
-    RunBatches(state, TextCount, [] {
-        for (const char* text : HostTexts) {
-            TMeasureText measure = CleanMeasure(text);
+    RunBatches(state, in->HostTexts.size(), [in] {
+        for (const std::string& text : in->HostTexts) {
+            TMeasureText measure = CleanMeasure(text.c_str());
             benchmark::DoNotOptimize(measure);
         }
     });
 }
-BENCHMARK(BM_CleanMeasure);
 
 // The same steps with the C library: bounded copy, trim, cut at the quote
 // and the blank, strtod over the whole rest, "%.2f", first 7 characters.
@@ -117,7 +233,7 @@ void CleanMeasureWithCLibrary(const char* host, char* out)
     if (end == rest || *end != '\0') {
         number = 0;
     }
-    char formatted[32];
+    char formatted[320];
     if (number > 0 || rest[0] == '0') {
         std::snprintf(formatted, sizeof formatted, "%.2f", number);
         rest = formatted;
@@ -127,16 +243,24 @@ void CleanMeasureWithCLibrary(const char* host, char* out)
     out[kept] = '\0';
 }
 
-void BM_CleanMeasureBaselineCLibrary(benchmark::State& state)
+void BM_CleanMeasureBaselineCLibrary(benchmark::State& state, const TInputs* in)
 {
-    RunBatches(state, TextCount, [] {
-        for (const char* text : HostTexts) {
+    RunBatches(state, in->HostTexts.size(), [in] {
+        for (const std::string& text : in->HostTexts) {
             char measure[8];
-            CleanMeasureWithCLibrary(text, measure);
+            CleanMeasureWithCLibrary(text.c_str(), measure);
             benchmark::DoNotOptimize(measure);
         }
     });
 }
-BENCHMARK(BM_CleanMeasureBaselineCLibrary);
+
+BENCHMARK_CAPTURE(BM_CleanMeasure, Host, &Host);
+BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, Host, &Host);
+BENCHMARK_CAPTURE(BM_CleanMeasure, Varied, &Varied);
+BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, Varied, &Varied);
+BENCHMARK_CAPTURE(BM_CleanMeasure, Large, &Large);
+BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, Large, &Large);
+BENCHMARK_CAPTURE(BM_CleanMeasure, Small, &Small);
+BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, Small, &Small);
 
 } // namespace

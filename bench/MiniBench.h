@@ -1,11 +1,13 @@
 #pragma once
-// A self-timed stand-in for the part of Google Benchmark that the benchmarks
-// use, for builds without the library: Debian ships neither a MinGW build of
-// it nor its source. Same sources, same flags (--benchmark_min_time,
-// --benchmark_repetitions, --benchmark_filter as a plain substring); times
-// are wall-clock from a steady clock.
+// The benchmarks' own timing loop, with the interface of the part of Google
+// Benchmark that they use. Google Benchmark runs the repetitions of one
+// benchmark one after another (or, interleaved, in a random order), so a
+// benchmark and its baseline are measured at different moments of a shared
+// machine; this runner runs them side by side, round by round (see
+// MiniBenchMain.cpp). Times are wall-clock from a steady clock.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -101,14 +103,21 @@ inline void DoNotOptimize(const T& value)
 inline void ClobberMemory() { asm volatile("" : : : "memory"); }
 
 namespace internal {
-using Function = void (*)(State&);
+using Function = std::function<void(State&)>;
 int Register(const char* name, Function function);
 } // namespace internal
 
 } // namespace benchmark
 
+// A benchmark named BM_XBaselineY (or BM_XBaselineY/Case) is the baseline of
+// BM_X (or BM_X/Case): the runner alternates the two and prints their ratio.
 #define ZEMTAR_MINI_CONCAT2(a, b) a##b
 #define ZEMTAR_MINI_CONCAT(a, b) ZEMTAR_MINI_CONCAT2(a, b)
 #define BENCHMARK(function)                                                                               \
     [[maybe_unused]] static const int ZEMTAR_MINI_CONCAT(miniBenchRegistered, __LINE__) =                 \
         ::benchmark::internal::Register(#function, function)
+// As in Google Benchmark: function(state, arguments...), named function/name.
+#define BENCHMARK_CAPTURE(function, name, ...)                                                            \
+    [[maybe_unused]] static const int ZEMTAR_MINI_CONCAT(miniBenchRegistered, __LINE__) =                 \
+        ::benchmark::internal::Register(#function "/" #name,                                              \
+                                        [](::benchmark::State& state) { function(state, __VA_ARGS__); })

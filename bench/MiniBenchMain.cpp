@@ -1,6 +1,13 @@
-// The runner of the stand-in: grows the iteration count until a run lasts
-// the minimum time, then reports that run (or the median of the repeated
-// runs) per iteration, with the counters of the median run.
+// The runner: first grows each benchmark's iteration count until a run lasts
+// the minimum time, then runs the repetitions in rounds, every benchmark once
+// a round, a benchmark and its baselines one after the other (in turn first
+// and last), so that both see the same moments of a shared machine. Prints
+// the median and the lowest time of each, per item where the benchmark
+// counts items, and each benchmark's ratios to its baselines.
+//   --benchmark_min_time=S       seconds a run lasts at least (default 0.5)
+//   --benchmark_repetitions=N    rounds (default 9)
+//   --benchmark_filter=TEXT      only benchmarks whose name contains TEXT
+// Other --benchmark_ flags of Google Benchmark are accepted and ignored.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +22,7 @@ namespace benchmark::internal {
 namespace {
 
 struct TEntry {
-    const char* Name;
+    std::string Name;
     Function Run;
 };
 
@@ -31,22 +38,33 @@ struct TResult {
     std::int64_t Items = 0;
     std::map<std::string, Counter> Counters;
     std::string Error;
+
+    // Per item where items are counted, else per iteration.
+    double Each() const
+    {
+        const double n = Items > 0 ? static_cast<double>(Items) : static_cast<double>(Iterations);
+        return n > 0 ? Seconds / n : 0;
+    }
 };
 
-TResult RunOnce(Function function, IterationCount iterations)
+TResult RunOnce(const Function& function, IterationCount iterations)
 {
     State state(iterations);
     function(state);
     return {state.iterations(), state.Seconds(), state.Items(), state.counters, state.Error()};
 }
 
-TResult RunForAtLeast(Function function, double minSeconds)
+IterationCount Calibrate(const Function& function, double minSeconds, std::string& error)
 {
     IterationCount iterations = 1;
     for (;;) {
-        TResult result = RunOnce(function, iterations);
-        if (!result.Error.empty() || result.Seconds >= minSeconds || iterations >= 1000000000)
-            return result;
+        const TResult result = RunOnce(function, iterations);
+        if (!result.Error.empty()) {
+            error = result.Error;
+            return iterations;
+        }
+        if (result.Seconds >= minSeconds || iterations >= 1000000000)
+            return iterations;
         // As the library does: aim past the minimum, grow at most tenfold.
         const double factor = result.Seconds > 0 ? minSeconds * 1.4 / result.Seconds : 10;
         iterations = std::max<IterationCount>(iterations + 1,
@@ -54,33 +72,50 @@ TResult RunForAtLeast(Function function, double minSeconds)
     }
 }
 
-void Print(const std::string& name, const TResult& r)
+// BM_XBaselineY/Case is a baseline of BM_X/Case.
+std::string ProductOf(const std::string& name)
 {
-    if (!r.Error.empty()) {
-        std::printf("%-44s ERROR OCCURRED: '%s'\n", name.c_str(), r.Error.c_str());
-        return;
-    }
-    const double perIteration = r.Iterations ? r.Seconds / static_cast<double>(r.Iterations) : 0;
-    std::printf("%-44s %13.0f ns %12lld", name.c_str(), perIteration * 1e9, static_cast<long long>(r.Iterations));
-    if (r.Items > 0 && r.Seconds > 0)
-        std::printf(" items_per_second=%.6gM/s", static_cast<double>(r.Items) / r.Seconds / 1e6);
-    for (const auto& [key, counter] : r.Counters)
-        std::printf(" %s=%g", key.c_str(), counter.value);
-    std::printf("\n");
-    std::fflush(stdout);
+    const std::size_t at = name.find("Baseline");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t slash = name.find('/', at);
+    return name.substr(0, at) + (slash == std::string::npos ? "" : name.substr(slash));
 }
 
-// "0.01" or "0.01s", as the library's flag takes it.
-double Seconds(const char* text)
+std::string Duration(double seconds)
 {
-    return std::strtod(text, nullptr);
+    char text[32];
+    const double ns = seconds * 1e9;
+    if (ns < 1e4)
+        std::snprintf(text, sizeof text, "%.1f ns", ns);
+    else if (ns < 1e7)
+        std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
+    return text;
 }
+
+struct TSeries {
+    const TEntry* Entry = nullptr;
+    IterationCount Iterations = 0;
+    std::vector<TResult> Runs;
+    std::string Error;
+
+    // Sorted by time: the median is the middle run (the upper middle one
+    // for an even count), the lowest the first.
+    void Sort()
+    {
+        std::sort(Runs.begin(), Runs.end(), [](const TResult& a, const TResult& b) { return a.Each() < b.Each(); });
+    }
+    const TResult& Median() const { return Runs[Runs.size() / 2]; }
+    const TResult& Lowest() const { return Runs.front(); }
+};
 
 } // namespace
 
 int Register(const char* name, Function function)
 {
-    Registry().push_back({name, function});
+    Registry().push_back({name, std::move(function)});
     return 0;
 }
 
@@ -90,7 +125,7 @@ int main(int argc, char** argv)
 {
     using namespace benchmark::internal;
     double minSeconds = 0.5;
-    int repetitions = 1;
+    int repetitions = 9;
     std::string filter;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -99,7 +134,7 @@ int main(int argc, char** argv)
             return arg.compare(0, n, flag) == 0 ? argv[i] + n : nullptr;
         };
         if (const char* v = value("--benchmark_min_time="))
-            minSeconds = Seconds(v);
+            minSeconds = std::strtod(v, nullptr); // "0.2" or "0.2s"
         else if (const char* v = value("--benchmark_repetitions="))
             repetitions = std::max(1, std::atoi(v));
         else if (const char* v = value("--benchmark_filter="))
@@ -110,30 +145,75 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("self-timed runner (no Google Benchmark); wall-clock per iteration\n");
-    std::printf("%-44s %16s %12s\n", "Benchmark", "Time", "Iterations");
-    bool failed = false;
+    std::vector<TSeries> series;
     for (const TEntry& entry : Registry()) {
-        if (!filter.empty() && std::string(entry.Name).find(filter) == std::string::npos)
-            continue;
-        std::vector<TResult> runs;
-        for (int r = 0; r < repetitions; ++r) {
-            runs.push_back(RunForAtLeast(entry.Run, minSeconds));
-            if (repetitions > 1)
-                Print(entry.Name, runs.back());
-            if (!runs.back().Error.empty())
-                break;
-        }
-        failed |= !runs.back().Error.empty();
-        if (repetitions == 1 || !runs.back().Error.empty()) {
-            if (repetitions == 1)
-                Print(entry.Name, runs.back());
-            continue;
-        }
-        const auto perIteration = [](const TResult& r) { return r.Seconds / static_cast<double>(r.Iterations); };
-        std::sort(runs.begin(), runs.end(),
-                  [&](const TResult& a, const TResult& b) { return perIteration(a) < perIteration(b); });
-        Print(std::string(entry.Name) + "_median", runs[runs.size() / 2]);
+        if (filter.empty() || entry.Name.find(filter) != std::string::npos)
+            series.emplace_back().Entry = &entry;
     }
+    // Each group is a benchmark followed by its baselines, in the order of
+    // registration; a baseline without its benchmark is a group of its own.
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const std::string product = ProductOf(series[i].Entry->Name);
+        bool placed = false;
+        for (auto& group : groups) {
+            if (!product.empty() && series[group.front()].Entry->Name == product) {
+                group.push_back(i);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed)
+            groups.push_back({i});
+    }
+
+    std::printf("self-timed runner: %d rounds of runs of at least %.3g s, each benchmark beside its baselines "
+                "in turn; wall clock\n",
+                repetitions, minSeconds);
+    std::fflush(stdout);
+    for (TSeries& s : series)
+        s.Iterations = Calibrate(s.Entry->Run, minSeconds, s.Error);
+    for (int round = 0; round < repetitions; ++round) {
+        for (const auto& group : groups) {
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                TSeries& s = series[group[round % 2 == 0 ? k : group.size() - 1 - k]];
+                if (!s.Error.empty())
+                    continue;
+                s.Runs.push_back(RunOnce(s.Entry->Run, s.Iterations));
+                if (!s.Runs.back().Error.empty())
+                    s.Error = s.Runs.back().Error;
+            }
+        }
+    }
+
+    std::printf("%-48s %12s %12s %5s %11s\n", "Benchmark", "median", "lowest", "per", "iterations");
+    bool failed = false;
+    for (const auto& group : groups) {
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            TSeries& s = series[group[k]];
+            if (!s.Error.empty()) {
+                std::printf("%-48s ERROR OCCURRED: '%s'\n", s.Entry->Name.c_str(), s.Error.c_str());
+                failed = true;
+                continue;
+            }
+            s.Sort();
+            const TResult& median = s.Median();
+            std::printf("%-48s %12s %12s %5s %11lld", s.Entry->Name.c_str(), Duration(median.Each()).c_str(),
+                        Duration(s.Lowest().Each()).c_str(), median.Items > 0 ? "item" : "iter",
+                        static_cast<long long>(s.Iterations));
+            for (const auto& [key, counter] : median.Counters)
+                std::printf(" %s=%g", key.c_str(), counter.value);
+            std::printf("\n");
+        }
+        const TSeries& product = series[group.front()];
+        for (std::size_t k = 1; k < group.size(); ++k) {
+            const TSeries& baseline = series[group[k]];
+            if (product.Error.empty() && baseline.Error.empty() && ProductOf(product.Entry->Name).empty())
+                std::printf("  ratio to %s: median %.3f, lowest %.3f\n", baseline.Entry->Name.c_str(),
+                            product.Median().Each() / baseline.Median().Each(),
+                            product.Lowest().Each() / baseline.Lowest().Each());
+        }
+    }
+    std::fflush(stdout);
     return failed ? 1 : 0;
 }

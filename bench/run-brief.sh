@@ -19,7 +19,7 @@ fi
 
 for program in frame_bench exports_bench; do
   echo "--- bench $program"
-  out=$("${run[@]}" "$build/bench/$program$suffix" --benchmark_min_time=0.01 2>&1) || {
+  out=$("${run[@]}" "$build/bench/$program$suffix" --benchmark_min_time=0.01 --benchmark_repetitions=1 2>&1) || {
     echo "$out"
     echo "bench: $program failed" >&2
     exit 1
@@ -35,6 +35,11 @@ done
 if [[ -e $build/bench/paint_bench.exe ]]; then
   echo "--- bench paint_bench"
   "${run[@]}" "$build/bench/paint_bench.exe" --runs 3
+fi
+# The GTK dialog's paint needs the test command's display.
+if [[ -e $build/bench/gtk_paint_bench && -n ${ZEMTAR_TEST_DISPLAY:-} ]]; then
+  echo "--- bench gtk_paint_bench"
+  "$build/bench/gtk_paint_bench" --runs 3
 fi
 echo "--- resident memory"
 "${run[@]}" "$build/bench/resident_memory$suffix"

@@ -6,6 +6,9 @@ set(prefix ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
 set(CMAKE_C_COMPILER ${prefix}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${prefix}-g++-posix)
 set(CMAKE_RC_COMPILER ${prefix}-windres)
+# The same compiler with the win32 thread model: the DLL links its runtime
+# (src/exports/CMakeLists.txt).
+set(ZEMTAR_MINGW_WIN32_THREADS_CC ${prefix}-gcc-win32)
 set(CMAKE_FIND_ROOT_PATH /usr/${prefix})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -45,9 +45,11 @@ std::string DefaultLibrary(const char* argv0)
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: zemtar-host [--library FILE] [--script FILE] DOCUMENT\n"
+                 "usage: zemtar-host [--library FILE] [--script FILE [--check-shown]] DOCUMENT\n"
                  "  Walks the frames of DOCUMENT with the frame dialog. With --script a\n"
-                 "  user is played by that automation script.\n");
+                 "  user is played by that automation script; with --check-shown the\n"
+                 "  script also fails where, before or after any of its lines, the dialog\n"
+                 "  shows other settings than ODZEMTARPARAMSOUT would hand back.\n");
     return 2;
 }
 
@@ -56,12 +58,15 @@ int Usage()
 int main(int argc, char** argv)
 {
     std::string libraryPath, scriptPath, documentPath;
+    bool checkShown = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--library" && i + 1 < argc)
             libraryPath = argv[++i];
         else if (a == "--script" && i + 1 < argc)
             scriptPath = argv[++i];
+        else if (a == "--check-shown")
+            checkShown = true;
         else if (!a.empty() && a[0] == '-')
             return Usage();
         else if (documentPath.empty())
@@ -89,6 +94,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zemtar-host: cannot read %s\n", scriptPath.c_str());
         return 1;
     }
+    // After the script's own lines, so that their numbers stay as written.
+    if (checkShown)
+        scriptText += "\ncheck shown\n";
 
     TZemtarLibrary lib;
     if (!lib.Load(libraryPath, error)) {

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-5}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(measure format_number profile script exports)
+((${#targets[@]})) || targets=(measure format_number profile script exports dialog_state)
 
 need=()
 for pkg in cmake ninja-build clang-14 libclang-rt-14-dev; do

@@ -28,6 +28,14 @@ if ((windows)); then
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
   done
 fi
+# The GTK back-end is built and tested with the Linux presets.
+gtk=0
+for p in "${presets[@]}"; do [[ $p == win* ]] || gtk=1; done
+if ((gtk)); then
+  for pkg in libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+  done
+fi
 if ((${#need[@]})); then
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing packages: ${need[*]} (run as root to install them)" >&2
@@ -59,6 +67,22 @@ if ((windows)); then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 fi
+
+# The GTK back-end's tests play the user through XTEST on a display of this
+# run's own, with no window manager: the Wine tests' Xvfb, or one started
+# here. Every other test and run keeps to the headless back-end, whatever
+# display the caller has.
+if ((gtk)); then
+  if [ -z "${xvfb:-}" ]; then
+    xready=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$xready" 2>/dev/null &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$xready"' EXIT
+    for _ in $(seq 100); do [ -s "$xready" ] && break; sleep 0.1; done
+  fi
+  export ZEMTAR_TEST_DISPLAY=":$(head -n 1 "$xready")"
+fi
+export ZEMTAR_BACKEND=headless
 
 jobs=$(nproc)
 for preset in "${presets[@]}"; do

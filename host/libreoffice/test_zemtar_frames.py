@@ -10,7 +10,10 @@ office, as Tools > Macros runs it.
 """
 
 import argparse
+import glob
+import importlib.util
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -20,6 +23,7 @@ import sys
 import tempfile
 import time
 import unittest
+from unittest import mock
 from decimal import ROUND_HALF_UP, Decimal
 
 import uno
@@ -29,6 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MACRO = os.path.join(HERE, "zemtar_frames.py")
 PYTHON = "/usr/bin/python3"
 LIBRARY = None  # set by main()
+EXTENSION = None  # set by main()
 OFFICE_START_SECONDS = 90
 MACRO_SECONDS = 120
 
@@ -64,35 +69,50 @@ V = {n: const("VertOrientation", n) for n in ("NONE", "TOP", "BOTTOM")}
 R = {n: const("RelOrientation", n) for n in ("FRAME", "PRINT_AREA", "PAGE_FRAME", "PAGE_PRINT_AREA")}
 
 
-class Office:
-    """One soffice process with a fresh profile, on a free port of 127.0.0.1."""
+def make_profile(profile, unit):
+    """A fresh user profile whose Writer measures in unit."""
+    os.makedirs(os.path.join(profile, "user"))
+    with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                '<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
+                'xmlns:xs="http://www.w3.org/2001/XMLSchema" '
+                'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
+                '<item oor:path="/org.openoffice.Office.Writer/Layout/Other">'
+                '<prop oor:name="MeasureUnit" oor:op="fuse"><value>%d</value></prop></item>\n'
+                '</oor:items>\n' % UNITS[unit][0])
 
-    def __init__(self, unit="cm", env=None, user_scripts=False):
+
+class Office:
+    """One soffice process with a fresh profile (or the one given, which it
+    leaves in place), on a free port of 127.0.0.1."""
+
+    MODE = ("--headless", "--invisible")  # a desktop office on a display of the run's own leaves these out
+
+    def __init__(self, unit="cm", env=None, user_scripts=False, unset=(), profile=None):
         self.dir = tempfile.mkdtemp(prefix="zemtar-lo-")
-        self.profile = os.path.join(self.dir, "profile")
-        os.makedirs(os.path.join(self.profile, "user"))
-        with open(os.path.join(self.profile, "user", "registrymodifications.xcu"), "w") as f:
-            f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
-                    '<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
-                    'xmlns:xs="http://www.w3.org/2001/XMLSchema" '
-                    'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
-                    '<item oor:path="/org.openoffice.Office.Writer/Layout/Other">'
-                    '<prop oor:name="MeasureUnit" oor:op="fuse"><value>%d</value></prop></item>\n'
-                    '</oor:items>\n' % UNITS[unit][0])
+        self.profile = profile or os.path.join(self.dir, "profile")
+        if profile is None:
+            make_profile(self.profile, unit)
         if user_scripts:
             # Installed as the README tells a user to.
             scripts = os.path.join(self.profile, "user", "Scripts", "python")
             os.makedirs(scripts)
             shutil.copy(MACRO, scripts)
             shutil.copy(LIBRARY, os.path.join(scripts, "ZEMTAR.so"))
+            help_dir = os.path.join(os.path.dirname(LIBRARY), "help")
+            if os.path.isdir(help_dir):
+                shutil.copytree(help_dir, os.path.join(scripts, "help"))
+        environ = dict(os.environ, **(env or {}))
+        for name in unset:
+            environ.pop(name, None)
         self.port = free_port()
         self.log = open(os.path.join(self.dir, "soffice.log"), "w+")
         self.process = subprocess.Popen(
-            ["soffice", "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
+            ["soffice", *self.MODE, "--nologo", "--norestore", "--nodefault", "--nolockcheck",
              "-env:UserInstallation=" + uno.systemPathToFileUrl(self.profile),
              "--accept=socket,host=127.0.0.1,port=%d;urp;StarOffice.ComponentContext" % self.port],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
-            env=dict(os.environ, **(env or {})), start_new_session=True)
+            env=environ, start_new_session=True)
         RUNNING.append(self)
         try:
             self.ctx = self._connect()
@@ -271,14 +291,21 @@ class OfficeTest(unittest.TestCase):
         shutil.copy(LIBRARY, self.library)
         self.doc = os.path.join(self.dir, "frames.odt")
 
-    def run_macro(self, script, document=None, port=None, expect_ok=True):
-        script_path = os.path.join(self.dir, "user.script")
-        with open(script_path, "w") as f:
-            f.write(script)
+    def run_macro(self, script, document=None, port=None, expect_ok=True, env=None):
+        """The macro from outside; script None plays no user, env changes its
+        environment (a value None removes the variable)."""
+        args = []
+        if script is not None:
+            args = ["--script", os.path.join(self.dir, "user.script")]
+            with open(args[1], "w") as f:
+                f.write(script)
+        environ = dict(os.environ)
+        for name, value in (env or {}).items():
+            environ.pop(name, None) if value is None else environ.__setitem__(name, value)
         p = subprocess.run(
             [PYTHON, MACRO, "--connect", "127.0.0.1:%d" % (port or self.office.port), "--library", self.library,
-             "--script", script_path, "--document", document or self.doc],
-            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=MACRO_SECONDS)
+             *args, "--document", document or self.doc],
+            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=MACRO_SECONDS, env=environ)
         if expect_ok:
             self.assertEqual(p.returncode, 0, "macro failed:\n" + p.stdout + p.stderr)
         return p
@@ -296,7 +323,7 @@ class OfficeTest(unittest.TestCase):
 
 
 def visited(stdout):
-    return re.findall(r'^frame \d+ of \d+: "([^"]+)"$', stdout, re.M)
+    return re.findall(r'^frame \d+ of \d+: "([^"]+)"(?:;.*)?$', stdout, re.M)
 
 
 class ScriptedUser(OfficeTest):
@@ -410,13 +437,32 @@ click BtnExit
         self.assertFalse(view.ShowNonprintingCharacters)
 
 
+# Frames with settings that the dialog cannot show: Odd has several, By
+# character is anchored to a character.
+UNSHOWN = [
+    ("Odd", 3, {"WidthType": FIX, "Width": 3000, "RelativeWidth": 50, "SizeType": FIX, "Height": 2000,
+                "TextWrap": enum("WrapTextMode", "THROUGH"), "HoriOrient": H["LEFT"],
+                "HoriOrientRelation": R["PRINT_AREA"], "LeftMargin": 100, "RightMargin": 300,
+                "VertOrient": V["TOP"], "VertOrientRelation": R["PAGE_PRINT_AREA"]}),
+    ("By character", 5, {"AnchorType": enum("TextContentAnchorType", "AT_CHARACTER"),
+                         "TextWrap": enum("WrapTextMode", "PARALLEL"), "WidthType": FIX, "Width": 3000,
+                         "HoriOrientRelation": R["FRAME"], "VertOrientRelation": R["FRAME"]}),
+]
+ODD_WORDS = ("its width is 50% of the paragraph area", "text runs through it (wrap Through)",
+             "its horizontal position is measured from the paragraph text area",
+             "its left and right spacing differ (0.1 cm, 0.3 cm)")
+BY_CHARACTER_WORDS = "it is anchored to a character (kept while Move with text stays checked)"
+
+
+def title_line(output, name):
+    """The first title line of the frame of that name."""
+    found = re.search(r'^frame \d+ of \d+: "%s".*$' % re.escape(name), output, re.M)
+    return found.group(0) if found else ""
+
+
 class SettingsTheDialogCannotShow(OfficeTest):
     def test_shown_reported_and_kept(self):
-        self.office.new_document(self.doc, [
-            ("Odd", 3, {"WidthType": FIX, "Width": 3000, "RelativeWidth": 50, "SizeType": FIX, "Height": 2000,
-                        "TextWrap": enum("WrapTextMode", "THROUGH"), "HoriOrient": H["LEFT"],
-                        "HoriOrientRelation": R["PRINT_AREA"], "LeftMargin": 100, "RightMargin": 300,
-                        "VertOrient": V["TOP"], "VertOrientRelation": R["PAGE_PRINT_AREA"]})])
+        self.office.new_document(self.doc, UNSHOWN)
         before = self.office.frames(self.doc)
         p = self.run_macro("""
 expect WidthDDB.text "Exactly"
@@ -433,14 +479,28 @@ pick HorzRelDDB "Page"
 tab TabSet1 " Height "
 pick HeightDDB "At Least"
 click BtnApply
+click BtnNext
+# Anchored to a character: shown as moving with the text, and kept so.
+tab TabSet1 "  Vert  "
+expect VertMoveCB.checked true
+click TextWrapCB
+click BtnApply
 click BtnExit
 """)
-        told = p.stderr
-        for words in ("50% of the paragraph area", "wrap Through", "measured from the paragraph text area",
-                      "left and right spacing differ (0.1 cm, 0.3 cm)"):
-            self.assertIn(words, told)
-        self.assertIn('Frame "Odd": the wrap, width and horizontal reference are left as they are', told)
+        # Named in the title line, every time the frame is shown, and to the
+        # user before the dialog opens.
+        odd = title_line(p.stdout, "Odd")
+        self.assertTrue(odd.startswith('frame 1 of 2: "Odd"; not in the dialog, kept: '), odd)
+        for words in ODD_WORDS:
+            self.assertIn(words, odd)
+            self.assertIn(words, p.stderr)
+        self.assertEqual(len(re.findall(r'^frame 1 of 2: "Odd"; not in the dialog', p.stdout, re.M)), 2)
+        self.assertEqual(title_line(p.stdout, "By character"),
+                         'frame 2 of 2: "By character"; not in the dialog, kept: ' + BY_CHARACTER_WORDS)
+        self.assertIn('Frame "By character": %s. The dialog cannot show this' % BY_CHARACTER_WORDS, p.stderr)
+        self.assertIn('Frame "Odd": the wrap, width and horizontal reference are left as they are', p.stderr)
         before["Odd"]["SizeType"] = MIN
+        before["By character"]["TextWrap"] = "NONE"
         self.assertFramesEqual(self.office.frames(self.doc), before)
 
 
@@ -454,22 +514,40 @@ class NothingToDo(OfficeTest):
         self.assertEqual((now.st_size, now.st_mtime_ns), stat)
 
     def test_failures(self):
+        script = 'expect WidthDDB.text "Exactly"\nclick BtnApply\nclick BtnExit\n'
+        no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None}
+        # A display that nothing serves: the library can show no dialog there.
+        dead_display = {"DISPLAY": ":65535", "WAYLAND_DISPLAY": None}
         cases = [
-            ("no frames", [], None, "The document has no text frames; nothing was changed."),
-            ("office unreachable", THREE, free_port(), "Cannot reach LibreOffice at 127.0.0.1:"),
-            ("script fails", THREE, None, 'user.script:1: expected WidthDDB.text "Exactly", shown "Auto"'),
+            ("no frames", [], None, script, None, "The document has no text frames; nothing was changed."),
+            ("office unreachable", THREE, free_port(), script, None, "Cannot reach LibreOffice at 127.0.0.1:"),
+            ("script fails", THREE, None, script, None,
+             'user.script:1: expected WidthDDB.text "Exactly", shown "Auto"'),
+            ("no display", THREE, None, None, no_display,
+             "There is no display to show the Zemtar dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set), so "
+             "nothing was changed. To play the user with an automation script instead, name one with --script"),
+            ("no dialog on the display", THREE, None, None, dead_display,
+             "The Zemtar dialog could not be shown here, so nothing was changed. To play the user with an "
+             "automation script instead, name one with --script"),
         ]
-        for what, frames, port, message in cases:
+        for what, frames, port, script, env, message in cases:
             with self.subTest(what):
                 self.office.new_document(self.doc, frames)
                 stat = os.stat(self.doc)
                 stat = (stat.st_size, stat.st_mtime_ns)
                 started = time.monotonic()
-                p = self.run_macro('expect WidthDDB.text "Exactly"\nclick BtnApply\nclick BtnExit\n',
-                                   port=port, expect_ok=False)
+                p = self.run_macro(script, port=port, expect_ok=False, env=env)
                 self.assertUntouched(p, message, stat)
                 self.assertLess(time.monotonic() - started, 30)
                 self.assertFalse(os.path.exists(os.path.join(self.dir, "lib", "ZEMTAR.INI")))
+
+
+IN_OFFICE_MACRO = "vnd.sun.star.script:zemtar_frames.py$zemtar_frames?language=Python&location=user"
+
+
+def frames_of(doc):
+    """Every frame's mapped properties, as the open document has them now."""
+    return {n: snapshot(doc.TextFrames.getByName(n)) for n in doc.TextFrames.getElementNames()}
 
 
 class InTheOffice(OfficeTest):
@@ -485,23 +563,325 @@ class InTheOffice(OfficeTest):
         super().tearDownClass()
         shutil.rmtree(os.path.dirname(cls.script), ignore_errors=True)
 
-    def test_runs_on_the_selected_frame_twice(self):
-        self.office.new_document(self.doc, THREE)
+    def open_shown(self, frames, selected):
+        self.office.new_document(self.doc, frames)
         # Shown, so that it is the office's current document, as the one a user works in.
         doc = self.office.open(self.doc, hidden=False)
         self.addCleanup(doc.close, True)
-        doc.getCurrentController().select(doc.TextFrames.getByName("Note"))
-        macro = doc.getScriptProvider().getScript(
-            "vnd.sun.star.script:zemtar_frames.py$zemtar_frames?language=Python&location=user")
+        doc.getCurrentController().select(doc.TextFrames.getByName(selected))
+        return doc, doc.getScriptProvider().getScript(IN_OFFICE_MACRO)
+
+    def invoke(self, macro, script):
+        """Runs the macro as a caller over UNO does; the office's output of that run."""
+        with open(self.script, "w") as f:
+            f.write(script)
+        mark = len(self.office.output())
+        macro.invoke((), (), ())
+        return self.office.output()[mark:]
+
+    def test_runs_on_the_selected_frame_twice(self):
+        doc, macro = self.open_shown(THREE, "Note")
         # The second run loads the library again into the same office.
         for wrap in ("NONE", "PARALLEL"):
-            with open(self.script, "w") as f:
-                f.write("click TextWrapCB\nclick BtnApply\nclick BtnExit\n")
-            macro.invoke((), (), ())
+            out = self.invoke(macro, "click TextWrapCB\nclick BtnApply\nclick BtnExit\n")
             self.assertEqual(doc.TextFrames.getByName("Note").TextWrap.value, wrap)
+            self.assertEqual(visited(out), ["Note", "Note"])
+            # A caller over UNO runs on a thread of the office's bridge; the
+            # dialog is shown from the office's main thread.
+            self.assertIn("called on another thread; runs on the office's main thread", out)
         self.assertTrue(doc.isModified())
-        self.assertEqual(visited(self.office.output()), ["Note", "Note"] * 2)
         self.assertEqual(doc.TextFrames.getByName("Picture").TextWrap.value, "PARALLEL")
+        # The undo steps live in the office: each run's Apply is one.
+        um = doc.getUndoManager()
+        self.assertEqual(um.getAllUndoActionTitles(), ('Zemtar: frame "Note"',) * 2)
+        um.undo()
+        self.assertEqual(doc.TextFrames.getByName("Note").TextWrap.value, "NONE")
+
+    def test_unshown_named_before_the_dialog(self):
+        doc, macro = self.open_shown(UNSHOWN, "Odd")
+        out = self.invoke(macro, "click BtnNext\nclick BtnExit\n")
+        odd, by_character = title_line(out, "Odd"), title_line(out, "By character")
+        told = out.index('zemtar_frames: Frame "Odd": ')
+        self.assertLess(out.index(odd), told)
+        self.assertLess(told, out.index("ODZEMTARDLG(0) -> 102"))
+        self.assertLess(out.index("ODZEMTARDLG(0) -> 102"), out.index(by_character))
+        self.assertLess(out.index('zemtar_frames: Frame "By character": ' + BY_CHARACTER_WORDS),
+                        out.index("ODZEMTARDLG(0) -> 2"))
+        self.assertFalse(doc.isModified())
+
+
+class NoDisplayInTheOffice(OfficeTest):
+    """Inside an office with no display, and no script to play the user."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.office = Office(cls.unit, user_scripts=True, unset=("DISPLAY", "WAYLAND_DISPLAY", "ZEMTAR_SCRIPT"))
+
+    def test_says_why_and_changes_nothing(self):
+        self.office.new_document(self.doc, THREE)
+        doc = self.office.open(self.doc, hidden=False)
+        self.addCleanup(doc.close, True)
+        before = frames_of(doc)
+        doc.getScriptProvider().getScript(IN_OFFICE_MACRO).invoke((), (), ())
+        out = self.office.output()
+        self.assertIn("zemtar_frames: There is no display to show the Zemtar dialog on (neither DISPLAY nor "
+                      "WAYLAND_DISPLAY is set), so nothing was changed. To play the user with an automation "
+                      "script instead, start the office with ZEMTAR_SCRIPT naming it", out)
+        self.assertNotIn("ODZEMTARDLG", out)
+        self.assertFalse(doc.isModified())
+        self.assertFramesEqual(frames_of(doc), before)
+        self.assertEqual(doc.getUndoManager().getAllUndoActionTitles(), ())
+
+
+class Undo(OfficeTest):
+    """Each Apply that writes, and each removal, is one step of the office's
+    Undo list, named after the frame; the macro runs from outside, on a
+    document open in the office, and has ended before Undo is asked for."""
+
+    def run_on_open(self, script):
+        self.office.new_document(self.doc, THREE)
+        doc = self.office.open(self.doc)
+        self.addCleanup(doc.close, True)
+        before = frames_of(doc)
+        self.run_macro(script)
+        return doc, doc.getUndoManager(), before, frames_of(doc)
+
+    def test_one_undo_takes_back_one_apply(self):
+        doc, um, before, applied = self.run_on_open("""
+# Caption, anchored to the page: At Least, and moved with the paragraph.
+tab TabSet1 " Height "
+pick HeightDDB "At Least"
+tab TabSet1 "  Vert  "
+pick VertRelDDB "Paragraph"
+expect VertMoveCB.checked true
+click BtnApply
+click BtnNext
+# Picture: no wrap, wider, centred, its anchor not locked, and on the page.
+click TextWrapCB
+tab TabSet1 " Width "
+click WidthBtn
+spin NumSB3 up
+click NumSetBtn
+tab TabSet1 "  Horz  "
+pick HorzPosDDB "Center"
+tab TabSet1 "  Vert  "
+click VertAnchorCB
+click VertMoveCB
+click BtnApply
+# An Apply that changes nothing is no step.
+click BtnApply
+click BtnExit
+""")
+        for name, keys in (("Caption", ("SizeType", "AnchorType", "VertOrientRelation")),
+                           ("Picture", ("TextWrap", "Width", "HoriOrient", "PageToggle", "lock", "AnchorType"))):
+            for key in keys:
+                self.assertNotEqual(applied[name].get(key), before[name].get(key), "%s: %s" % (name, key))
+        self.assertEqual(um.getAllUndoActionTitles(), ('Zemtar: frame "Picture"', 'Zemtar: frame "Caption"'))
+        um.undo()
+        self.assertFramesEqual(frames_of(doc), dict(before, Caption=applied["Caption"]))
+        self.assertEqual(um.getAllRedoActionTitles(), ('Zemtar: frame "Picture"',))
+        um.redo()
+        self.assertFramesEqual(frames_of(doc), applied)
+        um.undo()
+        um.undo()
+        self.assertFramesEqual(frames_of(doc), before)
+
+    def test_removal_is_one_step(self):
+        doc, um, before, after = self.run_on_open("""
+click BtnNext
+click TextWrapCB
+click BtnApply
+click BtnRemove
+click MessageDlg.Yes
+click BtnExit
+""")
+        self.assertNotIn("Picture", after)
+        self.assertEqual(um.getAllUndoActionTitles(),
+                         ('Zemtar: remove frame "Picture"', 'Zemtar: frame "Picture"'))
+        um.undo()
+        applied = dict(before["Picture"], TextWrap="NONE")
+        self.assertFramesEqual(frames_of(doc), dict(before, Picture=applied))
+        # The frame that came back is a new object; its Apply's step finds it.
+        um.undo()
+        self.assertFramesEqual(frames_of(doc), before)
+        um.redo()
+        um.redo()
+        self.assertFramesEqual(frames_of(doc), after)
+
+
+_MACRO_MODULE = []
+
+
+def macro_module():
+    """The macro, imported into this process."""
+    if not _MACRO_MODULE:
+        spec = importlib.util.spec_from_file_location("zemtar_frames_here", MACRO)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        _MACRO_MODULE.append(module)
+    return _MACRO_MODULE[0]
+
+
+class WhileTheDialogWaits(OfficeTest):
+    """The office runs other callers while the dialog waits; the macro reads
+    the document again after the showing. Here another caller changes the
+    document inside the first showing, after the user's command."""
+
+    def session(self, doc, script, during):
+        zf = macro_module()
+
+        class Interrupted(zf.ZemtarLibrary):
+            def __init__(self, path):
+                super().__init__(path)
+                showing, calls = self.ODZEMTARDLG, []
+
+                def dlg(keep):
+                    result = showing(keep)
+                    if not calls:
+                        calls.append(keep)
+                        during(doc)
+                    return result
+                self.ODZEMTARDLG = dlg
+
+        said, logged = [], []
+        with mock.patch.object(zf, "ZemtarLibrary", Interrupted):
+            outcome = zf.edit_frames(doc, self.library, script, "user.script", say=said.append, log=logged.append,
+                                     undo=zf.UndoSteps(self.office.ctx))
+        return outcome, "\n".join(said), logged
+
+    def test_changes_by_another_caller(self):
+        def remove(doc):
+            doc.TextFrames.getByName("Picture").dispose()
+
+        def wrap_through(doc):
+            doc.TextFrames.getByName("Picture").TextWrap = enum("WrapTextMode", "THROUGH")
+
+        # (what, during the showing, script, the outcome's message, what the user is told, Picture afterwards)
+        cases = [
+            ("frame removed", remove, 'click TextWrapCB\nclick BtnApply\nexpect WidthLabel.caption "= 4.45"\n'
+             'click BtnExit\n', "", 'Frame "Picture" went while the dialog was open; nothing was applied to it.',
+             None),
+            ("frame changed", wrap_through, 'click TextWrapCB\ntab TabSet1 "  Horz  "\npick HorzPosDDB "Center"\n'
+             'click BtnApply\nclick BtnExit\n', "", 'Frame "Picture": the wrap is left as it is',
+             {"TextWrap": "THROUGH", "HoriOrient": H["CENTER"], "PageToggle": False}),
+            ("document closed", lambda doc: doc.close(True), "click TextWrapCB\nclick BtnApply\nclick BtnExit\n",
+             "The document was closed while Zemtar worked on it; nothing more was changed.",
+             "The document was closed", ()),
+        ]
+        for what, during, script, message, told, picture in cases:
+            with self.subTest(what):
+                self.office.new_document(self.doc, THREE)
+                doc = self.office.open(self.doc)
+                doc.getCurrentController().select(doc.TextFrames.getByName("Picture"))
+                before = frames_of(doc)
+                outcome, said, _ = self.session(doc, script, during)
+                self.assertEqual(outcome.message, message)
+                self.assertIn(told, said)
+                if picture == ():
+                    continue  # closed
+                expected = dict(before)
+                if picture is None:
+                    del expected["Picture"]
+                else:
+                    expected["Picture"] = dict(before["Picture"], **picture)
+                self.assertFramesEqual(frames_of(doc), expected)
+                doc.close(True)
+
+
+EXTENSION_ID = "org.zemtar.frames"
+UNOPKG_SECONDS = 120
+
+
+def unopkg(profile, *args):
+    """unopkg on a test profile, as the profile's user would run it. It
+    refuses root without --shared, which would install for the whole
+    machine, so root runs it as nobody, who gets the profile's folder."""
+    kwargs = {}
+    if os.geteuid() == 0:
+        nobody = pwd.getpwnam("nobody")
+        top = os.path.dirname(profile)
+        for root, dirs, files in os.walk(top):
+            for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.lchown(name, nobody.pw_uid, nobody.pw_gid)
+        kwargs = dict(user=nobody.pw_uid, group=nobody.pw_gid, extra_groups=[])
+    return subprocess.run(["unopkg", *args, "-env:UserInstallation=" + uno.systemPathToFileUrl(profile)],
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=UNOPKG_SECONDS,
+                          env=dict(os.environ, HOME=os.path.dirname(profile)), **kwargs)
+
+
+def menu_entries(office):
+    """(merge point, command URL) of each menu entry that the extension adds."""
+    provider = office.ctx.ServiceManager.createInstanceWithContext(
+        "com.sun.star.configuration.ConfigurationProvider", office.ctx)
+    merging = provider.createInstanceWithArguments(
+        "com.sun.star.configuration.ConfigurationAccess",
+        (prop("nodepath", "/org.openoffice.Office.Addons/AddonUI/OfficeMenuBarMerging"),))
+    if not merging.hasByName(EXTENSION_ID):
+        return []
+    entries = []
+    for part in (merging.getByName(EXTENSION_ID).getByName(n) for n in
+                 merging.getByName(EXTENSION_ID).getElementNames()):
+        items = part.getByName("MenuItems")
+        entries += [(part.getByName("MergePoint"), items.getByName(n).getByName("URL"))
+                    for n in items.getElementNames()]
+    return entries
+
+
+class Extension(unittest.TestCase):
+    """zemtar.oxt as a user installs it: unopkg add into a fresh profile, the
+    macro run through its menu entry's command, unopkg remove."""
+
+    def setUp(self):
+        if not os.path.isfile(EXTENSION):
+            self.fail("no extension package at %s; build it first" % EXTENSION)
+        self.dir = tempfile.mkdtemp(prefix="zemtar-oxt-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.profile = os.path.join(self.dir, "profile")
+        make_profile(self.profile, "cm")
+        self.oxt = os.path.join(self.dir, "zemtar.oxt")
+        shutil.copy(EXTENSION, self.oxt)
+        self.script = os.path.join(self.dir, "user.script")
+        self.doc = os.path.join(self.dir, "frames.odt")
+
+    def test_installed_run_from_its_menu_entry_and_removed(self):
+        added = unopkg(self.profile, "add", self.oxt)
+        self.assertEqual(added.returncode, 0, added.stdout + added.stderr)
+        self.assertIn("Identifier: " + EXTENSION_ID, unopkg(self.profile, "list").stdout)
+        with open(self.script, "w") as f:
+            f.write("click TextWrapCB\nclick BtnApply\nclick BtnExit\n")
+        office = Office(env={"ZEMTAR_SCRIPT": self.script}, unset=("ZEMTAR_LIBRARY",), profile=self.profile)
+        try:
+            [(merge_point, url)] = menu_entries(office)
+            self.assertTrue(merge_point.startswith(".uno:FormatMenu\\"), merge_point)
+            self.assertTrue(url.startswith("vnd.sun.star.script:"), url)
+            office.new_document(self.doc, THREE)
+            doc = office.open(self.doc, hidden=False)
+            doc.getCurrentController().select(doc.TextFrames.getByName("Note"))
+            helper = office.ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.DispatchHelper",
+                                                                         office.ctx)
+            helper.executeDispatch(doc.getCurrentController().getFrame(), url, "", 0, ())
+            self.assertEqual(visited(office.output()), ["Note", "Note"])
+            self.assertEqual(doc.TextFrames.getByName("Note").TextWrap.value, "NONE")
+            self.assertEqual(doc.getUndoManager().getAllUndoActionTitles(), ('Zemtar: frame "Note"',))
+            doc.close(True)
+        finally:
+            office.stop()
+        # The library that ran is the package's: its settings file and its
+        # help are beside it, in the profile's copy of the package.
+        [lib] = glob.glob(os.path.join(self.profile, "user", "uno_packages", "cache", "uno_packages", "*",
+                                       "zemtar.oxt", "lib"))
+        self.assertTrue(os.path.isfile(os.path.join(lib, "ZEMTAR.INI")))
+        if os.path.isdir(os.path.join(os.path.dirname(LIBRARY), "help")):
+            self.assertTrue(os.path.isfile(os.path.join(lib, "help", "pages.txt")))
+
+        removed = unopkg(self.profile, "remove", EXTENSION_ID)
+        self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+        self.assertNotIn(EXTENSION_ID, unopkg(self.profile, "list").stdout)
+        office = Office(profile=self.profile)
+        try:
+            self.assertEqual(menu_entries(office), [])
+        finally:
+            office.stop()
 
 
 def round_trip_case(unit):
@@ -566,12 +946,14 @@ class Result(unittest.TextTestResult):
 
 
 def main():
-    global LIBRARY
+    global LIBRARY, EXTENSION
     parser = argparse.ArgumentParser(description="Words after the options pick the tests whose names hold them.")
     parser.add_argument("--library", required=True)
+    parser.add_argument("--extension", help="zemtar.oxt (default: the one beside the library's lib/ folder)")
     parser.add_argument("--budget", type=int, default=900, help="seconds before the whole run is stopped")
     args, rest = parser.parse_known_args()
     LIBRARY = os.path.abspath(args.library)
+    EXTENSION = os.path.abspath(args.extension or os.path.join(os.path.dirname(LIBRARY), "..", "zemtar.oxt"))
 
     def stop(signum, _frame):
         raise KeyboardInterrupt("stopped by signal %d" % signum)

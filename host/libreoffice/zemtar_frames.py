@@ -1,11 +1,13 @@
 # zemtar_frames: edits the text frames of a LibreOffice Writer document with
 # the ZEMTAR frame dialog, walking them as a word processor's macro does.
 #
-# In the office: put this file in the user's Python macro folder with
-# ZEMTAR.so (ZEMTAR.DLL on Windows) beside it, open a document and run
-# Tools > Macros > Run Macro > My Macros > zemtar_frames > zemtar_frames.
-# ZEMTAR_LIBRARY names another library file; ZEMTAR_SCRIPT names an automation
-# script that plays the user (see docs/automation.md).
+# In the office: install the extension zemtar.oxt that the build makes
+# (unopkg add zemtar.oxt; Format > Frame and Object > Zemtar Frame Dialog), or
+# put this file in the user's Python macro folder with ZEMTAR.so (ZEMTAR.DLL
+# on Windows) and its help beside it, open a document and run Tools > Macros >
+# Run Macro > My Macros > zemtar_frames > zemtar_frames. ZEMTAR_LIBRARY names
+# another library file; ZEMTAR_SCRIPT names an automation script that plays
+# the user (see docs/automation.md).
 #
 # From outside, over a UNO connection (soffice --accept="socket,host=...;urp;"):
 #   /usr/bin/python3 zemtar_frames.py [--connect HOST:PORT] [--library FILE]
@@ -35,24 +37,37 @@
 # A text that comes back as it went in is not written: the frame keeps its own
 # value, since the office rounds to twips and the dialog to two decimals. A
 # size that leaves Auto is written as the dialog shows it. A setting that the
-# last column names is shown as said there, reported once per frame, and
-# never written, whatever the dialog hands back for it.
+# last column names is shown as said there, named in the frame's title line
+# every time the frame is shown and to the user once per frame before the
+# dialog opens, and never written, whatever the dialog hands back for it. A
+# frame anchored to a character is named too: it keeps that anchor while Move
+# with text stays checked.
 #
 # Results of the dialog: 1 applies and shows the same frame again (with the
 # dialog as it was left), 2 ends, 3 removes the frame (the user has
 # confirmed), 101 and 102 select the previous and the next frame in document
 # order: by the page of the anchor, frames anchored to a page before those
-# anchored in its text, then by the anchor's place in the text.
+# anchored in its text, then by the anchor's place in the text. Each Apply
+# that writes and each removal is one step of the office's Undo list, named
+# after the frame. The office may run other callers while the dialog waits:
+# the frame is looked up again after each showing, and one that went is not
+# written.
 
 import argparse
 import ctypes
 import os
 import re
 import sys
+import threading
 from decimal import ROUND_HALF_UP, Decimal
 from functools import cmp_to_key
 
 import uno
+import unohelper
+from com.sun.star.awt import XCallback
+from com.sun.star.document import UndoFailedException, XUndoAction
+from com.sun.star.lang import DisposedException
+from com.sun.star.uno import RuntimeException
 
 UNIT_INCH, UNIT_CM, UNIT_POINT, UNIT_PICA = 0, 1, 2, 3
 HMM_PER_UNIT = {UNIT_INCH: 2540.0, UNIT_CM: 1000.0, UNIT_POINT: 2540.0 / 72.0, UNIT_PICA: 2540.0 / 6.0}
@@ -217,9 +232,20 @@ class ZemtarLibrary:
 
 
 def default_library():
+    """ZEMTAR_LIBRARY, else the library beside this file, else the one in the
+    lib/ folder beside this file's folder (the extension's layout)."""
     name = "ZEMTAR.DLL" if os.name == "nt" else "ZEMTAR.so"
     here = os.path.dirname(os.path.abspath(default_library.__code__.co_filename))
-    return os.environ.get("ZEMTAR_LIBRARY") or os.path.join(here, name)
+    if os.environ.get("ZEMTAR_LIBRARY"):
+        return os.environ["ZEMTAR_LIBRARY"]
+    beside = os.path.join(here, name)
+    packaged = os.path.join(os.path.dirname(here), "lib", name)
+    return packaged if not os.path.exists(beside) and os.path.exists(packaged) else beside
+
+
+def has_display():
+    """Whether a dialog has anything to be shown on."""
+    return os.name == "nt" or bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
 
 
 # ---------------------------------------------------------------- frames
@@ -229,6 +255,11 @@ class Shown:
 
     def __init__(self):
         self.alone = {}  # field -> why it is left as it is
+        self.kept = {}  # field -> a setting the dialog cannot show, kept while the user leaves the field
+
+    def unshown(self):
+        """What the dialog cannot show, in words; empty when it shows all."""
+        return list(self.alone.values()) + list(self.kept.values())
 
 
 def _anchor(frame):
@@ -317,6 +348,8 @@ def read_frame(frame, unit):
     s.move = 1 if anchor in ("AT_PARAGRAPH", "AT_CHARACTER", "AS_CHARACTER") else 0
     if _anchor_words(frame):
         s.alone["move"] = "it is %s" % _anchor_words(frame)
+    elif anchor == "AT_CHARACTER":
+        s.kept["move"] = "it is anchored to a character (kept while Move with text stays checked)"
 
     uda = frame.UserDefinedAttributes
     s.lock = 1 if uda.hasByName(LOCK_NAME) and uda.getByName(LOCK_NAME).Value == "true" else 0
@@ -328,15 +361,41 @@ FIELD_WORDS = {"wrap": "wrap", "width": "width", "height": "height", "horz_pos":
                "vert_rel": "vertical reference", "vert_gap": "vertical gap", "move": "anchor"}
 
 
-class _Writes:
-    """The frame's property changes, counted so that the document can be marked changed."""
+# What an Apply may write besides the anchor, in the order in which its undo
+# step puts the values back: a position before the orientation it belongs to.
+WRITTEN = ("TextWrap", "WidthType", "Width", "SizeType", "Height", "HoriOrientRelation", "HoriOrientPosition",
+           "HoriOrient", "PageToggle", "LeftMargin", "RightMargin", "VertOrientRelation", "VertOrientPosition",
+           "VertOrient", "TopMargin", "BottomMargin", "UserDefinedAttributes")
 
-    def __init__(self, frame):
-        self.frame, self.count = frame, 0
+
+class _Writes:
+    """The frame's property changes, counted so that the document can be
+    marked changed, and handed to step(restore, replay) as an undo step.
+
+    A new anchor is written first, and the office keeps a step of its own for
+    it, which knows the anchor's place in the text and puts back what the
+    office moved with it. The macro's step holds the rest: undo puts back what
+    it wrote before the office's step is undone, and redo writes it again
+    after the anchor."""
+
+    def __init__(self, frame, step):
+        self.frame, self.count, self.step = frame, 0, step
+        self.before, self.writes = {}, []
 
     def put(self, name, value):
+        if name not in self.before:
+            self.before[name] = self.frame.getPropertyValue(name)
         self.frame.setPropertyValue(name, value)
+        self.writes.append((name, value))
         self.count += 1
+
+    def put_anchor(self, value):  # before any put()
+        self.frame.setPropertyValue("AnchorType", value)
+        self.count += 1
+
+    def finish(self):
+        if self.writes:
+            self.step([(n, self.before[n]) for n in WRITTEN if n in self.before], self.writes)
 
 
 def _orient(w, side, shown, base, out, anchor_changed, unit, raw):
@@ -375,13 +434,14 @@ def _orient(w, side, shown, base, out, anchor_changed, unit, raw):
             w.put("PageToggle", False)
 
 
-def apply_frame(frame, shown, base, out, unit):
+def apply_frame(frame, shown, base, out, unit, step=lambda restore, replay: None):
     """Writes what the user changed. Returns the number of properties written
-    and the settings left alone that the user changed."""
+    and the settings left alone that the user changed; step(restore, replay)
+    gets the undo steps, as (property, value) lists."""
     changed = lambda f: not _same(f, base[f], out[f])
     raw = {p: frame.getPropertyValue(p) for p in ("HoriOrient", "HoriOrientPosition", "HoriOrientRelation",
                                                   "VertOrient", "VertOrientPosition", "VertOrientRelation")}
-    w = _Writes(frame)
+    w = _Writes(frame, step)
     refused = []
 
     def alone(field, *fields):
@@ -395,7 +455,7 @@ def apply_frame(frame, shown, base, out, unit):
     if not alone("move") and changed("move"):
         anchor = "AT_PARAGRAPH" if int(out["move"]) else "AT_PAGE"
         if _anchor(frame) != anchor:
-            w.put("AnchorType", _enum("TextContentAnchorType", anchor))
+            w.put_anchor(_enum("TextContentAnchorType", anchor))
             anchor_changed = True
 
     if not alone("wrap") and changed("wrap"):
@@ -438,7 +498,80 @@ def apply_frame(frame, shown, base, out, unit):
         else:
             uda.insertByName(LOCK_NAME, data)
         w.put("UserDefinedAttributes", uda)
+    w.finish()
     return w.count, refused
+
+
+# ---------------------------------------------------------------- undo
+
+UNDO_IMPLEMENTATION = "org.zemtar.frames.FrameUndo"
+
+
+class FrameUndo(unohelper.Base, XUndoAction):
+    """One step of an Apply on the office's Undo list: undo() puts back the
+    values the frame had, redo() writes the Apply's values again. It lives in
+    the office's own process, so that it outlasts a caller from outside, and
+    finds its frame by name: a removal that was taken back brings the frame
+    back as a new object."""
+
+    def __init__(self, _ctx, doc, name, title, restore, replay):
+        self.doc, self.name, self.Title = doc, name, title
+        self.restore = [(p.Name, p.Value) for p in restore]
+        self.replay = [(p.Name, p.Value) for p in replay]
+
+    def _write(self, values):
+        frames = self.doc.TextFrames
+        if not frames.hasByName(self.name):
+            raise UndoFailedException('Frame "%s" is no longer in the document.' % self.name, self, None)
+        frame = frames.getByName(self.name)
+        for name, value in values:
+            frame.setPropertyValue(name, value)
+
+    def undo(self):
+        self._write(self.restore)
+
+    def redo(self):
+        self._write(self.replay)
+
+
+g_ImplementationHelper = unohelper.ImplementationHelper()
+g_ImplementationHelper.addImplementation(FrameUndo, UNDO_IMPLEMENTATION, ())
+
+
+def _property(name, value):
+    p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
+    p.Name, p.Value = name, value
+    return p
+
+
+class UndoSteps:
+    """Makes the undo steps of a session: FrameUndo objects in this process,
+    which must be the office's; a caller from outside hands the office's
+    context, and the office makes them from this file with its Python loader."""
+
+    def __init__(self, office_ctx=None):
+        self.factory, self.ctx, self.error, self.told = None, office_ctx, None, False
+        if office_ctx is None:
+            return
+        try:
+            loader = office_ctx.ServiceManager.createInstanceWithContext("com.sun.star.loader.Python", office_ctx)
+            url = uno.systemPathToFileUrl(os.path.abspath(UndoSteps.__init__.__code__.co_filename))
+            self.factory = loader.activate(UNDO_IMPLEMENTATION, "", url, None)
+            if self.factory is None:
+                raise RuntimeError("no factory")
+        except Exception as e:
+            self.error = getattr(e, "Message", None) or str(e)
+
+    def make(self, doc, name, title, restore, replay):
+        # No frame crosses to the office: the office ended when its own frame
+        # came back to it as an argument here.
+        args = (doc, name, title, tuple(_property(n, v) for n, v in restore),
+                tuple(_property(n, v) for n, v in replay))
+        if self.ctx is None:
+            return FrameUndo(None, *args)
+        if self.factory is None:
+            return None
+        return self.factory.createInstanceWithArgumentsAndContext(args, self.ctx)
 
 
 # ---------------------------------------------------------------- the document
@@ -509,8 +642,37 @@ class Outcome:
         self.ok, self.message, self.changes = ok, message, changes
 
 
-def edit_frames(doc, library=None, script=None, script_name="script", say=print, log=print):
-    """Walks the document's frames with the dialog; say() tells the user, log() keeps a transcript."""
+SCRIPT_HINT = "name one with --script (see docs/automation.md)"
+
+
+def _frame_named(doc, name):
+    """The frame of that name as the document has it now, or None."""
+    frames = doc.TextFrames
+    return frames.getByName(name) if frames.hasByName(name) else None
+
+
+def _closed(doc):
+    try:
+        doc.getArgs()
+        return False
+    except DisposedException:
+        return True
+
+
+def _one_step(um, title, action):
+    """Whatever action() writes is one entry of the office's Undo list."""
+    um.enterUndoContext(title)
+    try:
+        return action()
+    finally:
+        um.leaveUndoContext()
+
+
+def edit_frames(doc, library=None, script=None, script_name="script", say=print, log=print,
+                script_hint=SCRIPT_HINT, undo=None):
+    """Walks the document's frames with the dialog; say() tells the user, log()
+    keeps a transcript, script_hint tells how to name a script that plays the
+    user, undo (UndoSteps) makes the undo steps of each Apply."""
     def fail(text):
         say(text)
         return Outcome(False, text)
@@ -519,12 +681,17 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
         return fail("Zemtar works on a Writer document; this is none.")
     if not doc.TextFrames.getElementNames():
         return fail("The document has no text frames; nothing was changed.")
+    if script is None and not has_display():
+        return fail("There is no display to show the Zemtar dialog on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                    "set), so nothing was changed. To play the user with an automation script instead, %s."
+                    % script_hint)
     unit = document_unit(doc)
     start = current_frame_name(doc)
-    frames = frames_in_order(doc)
-    names = [f.Name for f in frames]
+    names = [f.Name for f in frames_in_order(doc)]
     current = names.index(start) if start in names else 0
     ctl = doc.getCurrentController()
+    um = doc.getUndoManager()
+    undo = undo or UndoSteps()
 
     try:
         lib = ZemtarLibrary(library or default_library())
@@ -540,17 +707,25 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
     told, keep, changes = set(), 0, 0
     try:
         lib.WDAUTOOPEN(0)
-        while frames:
-            frame = frames[current]
+        while names:
+            name = names[current]
+            frame = _frame_named(doc, name)
+            if frame is None:
+                log('frame "%s" is gone' % name)
+                del names[current]
+                current, keep = max(0, min(current, len(names) - 1)), 0
+                continue
             if ctl is not None:
                 ctl.select(frame)
-            log('frame %d of %d: "%s"' % (current + 1, len(frames), frame.Name))
             shown = read_frame(frame, unit)
-            if shown.alone and frame.Name not in told:
-                told.add(frame.Name)
+            unshown = shown.unshown()
+            log('frame %d of %d: "%s"%s' % (current + 1, len(names), name,
+                                           "; not in the dialog, kept: " + "; ".join(unshown) if unshown else ""))
+            if unshown and name not in told:
+                told.add(name)
                 say('Frame "%s": %s. The dialog cannot show %s, so the macro leaves %s as %s.' % (
-                    frame.Name, "; ".join(shown.alone.values()),
-                    *(("this", "it", "it is") if len(shown.alone) == 1 else ("these", "them", "they are"))))
+                    name, "; ".join(unshown),
+                    *(("this", "it", "it is") if len(unshown) == 1 else ("these", "them", "they are"))))
             lib.params_in(unit, shown)
             base = lib.params_out()
             result = lib.ODZEMTARDLG(keep)
@@ -558,49 +733,86 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
             log("ODZEMTARDLG(%d) -> %d" % (keep, result))
             _follow_marks(ctl, out["marks"] != "0", log)
             keep = 0
+            if result == RESULT_EXIT:
+                log("exit")
+                break
+            if result not in (RESULT_APPLY, RESULT_REMOVE, RESULT_PREV, RESULT_NEXT):
+                if script is None:
+                    outcome = Outcome(False, "The Zemtar dialog could not be shown here, so %s. To play the user "
+                                             "with an automation script instead, %s." % (
+                                                 "nothing more was changed" if changes else "nothing was changed",
+                                                 script_hint))
+                else:
+                    outcome = Outcome(False, "The dialog ended without a command.")
+                break
+            # Other callers may have run while the dialog waited: the frame is
+            # looked up again, and what it holds now is read again.
+            frame = _frame_named(doc, name)
+            if frame is None:
+                if result in (RESULT_APPLY, RESULT_REMOVE):
+                    say('Frame "%s" went while the dialog was open; nothing was %s.' % (
+                        name, "applied to it" if result == RESULT_APPLY else "removed"))
+                else:
+                    log('frame "%s" went while the dialog was open' % name)
+                del names[current]
+                if result == RESULT_PREV:
+                    current -= 1
+                current = max(0, min(current, len(names) - 1))
+                continue
             if result == RESULT_APPLY:
-                written, refused = apply_frame(frame, shown, base, out, unit)
+                now = read_frame(frame, unit)
+                for field, why in shown.alone.items():
+                    now.alone.setdefault(field, why)
+                if undo.error and not undo.told:
+                    undo.told = True
+                    say("The office could not keep the macro's undo steps (%s): Undo takes back only what the "
+                        "office records itself, a new anchor." % undo.error)
+
+                def step(restore, replay, name=name):
+                    action = undo.make(doc, name, 'Zemtar: frame "%s"' % name, restore, replay)
+                    if action is not None:
+                        um.addUndoAction(action)
+
+                written, refused = _one_step(um, 'Zemtar: frame "%s"' % name,
+                                             lambda: apply_frame(frame, now, base, out, unit, step))
                 changes += written
                 log("applied to frame %d" % (current + 1))
                 if refused:
                     say('Frame "%s": the %s %s left as %s: the dialog cannot show %s.' % (
-                        frame.Name, _listing([FIELD_WORDS[f] for f in refused]),
+                        name, _listing([FIELD_WORDS[f] for f in refused]),
                         *(("is", "it is", "it") if len(refused) == 1 else ("are", "they are", "them"))))
                 keep = 1
-            elif result == RESULT_EXIT:
-                log("exit")
-                break
             elif result == RESULT_REMOVE:
-                log('removed frame %d: "%s"' % (current + 1, frame.Name))
-                frame.dispose()
+                log('removed frame %d: "%s"' % (current + 1, name))
+                _one_step(um, 'Zemtar: remove frame "%s"' % name, frame.dispose)
                 changes += 1
-                del frames[current]
-                current = min(current, len(frames) - 1)
+                del names[current]
+                current = min(current, len(names) - 1)
             elif result == RESULT_PREV:
                 if current > 0:
                     current -= 1
                 else:
                     log("no previous frame")
-            elif result == RESULT_NEXT:
-                if current + 1 < len(frames):
-                    current += 1
-                else:
-                    log("no next frame")
+            elif current + 1 < len(names):
+                current += 1
             else:
-                outcome = Outcome(False, "The dialog ended without a command.")
-                break
-        if not frames:
+                log("no next frame")
+        if not names:
             log("no frames left")
         if script is not None and lib.zemtar_automation_finish() != 0:
             outcome = Outcome(False, lib.error())
         elif script is not None and lib.error():
             outcome = Outcome(False, lib.error())
+    except RuntimeException:
+        if not _closed(doc):
+            raise
+        outcome = Outcome(False, "The document was closed while Zemtar worked on it; nothing more was changed.")
     finally:
         lib.WDAUTOREMOVE()
         lib.zemtar_dispatch_messages()
         lib.unload()
         # The office does not count property changes through its API as edits.
-        if changes:
+        if changes and not _closed(doc):
             doc.setModified(True)
     outcome.changes = changes
     if not outcome.ok:
@@ -630,35 +842,110 @@ def _message_box(doc, text):
             window, uno.Enum("com.sun.star.awt.MessageBoxType", "INFOBOX"), 1, "Zemtar", text)
         box.execute()
     except Exception:
-        print("Zemtar: " + text, file=sys.stderr)
+        pass  # the text is in the log already
+
+
+OFFICE_SCRIPT_HINT = "start the office with ZEMTAR_SCRIPT naming it (see docs/automation.md)"
+MAIN_THREAD_SECONDS = 60
+_SESSION = threading.Lock()  # one session at a time in an office
+
+
+class _Callback(unohelper.Base, XCallback):
+    def __init__(self, run):
+        self.run = run
+
+    def notify(self, _data):
+        self.run()
+
+
+def _on_main_thread():
+    """Whether this thread may show the dialog: the office's main thread, on
+    Linux the process's first one. Elsewhere the dialog runs on any thread."""
+    if not sys.platform.startswith("linux"):
+        return True
+    return threading.get_native_id() == os.getpid()
+
+
+def _run_on_main_thread(ctx, run):
+    """Runs run() on the office's main thread and waits for its end; False when
+    the main thread did not take it in time (it is not run then)."""
+    started, done, lock, failure, given_up = threading.Event(), threading.Event(), threading.Lock(), [], []
+
+    def call():
+        with lock:
+            if given_up:
+                return
+            started.set()
+        try:
+            run()
+        except BaseException as e:
+            failure.append(e)
+        finally:
+            done.set()
+
+    ctx.ServiceManager.createInstanceWithContext("com.sun.star.awt.AsyncCallback", ctx).addCallback(
+        _Callback(call), None)
+    if not started.wait(MAIN_THREAD_SECONDS):
+        with lock:
+            if not started.is_set():
+                given_up.append(True)
+                return False
+    done.wait()  # as long as the user keeps the dialog open
+    if failure:
+        raise failure[0]
+    return True
+
+
+def _session(doc, log):
+    script, name = None, "script"
+
+    def say(text):
+        log("zemtar_frames: " + text)
+        # A message box waits for a person: none while a script plays the
+        # user, nor where nothing can show it.
+        if script is None and has_display():
+            _message_box(doc, text)
+
+    if not _SESSION.acquire(blocking=False):
+        say("Zemtar is already editing frames; finish that first.")
+        return
+    try:
+        path = os.environ.get("ZEMTAR_SCRIPT")
+        if path:
+            try:
+                with open(path, encoding=ENCODING) as f:
+                    text = f.read()
+            except OSError as e:
+                say("Cannot read the script %s: %s" % (path, e.strerror))
+                return
+            script, name = text, os.path.basename(path)
+        edit_frames(doc, script=script, script_name=name, say=say, log=log, script_hint=OFFICE_SCRIPT_HINT,
+                    undo=UndoSteps())
+    finally:
+        _SESSION.release()
 
 
 def zemtar_frames(*_args):
-    """Tools > Macros entry: the document of the macro's call."""
+    """Tools > Macros entry and the extension's menu command: the document of
+    the macro's call."""
     doc = XSCRIPTCONTEXT.getDocument()  # noqa: F821 (set by the office's script provider)
-    script, name = None, "script"
-    path = os.environ.get("ZEMTAR_SCRIPT")
-    if path:
-        try:
-            with open(path, encoding=ENCODING) as f:
-                script, name = f.read(), os.path.basename(path)
-        except OSError as e:
-            _message_box(doc, "Cannot read the script %s: %s" % (path, e.strerror))
-            return
-    edit_frames(doc, script=script, script_name=name, say=lambda t: _message_box(doc, t),
-                log=lambda t: print(t, file=sys.stderr))
+    ctx = XSCRIPTCONTEXT.getComponentContext()  # noqa: F821
+    log = lambda t: print(t, file=sys.stderr, flush=True)
+    if _on_main_thread():
+        _session(doc, log)
+        return
+    # Called over UNO, on a thread of the office's bridge: a dialog there
+    # would fight the office's own event loop.
+    log("zemtar_frames: called on another thread; runs on the office's main thread")
+    if not _run_on_main_thread(ctx, lambda: _session(doc, log)):
+        log("zemtar_frames: the office's main thread did not take the call within %d s; nothing was changed."
+            % MAIN_THREAD_SECONDS)
 
 
 g_exportedScripts = (zemtar_frames,)
 
 
 # ---------------------------------------------------------------- over a UNO connection
-
-def _property(name, value):
-    p = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
-    p.Name, p.Value = name, value
-    return p
-
 
 def connect(host, port):
     local = uno.getComponentContext()
@@ -700,7 +987,7 @@ def main(argv=None):
         return 1
     try:
         outcome = edit_frames(doc, args.library, script, os.path.basename(args.script or "script"), say=say,
-                              log=lambda t: print(t, flush=True))
+                              log=lambda t: print(t, flush=True), undo=UndoSteps(ctx))
         if opened and doc.isModified():  # the macro marks what it changed
             doc.store()
             print("saved " + args.document)

@@ -18,7 +18,7 @@ namespace {
 
 const std::map<std::string, int, std::less<>> kArity = {
     {"click", 1}, {"key", 1}, {"pick", 2}, {"spin", -2}, {"tab", 2}, {"rest", 1}, {"activate", 1},
-    {"close", 1}, {"move", 3}, {"wait", 1}, {"screen", 2}, {"expect", -2}, {"print", 1},
+    {"close", 1}, {"move", 3}, {"wait", 1}, {"screen", 2}, {"expect", -2}, {"print", 1}, {"check", 1},
 };
 
 using words::IsQuoted;
@@ -136,6 +136,7 @@ bool TScript::Load(std::string_view text, std::string name, bool applySetup)
     lines_.clear();
     next_ = 0;
     failed_ = false;
+    checkShown_ = false;
     error_.clear();
     helpSeen_ = platform::HelpRequests().size();
     messagesSeen_ = ApplicationExists() ? Application().ShownMessages.size() : 0;
@@ -168,7 +169,16 @@ bool TScript::Load(std::string_view text, std::string name, bool applySetup)
                                (it->second < 0 ? " or more" : "") + " arguments");
                 return false;
             }
-            lines_.push_back(std::move(line));
+            // A check holds for the whole script, wherever it is asked for.
+            if (line.Words[0] == "check") {
+                if (line.Words[1] != "shown") {
+                    Fail(line, "check takes shown");
+                    return false;
+                }
+                checkShown_ = true;
+            } else {
+                lines_.push_back(std::move(line));
+            }
         }
         start = end + 1;
     }
@@ -235,10 +245,24 @@ bool TScript::Finish()
     return !failed_;
 }
 
+std::string TScript::CheckShown(const char* when)
+{
+    if (!checkShown_)
+        return {};
+    if (!shownCheck_)
+        return "check shown: nothing here checks what is shown";
+    std::string why = shownCheck_();
+    return why.empty() ? why : std::string(when) + ", " + why;
+}
+
 bool TScript::Play(const TScriptLine& line)
 {
     print_("    > " + line.Text);
-    std::string why = Run(line);
+    std::string why = CheckShown("before it");
+    if (why.empty())
+        why = Run(line);
+    if (why.empty() && !failed_)
+        why = CheckShown("after it");
     if (!why.empty()) {
         Fail(line, why);
         print_("    ! " + error_);

@@ -20,6 +20,8 @@ struct TScriptLine {
 class TScript final : public vcl::IUserInputSource {
 public:
     using TPrint = std::function<void(const std::string& line)>;
+    // A check of what the back-end shows: what is wrong, or nothing.
+    using TCheck = std::function<std::string()>;
 
     // Parses the whole script; false with Error() set when a line is malformed.
     // Set-up lines at the top (screen) are played at once unless told not to.
@@ -28,6 +30,8 @@ public:
     // Replaces this directory by ${MODULEDIR} in what is printed, and the
     // other way round in expected texts, so transcripts do not depend on it.
     void SetModuleDir(std::string dir) { moduleDir_ = std::move(dir); }
+    // What "check shown" runs before and after every line.
+    void SetShownCheck(TCheck check) { shownCheck_ = std::move(check); }
 
     // Plays one line. False at the end of the script or after a failure.
     bool PlayNext() override;
@@ -46,6 +50,7 @@ public:
 
 private:
     bool Play(const TScriptLine& line);
+    std::string CheckShown(const char* when);
     std::string Run(const TScriptLine& line);
     std::string Expect(const TScriptLine& line, bool printOnly);
     void Fail(const TScriptLine& line, const std::string& why);
@@ -61,6 +66,8 @@ private:
     std::string moduleDir_;
     std::size_t helpSeen_ = 0;
     std::size_t messagesSeen_ = 0;
+    bool checkShown_ = false;
+    TCheck shownCheck_;
 };
 
 } // namespace automation

@@ -15,12 +15,19 @@ TZemtarDlg* ZemtarDlg = nullptr;
 
 const char* const HeightBtnCaptions[3] = {"", "Min", "Exact"};
 
+TMeasureText EditStartText;
+
 namespace {
 
 std::string Str(std::string_view v) { return std::string(v); }
 
 // The editor's format: width 5 and the unit's decimals.
 TShortString EditorText(double value) { return FormatNumber(value, 5, FrameParams.Decimals, 255); }
+
+// The value as the editor shows it, rounded to the unit's decimals: a step
+// then moves what is shown, and what it writes is the number shown. Adding
+// 0 turns a negative zero into zero.
+double OnEditorGrid(double value) { return ParseNumber(FormatNumber(value, 0, FrameParams.Decimals, 255).View()) + 0.0; }
 
 TMeasureText* EditTargetText()
 {
@@ -44,21 +51,28 @@ double SpinStep(int scale)
 
 // Brings the Exact item of a position list inside the bounds of its reference.
 // The position text follows only while that item is the one selected, so it
-// never names a number while the list shows a word.
-void KeepExactInBounds(TComboBox& list, int exactItem, TMeasureText& positionText)
+// never names a number while the list shows a word. True when it wrote the
+// position text.
+bool KeepExactInBounds(TComboBox& list, int exactItem, TMeasureText& positionText)
 {
-    double x = ParseNumber(list.Items()[exactItem]);
-    int k = list.ItemIndex();
-    for (double bound : {FrameParams.EditHigh, FrameParams.EditLow}) {
-        bool outside = bound == FrameParams.EditHigh ? x > bound : x < bound;
-        if (!outside)
-            continue;
+    const double x = ParseNumber(list.Items()[exactItem]);
+    const int k = list.ItemIndex();
+    bool written = false;
+    auto bringTo = [&](double bound) {
         list.SetItem(exactItem, FormatMeasure(bound).View());
         if (k == exactItem) {
             positionText = LeftChars(FormatNumber(bound, 6, 2, 255).View(), 7).View();
             list.SetItemIndex(exactItem);
+            written = true;
         }
-    }
+    };
+    // Each bound is tested against the value as read, also when the two
+    // are equal (both 0 before the host's first unit).
+    if (x > FrameParams.EditHigh)
+        bringTo(FrameParams.EditHigh);
+    if (x < FrameParams.EditLow)
+        bringTo(FrameParams.EditLow);
+    return written;
 }
 
 } // namespace
@@ -272,6 +286,8 @@ void TZemtarDlg::CreateControls()
     NumBox->SetCaption(" Set ");
     NumBox->TabOrder = 9;
     NumBox->SetVisible(false);
+    // The page's controls under the open editor are out of the keyboard's reach.
+    NumBox->Overlay = true;
     NumText = label(NumBox, "NumText", 33, 21, 31, 16, "##.##", "", SansSerif(false, clBlack, -13));
     NumText->Alignment = TAlignment::taRightJustify;
     Shape1 = Make<TShape>(this, NumBox, "Shape1");
@@ -434,7 +450,7 @@ void TZemtarDlg::AboutBtnClick(TObject*)
 
 void TZemtarDlg::WidthBtnClick(TObject*)
 {
-    FrameParams.EditTarget = etWidth;
+    BeginEdit(etWidth);
     NumBox->SetCaption(" Exact Width ");
     FrameParams.EditStart = ParseNumber(FrameParams.WidthText.View());
     FrameParams.EditLow = FrameParams.MinSize;
@@ -444,7 +460,7 @@ void TZemtarDlg::WidthBtnClick(TObject*)
 
 void TZemtarDlg::WidthGapBtnClick(TObject*)
 {
-    FrameParams.EditTarget = etHorzGap;
+    BeginEdit(etHorzGap);
     NumBox->SetCaption(" Horz Gap ");
     FrameParams.EditStart = ParseNumber(FrameParams.HorzGapText.View());
     FrameParams.EditLow = 0;
@@ -454,7 +470,7 @@ void TZemtarDlg::WidthGapBtnClick(TObject*)
 
 void TZemtarDlg::HeightBtnClick(TObject*)
 {
-    FrameParams.EditTarget = etHeight;
+    BeginEdit(etHeight);
     if (FrameParams.HeightRule == HeightAtLeast)
         NumBox->SetCaption(" Minimum Height ");
     else if (FrameParams.HeightRule == HeightExactly)
@@ -467,7 +483,7 @@ void TZemtarDlg::HeightBtnClick(TObject*)
 
 void TZemtarDlg::HeightGapBtnClick(TObject*)
 {
-    FrameParams.EditTarget = etVertGap;
+    BeginEdit(etVertGap);
     NumBox->SetCaption(" Vert Gap ");
     FrameParams.EditStart = ParseNumber(FrameParams.VertGapText.View());
     FrameParams.EditLow = 0;
@@ -475,9 +491,27 @@ void TZemtarDlg::HeightGapBtnClick(TObject*)
     NumBoxPrep();
 }
 
+void TZemtarDlg::BeginEdit(std::uint8_t target)
+{
+    // A new opening takes over from an edit that was not confirmed.
+    if (FrameParams.EditTarget != etNone)
+        if (TMeasureText* previous = EditTargetText())
+            *previous = EditStartText;
+    FrameParams.EditTarget = target;
+    if (TMeasureText* text = EditTargetText())
+        EditStartText = *text;
+}
+
+void TargetTextStored(std::uint8_t target)
+{
+    if (target != etNone && FrameParams.EditTarget == target)
+        if (TMeasureText* text = EditTargetText())
+            EditStartText = *text;
+}
+
 void TZemtarDlg::NumBoxPrep()
 {
-    FrameParams.EditValue = FrameParams.EditStart;
+    FrameParams.EditValue = OnEditorGrid(FrameParams.EditStart);
     NumText->SetCaption(EditorText(FrameParams.EditValue).View());
     NumBox->SetTop(WidthBox->Top());
     NumBox->SetVisible(true);
@@ -485,7 +519,7 @@ void TZemtarDlg::NumBoxPrep()
 
 void TZemtarDlg::NumSBClick(double step)
 {
-    FrameParams.EditValue += step;
+    FrameParams.EditValue = OnEditorGrid(FrameParams.EditValue + step);
     if (FrameParams.EditValue > FrameParams.EditHigh)
         FrameParams.EditValue = FrameParams.EditHigh;
     if (FrameParams.EditValue < FrameParams.EditLow)
@@ -505,6 +539,10 @@ void TZemtarDlg::NumSB3DownClick(TObject*) { NumSBClick(-SpinStep(1)); }
 void TZemtarDlg::NumSetBtnClick(TObject*)
 {
     const std::string s = Str(TrimLeading(NumText->Caption()).View());
+    // What is confirmed is what the editor shows, also when no step was
+    // made: a position text never keeps the word "Exact" once confirmed.
+    if (TMeasureText* target = EditTargetText())
+        *target = LeftChars(s, 7).View();
     switch (FrameParams.EditTarget) {
     case etWidth: WidthLabel->SetCaption("= " + s); break;
     case etHorzGap: WidthGapLabel->SetCaption("= " + s); break;
@@ -526,8 +564,10 @@ void TZemtarDlg::NumSetBtnClick(TObject*)
 
 void TZemtarDlg::EndEdit()
 {
-    NumBox->SetVisible(false);
+    if (TMeasureText* target = EditTargetText())
+        *target = EditStartText;
     FrameParams.EditTarget = etNone;
+    NumBox->SetVisible(false);
 }
 
 // ---- Size rules and position pickers
@@ -555,27 +595,38 @@ void TZemtarDlg::HorzRelDDBChange(TObject*)
 {
     FrameParams.HorzRel = static_cast<std::uint8_t>(HorzRelDDB->ItemIndex());
     HorzBounds();
-    KeepExactInBounds(*HorzPosDDB, HorzExactItem, FrameParams.HorzPosText);
+    if (KeepExactInBounds(*HorzPosDDB, HorzExactItem, FrameParams.HorzPosText))
+        TargetTextStored(etHorzPos);
 }
 
 void TZemtarDlg::HorzPosDDBChange(TObject*)
 {
+    // A pick in the list ends an edit of its exact position left unconfirmed.
+    if (FrameParams.EditTarget == etHorzPos)
+        EndEdit();
     FrameParams.HorzPosText = LeftChars(TrimLeading(HorzPosDDB->Text()).View(), 7).View();
     HorzBounds();
     if (HorzPosDDB->ItemIndex() == HorzExactItem) {
-        FrameParams.EditTarget = etHorzPos;
+        BeginEdit(etHorzPos);
         FrameParams.EditStart = ParseNumber(FrameParams.HorzPosText.View());
         NumBox->SetCaption(" Horz / " + HorzRelDDB->Text() + " ");
         NumBoxPrep();
-        HorzPosLbl->SetCursor(crDrag);
-        HorzPosLbl->SetHint("Set distance from " + HorzRelDDB->Text());
-    } else {
-        HorzPosLbl->SetCursor(crDefault);
-        HorzPosLbl->SetHint("");
-        // A word picked in place of the exact position ends its edit.
-        if (FrameParams.EditTarget == etHorzPos)
-            EndEdit();
     }
+    ShowHorzPosLbl();
+}
+
+void TZemtarDlg::ShowHorzPosLbl()
+{
+    const bool exact = HorzPosDDB->ItemIndex() == HorzExactItem;
+    HorzPosLbl->SetCursor(exact ? crDrag : crDefault);
+    HorzPosLbl->SetHint(exact ? "Set distance from " + HorzRelDDB->Text() : std::string());
+}
+
+void TZemtarDlg::ShowVertPosLbl()
+{
+    const bool exact = VertPosDDB->ItemIndex() == VertExactItem;
+    VertPosLbl->SetCursor(exact ? crDrag : crDefault);
+    VertPosLbl->SetHint(exact ? "Set distance from " + VertRelDDB->Text() : std::string());
 }
 
 void TZemtarDlg::HorzPosLblClick(TObject* sender)
@@ -588,12 +639,14 @@ void TZemtarDlg::VertRelDDBChange(TObject*)
 {
     FrameParams.VertRel = static_cast<std::uint8_t>(VertRelDDB->ItemIndex());
     VertBounds();
-    KeepExactInBounds(*VertPosDDB, VertExactItem, FrameParams.VertPosText);
+    if (KeepExactInBounds(*VertPosDDB, VertExactItem, FrameParams.VertPosText))
+        TargetTextStored(etVertPos);
     if (VertRelDDB->ItemIndex() == RelParagraph) {
         if (VertPosDDB->Items()[VertExactItem] == "Exact")
             VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
         VertPosDDB->SetItemIndex(VertExactItem);
         FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Items()[VertExactItem]).View(), 7).View();
+        TargetTextStored(etVertPos);
         VertMoveCB->SetChecked(true);
         FrameParams.MoveWithText = 1;
     } else {
@@ -604,15 +657,15 @@ void TZemtarDlg::VertRelDDBChange(TObject*)
 
 void TZemtarDlg::VertPosDDBChange(TObject*)
 {
+    if (FrameParams.EditTarget == etVertPos)
+        EndEdit();
     FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Text()).View(), 7).View();
     VertBounds();
     if (VertPosDDB->ItemIndex() == VertExactItem) {
-        FrameParams.EditTarget = etVertPos;
+        BeginEdit(etVertPos);
         FrameParams.EditStart = ParseNumber(FrameParams.VertPosText.View());
         NumBox->SetCaption(" Vert / " + VertRelDDB->Text() + " ");
         NumBoxPrep();
-        VertPosLbl->SetCursor(crDrag);
-        VertPosLbl->SetHint("Set distance from " + VertRelDDB->Text());
     } else {
         if (VertRelDDB->ItemIndex() == RelParagraph) {
             VertRelDDB->SetItemIndex(RelMargin);
@@ -620,11 +673,8 @@ void TZemtarDlg::VertPosDDBChange(TObject*)
         }
         VertMoveCB->SetChecked(false);
         FrameParams.MoveWithText = 0;
-        VertPosLbl->SetCursor(crDefault);
-        VertPosLbl->SetHint("");
-        if (FrameParams.EditTarget == etVertPos)
-            EndEdit();
     }
+    ShowVertPosLbl();
 }
 
 void TZemtarDlg::VertPosLblClick(TObject* sender)
@@ -644,6 +694,7 @@ void TZemtarDlg::VertMoveCBClick(TObject*)
             VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
         VertPosDDB->SetItemIndex(VertExactItem);
         FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Items()[VertExactItem]).View(), 7).View();
+        TargetTextStored(etVertPos);
         FrameParams.MoveWithText = 1;
     } else {
         if (VertRelDDB->ItemIndex() == RelParagraph) {

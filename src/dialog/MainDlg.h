@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "frame/BoundedText.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/IniFile.h"
@@ -98,8 +99,13 @@ public:
     void NumSB3UpClick(vcl::TObject* sender);
     void NumSB3DownClick(vcl::TObject* sender);
     void NumSetBtnClick(vcl::TObject* sender);
-    // Hides the editor and forgets its target, writing nothing.
+    // Ends an edit that was not confirmed: the editor hides and its target
+    // text goes back to what it was when the edit began, which is what the
+    // target's label or list item still shows.
     void EndEdit();
+    // The position labels' cursor and hint, from what the lists show.
+    void ShowHorzPosLbl();
+    void ShowVertPosLbl();
 
     // Size rules and position pickers.
     void WidthDDBChange(vcl::TObject* sender);
@@ -115,6 +121,8 @@ public:
 
 private:
     void CreateControls();
+    // Makes target the edit's target and keeps its text to go back to.
+    void BeginEdit(std::uint8_t target);
 };
 
 // The one frame dialog; names it from before its creation handler runs.
@@ -125,5 +133,13 @@ void DlgHelp(std::uint16_t command, std::uint32_t data);
 
 void HorzBounds();
 void VertBounds();
+
+// The text that an edit in progress goes back to when it ends unconfirmed.
+// Like the editor's state in FrameParams it outlives the forms.
+extern TMeasureText EditStartText;
+// Whoever stores a new text into the edit's target while the editor is open
+// (the host, a reference's bounds) calls this, so that the edit goes back
+// to that text.
+void TargetTextStored(std::uint8_t target);
 
 extern const char* const HeightBtnCaptions[3];

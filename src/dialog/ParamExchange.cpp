@@ -20,11 +20,16 @@ bool SameText(std::string_view a, std::string_view b)
            });
 }
 
+bool IsPositionNumber(std::string_view text)
+{
+    return ParseNumber(text) > 0 || (!text.empty() && (text[0] == '0' || text[0] == '-'));
+}
+
 // A number goes into the Exact item; then the list selects the item that
 // reads as the text, if any.
 void LoadPositionPicker(TComboBox& list, int exactItem, std::string_view text)
 {
-    if (ParseNumber(text) > 0 || (!text.empty() && (text[0] == '0' || text[0] == '-')))
+    if (IsPositionNumber(text))
         list.SetItem(exactItem, text);
     const auto& items = list.Items();
     auto it = std::find_if(items.begin(), items.end(), [&](const std::string& item) { return SameText(item, text); });
@@ -54,6 +59,8 @@ void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthR
     p.VertGapText = CleanMeasure(vertGap);
     p.MoveWithText = static_cast<std::int8_t>(Low8(moveWithText));
     p.LockAnchor = static_cast<std::int8_t>(Low8(lockAnchor));
+    // An edit left open now goes back to the host's text, not the old frame's.
+    TargetTextStored(p.EditTarget);
 
     TZemtarDlg* d = ZemtarDlg;
     if (!d)
@@ -71,8 +78,15 @@ void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthR
     d->HorzRelDDB->SetItemIndex(p.HorzRel);
     LoadPositionPicker(*d->VertPosDDB, VertExactItem, p.VertPosText.View());
     d->VertRelDDB->SetItemIndex(p.VertRel);
+    // Ticking Move selects the Exact item; with a word for this frame's
+    // position that item may still show another frame's distance, which
+    // must not reach the host unseen: the frame sits at its paragraph's top.
+    if (p.MoveWithText != 0 && !d->VertMoveCB->Checked() && !IsPositionNumber(p.VertPosText.View()))
+        d->VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
     d->VertMoveCB->SetChecked(p.MoveWithText != 0);
     d->VertAnchorCB->SetChecked(p.LockAnchor != 0);
+    d->ShowHorzPosLbl();
+    d->ShowVertPosLbl();
 }
 
 std::int16_t RunFrameDialog(std::int16_t keepEditor)

@@ -10,8 +10,10 @@ void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthR
                    const char* horzGap, const char* vertPos, std::int16_t vertRel, const char* vertGap,
                    std::int16_t moveWithText, std::int16_t lockAnchor);
 
-// Shows the dialog modally; 0 for the keep-editor flag closes the number
-// editor first. Returns the dialog's result, or 0 when there is no dialog.
+// Shows the dialog modally; 0 for the keep-editor flag first ends an edit
+// left open, unconfirmed: its target keeps the text it had before the edit,
+// or the one the host has passed since. Returns the dialog's result, or 0
+// when there is no dialog.
 std::int16_t RunFrameDialog(std::int16_t keepEditor);
 
 // Writes the 14 texts into the host's buffers of 8 bytes each; a null buffer

@@ -4,15 +4,18 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "about/About.h"
 #include "platform/HelpEngine.h"
+#include "platform/Thread.h"
 #include "automation/Script.h"
 #include "dialog/MainDlg.h"
 #include "dialog/ParamExchange.h"
+#include "dialog/ShownParams.h"
 #include "settings/Settings.h"
+#include "vcl/Driver.h"
+#include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
 
 using namespace vcl;
@@ -28,16 +31,21 @@ std::string scriptError;
 
 // The thread that the library belongs to: the first one that called it. The
 // forms' windows and the message loop are that thread's.
-std::atomic<std::thread::id> libraryThread{};
+std::atomic<std::uintptr_t> libraryThread{0};
 
 bool OnLibraryThread()
 {
-    const std::thread::id self = std::this_thread::get_id();
-    std::thread::id owner{};
+    const std::uintptr_t self = platform::CurrentThreadId();
+    std::uintptr_t owner = 0;
     return libraryThread.compare_exchange_strong(owner, self) || owner == self;
 }
 
 constexpr const char* kOtherThread = "the library was called from a thread other than its own";
+
+// A toolkit whose main loop another thread of the host's owns (a desktop
+// back-end) may not be touched from this one: what would show a window is
+// refused. Once the library has exited, no back-end is made again for it.
+bool ToolkitRefused() { return !libraryExited && !EventDriver().UsableHere(); }
 
 // How deep the library's thread is in calls that run the message loop (a
 // showing, a script, a dispatch of messages). From there a host's callback
@@ -147,7 +155,7 @@ ZEMTAR_EXPORT uint8_t ZEMTAR_API WDAUTOOPEN(int16_t)
 {
     try {
         // Below a running showing the forms are in use: they stay.
-        if (!OnLibraryThread() || libraryExited || busy)
+        if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
             return 1;
         DestroyStaleForms();
         Application().CreateForm(ZemtarDlg);
@@ -190,7 +198,7 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
                                                int16_t lockAnchor)
 {
     try {
-        if (!OnLibraryThread())
+        if (!OnLibraryThread() || ToolkitRefused())
             return;
         FrameParamsIn(unitCode, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos,
                       vertRel, vertGap, moveWithText, lockAnchor);
@@ -201,7 +209,7 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
 ZEMTAR_EXPORT int16_t ZEMTAR_API ODZEMTARDLG(int16_t keepEditor)
 {
     try {
-        if (!OnLibraryThread() || busy)
+        if (!OnLibraryThread() || busy || ToolkitRefused())
             return 0;
         TBusy scope;
         return RunFrameDialog(keepEditor);
@@ -259,6 +267,7 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
         if (print)
             script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
         script->SetModuleDir(DirectoryOf(Application().ExeName()));
+        script->SetShownCheck(ShownParamsMismatch);
         // A script plays the user: no help viewer may open for it.
         platform::SetHelpViewerEnabled(false);
         bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
@@ -313,7 +322,7 @@ ZEMTAR_EXPORT const char* zemtar_automation_error(void)
 ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 {
     try {
-        if (!OnLibraryThread() || libraryExited || busy)
+        if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
             return;
         TBusy scope;
         EventLoop().DispatchMessages();

@@ -18,7 +18,11 @@ class TBoundedText {
 public:
     static constexpr std::size_t Capacity = N;
 
-    constexpr TBoundedText() noexcept = default;
+    // Only an empty text is zero throughout, so that records of texts can be
+    // constant-initialised; a text made from characters sets those and the
+    // zero after them, since clearing all 256 bytes of a short string cost
+    // more than the rest of writing a number into it.
+    constexpr TBoundedText() noexcept : Chars_{} {}
     constexpr TBoundedText(std::string_view text) noexcept { Assign(text); }
     constexpr TBoundedText(const char* text) noexcept { Assign(BoundedView(text, N)); }
 
@@ -138,9 +142,15 @@ private:
         }
         Chars_[count] = '\0';
         Length_ = static_cast<TLength>(count);
+        // A constant needs every character set.
+        if (std::is_constant_evaluated()) {
+            for (std::size_t i = count + 1; i <= N; ++i) {
+                Chars_[i] = '\0';
+            }
+        }
     }
 
-    char Chars_[N + 1] = {};
+    char Chars_[N + 1];
     TLength Length_ = 0;
 };
 

@@ -23,6 +23,11 @@ constexpr int MaxDecimals = 18;
 // written in scientific form.
 constexpr int ScientificExponent = 36;
 
+// 10^-(decimals + 2) for each number of decimals.
+constexpr double NegligibleBelow[MaxDecimals + 1] = {1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,
+                                                     1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                                     1e-16, 1e-17, 1e-18, 1e-19, 1e-20};
+
 constexpr bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -37,10 +42,12 @@ std::string_view SkipBlanks(std::string_view text)
     return text.substr(start);
 }
 
-// The magnitude as 18 significant digits and the decimal exponent of the
-// first, so that it reads D[0].D[1]...D[17] times ten to the Exponent.
-struct TDigits {
-    char Digit[SignificantDigits];
+// The magnitude to 18 significant digits, High followed by the nine digits
+// of Low, times ten to the Exponent less 17: High has nine digits, or the
+// magnitude is zero and all three are.
+struct TSignificand {
+    std::uint32_t High;
+    std::uint32_t Low;
     int Exponent;
 };
 
@@ -58,6 +65,75 @@ struct TWideInteger {
 constexpr std::uint32_t PowerOfTen32[10] = {1,      10,      100,      1000,      10000,
                                             100000, 1000000, 10000000, 100000000, 1000000000};
 
+// The largest power of ten below 2^64 is 10^19.
+constexpr int MaxPowerOfTen64 = 19;
+constexpr auto PowerOfTen64 = [] {
+    struct {
+        std::uint64_t Value[MaxPowerOfTen64 + 1];
+    } table{};
+    table.Value[0] = 1;
+    for (int i = 1; i <= MaxPowerOfTen64; ++i) {
+        table.Value[i] = table.Value[i - 1] * 10;
+    }
+    return table;
+}();
+
+struct TProduct {
+    std::uint64_t High;
+    std::uint64_t Low;
+};
+
+TProduct Multiply(std::uint64_t a, std::uint64_t b)
+{
+#if defined(__SIZEOF_INT128__)
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
+    const std::uint64_t aLow = static_cast<std::uint32_t>(a);
+    const std::uint64_t aHigh = a >> 32;
+    const std::uint64_t bLow = static_cast<std::uint32_t>(b);
+    const std::uint64_t bHigh = b >> 32;
+    const std::uint64_t low = aLow * bLow;
+    const std::uint64_t cross1 = aLow * bHigh;
+    const std::uint64_t cross2 = aHigh * bLow;
+    const std::uint64_t middle = (low >> 32) + static_cast<std::uint32_t>(cross1) + static_cast<std::uint32_t>(cross2);
+    return {aHigh * bHigh + (cross1 >> 32) + (cross2 >> 32) + (middle >> 32),
+            middle << 32 | static_cast<std::uint32_t>(low)};
+#endif
+}
+
+// n / divisor and its rest, for a quotient below 2^32. 32-bit x86 would call
+// a library routine for any 64-bit division; one divl does this one.
+inline std::uint32_t DivideNarrow(std::uint64_t n, std::uint32_t divisor, std::uint32_t& rest)
+{
+#if defined(__i386__) && defined(__GNUC__)
+    std::uint32_t quotient;
+    asm("divl %4"
+        : "=a"(quotient), "=d"(rest)
+        : "a"(static_cast<std::uint32_t>(n)), "d"(static_cast<std::uint32_t>(n >> 32)), "rm"(divisor)
+        : "cc");
+    return quotient;
+#else
+    rest = static_cast<std::uint32_t>(n % divisor);
+    return static_cast<std::uint32_t>(n / divisor);
+#endif
+}
+
+// n / divisor and its rest, for any n.
+inline std::uint64_t DivideWide(std::uint64_t n, std::uint32_t divisor, std::uint32_t& rest)
+{
+#if defined(__i386__) && defined(__GNUC__)
+    std::uint32_t high = static_cast<std::uint32_t>(n >> 32);
+    const std::uint32_t quotientHigh = high / divisor;
+    high %= divisor;
+    const std::uint32_t quotientLow = DivideNarrow(std::uint64_t{high} << 32 | static_cast<std::uint32_t>(n), divisor, rest);
+    return std::uint64_t{quotientHigh} << 32 | quotientLow;
+#else
+    rest = static_cast<std::uint32_t>(n % divisor);
+    return n / divisor;
+#endif
+}
+
 void MultiplySmall(TWideInteger& n, std::uint32_t factor)
 {
     std::uint64_t carry = 0;
@@ -73,16 +149,14 @@ void MultiplySmall(TWideInteger& n, std::uint32_t factor)
 
 std::uint32_t DivideSmall(TWideInteger& n, std::uint32_t divisor)
 {
-    std::uint64_t rest = 0;
+    std::uint32_t rest = 0;
     for (int i = n.Size; i-- > 0;) {
-        const std::uint64_t part = (rest << 32) | n.Limb[i];
-        n.Limb[i] = static_cast<std::uint32_t>(part / divisor);
-        rest = part % divisor;
+        n.Limb[i] = DivideNarrow(std::uint64_t{rest} << 32 | n.Limb[i], divisor, rest);
     }
     while (n.Size > 0 && n.Limb[n.Size - 1] == 0) {
         --n.Size;
     }
-    return static_cast<std::uint32_t>(rest);
+    return rest;
 }
 
 // Where what a quotient dropped lies against half a unit of its last place.
@@ -125,7 +199,7 @@ std::uint64_t ShiftOut(const TWideInteger& n, int shift, TRest& rest)
     return quotient;
 }
 
-TDigits SignificantDigitsOf(double magnitude)
+TSignificand SignificandOf(double magnitude)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
@@ -136,10 +210,8 @@ TDigits SignificantDigitsOf(double magnitude)
         mantissa |= std::uint64_t{1} << 52;
         binaryExponent = biased - 1075;
     }
-    TDigits digits{};
     if (mantissa == 0) {
-        std::memset(digits.Digit, '0', sizeof digits.Digit);
-        return digits;
+        return {0, 0, 0};
     }
 
     // The estimate of the decimal exponent is exact or one short.
@@ -151,7 +223,17 @@ TDigits SignificantDigitsOf(double magnitude)
     std::uint64_t digitsValue = 0;
     TRest rest = TRest::Zero;
     TWideInteger n;
-    if (binaryExponent < 0) {
+    if (binaryExponent < 0 && scale <= MaxPowerOfTen64) {
+        // From 2^-6 up to 2^52, most of what a text holds: the product has
+        // at most 117 bits, of which the last 1 to 58 go.
+        const TProduct product = Multiply(mantissa, PowerOfTen64.Value[scale]);
+        const int shift = -binaryExponent;
+        digitsValue = product.High << (64 - shift) | product.Low >> shift;
+        const std::uint64_t dropped = product.Low << (64 - shift);
+        const bool half = (dropped >> 63) != 0;
+        const bool below = (dropped << 1) != 0;
+        rest = half ? (below ? TRest::AboveHalf : TRest::Half) : (below ? TRest::BelowHalf : TRest::Zero);
+    } else if (binaryExponent < 0) {
         // Below 2^53, so the scale is positive.
         n.Limb[0] = static_cast<std::uint32_t>(mantissa);
         n.Limb[1] = static_cast<std::uint32_t>(mantissa >> 32);
@@ -195,9 +277,9 @@ TDigits SignificantDigitsOf(double magnitude)
     constexpr std::uint64_t Low = 100000000000000000u;  // 10^17
     constexpr std::uint64_t High = 10 * Low;
     if (digitsValue >= High) {
-        const auto digit = static_cast<std::uint32_t>(digitsValue % 10);
+        std::uint32_t digit;
+        digitsValue = DivideWide(digitsValue, 10, digit);
         rest = RestOfDigit(digit, rest != TRest::Zero);
-        digitsValue /= 10;
         ++exponent;
     }
     // To the nearest, ties to even.
@@ -208,93 +290,127 @@ TDigits SignificantDigitsOf(double magnitude)
         }
     }
 
-    std::uint32_t parts[2] = {static_cast<std::uint32_t>(digitsValue / PowerOfTen32[9]),
-                              static_cast<std::uint32_t>(digitsValue % PowerOfTen32[9])};
-    for (int part = 0; part < 2; ++part) {
-        for (int i = 9; i-- > 0;) {
-            digits.Digit[part * 9 + i] = static_cast<char>('0' + parts[part] % 10);
-            parts[part] /= 10;
-        }
-    }
-    digits.Exponent = exponent;
-    return digits;
+    TSignificand significand;
+    significand.High = DivideNarrow(digitsValue, PowerOfTen32[9], significand.Low);
+    significand.Exponent = exponent;
+    return significand;
 }
 
-// Writes sign, first digit, point, 17 digits, "E", sign and four exponent
-// digits; returns the length.
-std::size_t WriteScientific(char* out, bool negative, const TDigits& digits)
+// "00" to "99", so that digits are written two to a division.
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
+// Writes the digits of the value, without leading zeros, to end before the
+// given place; returns where they start.
+char* WriteDigitsBefore(char* end, std::uint32_t value)
 {
-    std::size_t n = 0;
-    out[n++] = negative ? '-' : ' ';
-    out[n++] = digits.Digit[0];
-    out[n++] = '.';
-    for (int i = 1; i < SignificantDigits; ++i) {
-        out[n++] = digits.Digit[i];
+    while (value >= 100) {
+        const std::uint32_t pair = value % 100;
+        value /= 100;
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * pair, 2);
     }
-    out[n++] = 'E';
-    out[n++] = digits.Exponent < 0 ? '-' : '+';
-    int exponent = digits.Exponent < 0 ? -digits.Exponent : digits.Exponent;
-    for (std::size_t place = 4; place-- > 0;) {
-        out[n + place] = static_cast<char>('0' + exponent % 10);
-        exponent /= 10;
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * value, 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
     }
-    return n + 4;
+    return end;
+}
+
+// The same with leading zeros up to the count of digits, which the value
+// must not exceed.
+char* WriteDigitsBefore(char* end, std::uint32_t value, int count)
+{
+    for (; count >= 2; count -= 2) {
+        const std::uint32_t pair = value % 100;
+        value /= 100;
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * pair, 2);
+    }
+    if (count > 0) {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// The texts below are written backwards from their end, so that the padding
+// can go in front without another copy; each returns where its text starts.
+
+// Sign, first digit, point, 17 digits, "E", sign and four exponent digits.
+char* WriteScientificBefore(char* end, bool negative, const TSignificand& significand)
+{
+    const int exponent = significand.Exponent < 0 ? -significand.Exponent : significand.Exponent;
+    char* first = WriteDigitsBefore(end, static_cast<std::uint32_t>(exponent), 4);
+    *--first = significand.Exponent < 0 ? '-' : '+';
+    *--first = 'E';
+    first = WriteDigitsBefore(WriteDigitsBefore(first, significand.Low, 9), significand.High, 8);
+    *--first = '.';
+    *--first = static_cast<char>('0' + significand.High / PowerOfTen32[8]);
+    *--first = negative ? '-' : ' ';
+    return first;
 }
 
 // Rounds the 18 digits to the decimals, halves away from zero, and writes
-// the fixed-point text; returns the length.
-std::size_t WriteFixed(char* out, bool negative, const TDigits& digits, int decimals)
+// the fixed-point text. Only the digits kept are written: most texts need a
+// few of the 18. Needs room for a sign, a point, 36 integer digits and the
+// decimals.
+char* WriteFixedBefore(char* end, bool negative, const TSignificand& significand, int decimals)
 {
-    // Places run from the highest integer place down to the last decimal;
-    // one spare place in front takes a carry out of the top.
-    const int high = digits.Exponent > 0 ? digits.Exponent : 0;
-    const int low = -decimals;
-    const auto digitAt = [&digits](int place) {
-        const int index = digits.Exponent - place;
-        return index >= 0 && index < SignificantDigits ? digits.Digit[index] - '0' : 0;
-    };
-
-    char places[1 + ScientificExponent + MaxDecimals];
-    int count = 0;
-    places[count++] = 0;
-    for (int place = high; place >= low; --place) {
-        places[count++] = static_cast<char>(digitAt(place));
-    }
-    if (digitAt(low - 1) >= 5) {
-        int i = count - 1;
-        while (places[i] == 9) {
-            places[i--] = 0;
+    // The rounded value in units of the last decimal goes first, against
+    // the end; its integer digits then move a place for the point.
+    char* first = end;
+    // How many of the 18 digits fall behind the last decimal.
+    const int dropped = SignificantDigits - 1 - significand.Exponent - decimals;
+    if (significand.High == 0 || dropped >= SignificantDigits + 1) {
+        // Zero, or below a tenth of the last decimal's unit.
+    } else if (dropped <= 0) {
+        first -= -dropped;
+        std::memset(first, '0', static_cast<std::size_t>(-dropped));
+        first = WriteDigitsBefore(WriteDigitsBefore(first, significand.Low, 9), significand.High);
+    } else if (dropped < 9) {
+        const std::uint32_t cut = PowerOfTen32[dropped];
+        std::uint32_t low = significand.Low / cut;
+        std::uint32_t high = significand.High;
+        if (significand.Low % cut >= cut / 2 && ++low == PowerOfTen32[9 - dropped]) {
+            low = 0;
+            ++high;
         }
-        ++places[i];
+        first = WriteDigitsBefore(WriteDigitsBefore(first, low, 9 - dropped), high);
+    } else {
+        // The units fit 32 bits; High alone decides, but at a cut of one.
+        const std::uint32_t cut = PowerOfTen32[dropped - 9];
+        const bool up = cut == 1 ? significand.Low >= PowerOfTen32[9] / 2 : significand.High % cut >= cut / 2;
+        const std::uint32_t value = significand.High / cut + (up ? 1 : 0);
+        if (value != 0) {
+            first = WriteDigitsBefore(first, value);
+        }
     }
-
-    std::size_t n = 0;
-    if (negative) {
-        out[n++] = '-';
-    }
-    const int integerEnd = count - decimals;
-    const int first = places[0] != 0 ? 0 : 1;
-    for (int i = first; i < integerEnd; ++i) {
-        out[n++] = static_cast<char>('0' + places[i]);
+    // At least one integer digit.
+    while (end - first < decimals + 1) {
+        *--first = '0';
     }
     if (decimals > 0) {
-        out[n++] = '.';
-        for (int i = integerEnd; i < count; ++i) {
-            out[n++] = static_cast<char>('0' + places[i]);
+        char* const fraction = end - decimals;
+        for (char* c = first; c < fraction; ++c) {
+            c[-1] = c[0];
         }
+        fraction[-1] = '.';
+        --first;
     }
-    return n;
+    if (negative) {
+        *--first = '-';
+    }
+    return first;
 }
 
-std::size_t WriteNonFinite(char* out, double value)
+char* WriteNonFiniteBefore(char* end, double value)
 {
     const char* word = std::isnan(value) ? " NAN" : value < 0 ? "-INF" : " INF";
-    std::size_t n = 0;
-    while (word[n] != '\0') {
-        out[n] = word[n];
-        ++n;
-    }
-    return n;
+    std::memcpy(end - 4, word, 4);
+    return end - 4;
 }
 
 } // namespace
@@ -372,29 +488,33 @@ TShortString FormatNumber(double value, int width, int decimals, int maxLength)
         : static_cast<std::size_t>(maxLength) > MaxTextLength ? MaxTextLength
         : static_cast<std::size_t>(maxLength);
 
-    // Long enough for a sign, 36 integer digits, a point and the decimals.
-    char body[2 + ScientificExponent + MaxDecimals];
-    std::size_t length = 0;
+    // The text goes at the end, after room for the blanks of the padding;
+    // the longest is a sign, 36 integer digits, a point and the decimals.
+    char buffer[MaxTextLength + 2 + ScientificExponent + MaxDecimals];
+    char* const end = buffer + sizeof buffer;
+    char* body;
     const bool negative = value < 0;
     if (!std::isfinite(value)) {
-        length = WriteNonFinite(body, value);
+        body = WriteNonFiniteBefore(end, value);
     } else {
-        const TDigits digits = SignificantDigitsOf(std::fabs(value));
-        length = digits.Exponent >= ScientificExponent
-            ? WriteScientific(body, negative, digits)
-            : WriteFixed(body, negative, digits, decimals);
+        // A magnitude below a hundredth of the last decimal's unit writes
+        // zeros whatever its digits; the smallest ones would cost the most.
+        const double magnitude = std::fabs(value);
+        const TSignificand significand = magnitude < NegligibleBelow[decimals]
+            ? TSignificand{0, 0, 0} : SignificandOf(magnitude);
+        body = significand.Exponent >= ScientificExponent
+            ? WriteScientificBefore(end, negative, significand)
+            : WriteFixedBefore(end, negative, significand, decimals);
     }
+    const std::size_t length = static_cast<std::size_t>(end - body);
 
     // The padding comes first, so a width beyond the limit leaves only blanks.
     const std::size_t padding = width > 0 && static_cast<std::size_t>(width) > length
         ? static_cast<std::size_t>(width) - length : 0;
     const std::size_t blanks = padding < limit ? padding : limit;
     const std::size_t kept = length < limit - blanks ? length : limit - blanks;
-
-    char text[MaxTextLength];
-    std::memset(text, ' ', blanks);
-    std::memcpy(text + blanks, body, kept);
-    return TShortString(std::string_view(text, blanks + kept));
+    std::memset(body - blanks, ' ', blanks);
+    return TShortString(std::string_view(body - blanks, blanks + kept));
 }
 
 TShortString TrimLeading(std::string_view text)

@@ -61,8 +61,11 @@ TControl::~TControl()
     if (parent_) {
         auto& v = parent_->controls_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        if (TForm* f = parent_->ParentForm(); f && f->ActiveControl() == this)
-            f->SetActiveControl(nullptr);
+        if (TForm* f = parent_->ParentForm()) {
+            if (f->ActiveControl() == this)
+                f->SetActiveControl(nullptr);
+            f->ForgetControl(this);
+        }
     }
 }
 
@@ -125,6 +128,9 @@ void TControl::SetVisible(bool visible)
         return;
     visible_ = visible;
     Changed(TProp::Visible);
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->Overlay)
+        if (TForm* f = ParentForm(); f && f != this)
+            f->OverlayVisibilityChanged(*w, visible);
 }
 
 void TControl::SetEnabled(bool enabled)

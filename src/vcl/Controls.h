@@ -147,6 +147,10 @@ public:
     const std::vector<TControl*>& Controls() const { return controls_; }
     int TabOrder = -1;
     bool TabStop = false;
+    // Shown over other controls, as a panel that edits one value: while it
+    // shows, the controls beneath it take no focus by Tab and no keys. It
+    // takes the focus when it shows and gives it back when it hides.
+    bool Overlay = false;
 
     // Focusable: this control and its parents below the form visible and enabled.
     bool CanFocus() const;

@@ -76,6 +76,9 @@ public:
     virtual void Wake() = 0;
     // The host's other windows take no input while the form runs modally.
     virtual std::unique_ptr<IModalScope> BeginModal(TForm& form) { return nullptr; }
+    // Whether the calling thread may use the toolkit now: one whose main
+    // loop another thread owns refuses every other.
+    virtual bool UsableHere() { return true; }
 };
 
 // The platform's clock and its periodic timers; a native timer going off is

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
-#include <stdexcept>
+#include <cstring>
+#include <typeinfo>
 
 #include "platform/HelpEngine.h"
 #include "platform/ModuleFile.h"
@@ -49,6 +50,50 @@ void TabList(const TWinControl& parent, std::vector<TWinControl*>& out)
         out.push_back(w);
         TabList(*w, out);
     }
+}
+
+// A control's place in its form's client area.
+struct TPlace {
+    int Left, Top, Right, Bottom;
+};
+
+TPlace PlaceInForm(const TControl& c)
+{
+    int left = 0, top = 0;
+    for (const TControl* p = &c; p->Parent(); p = p->Parent()) {
+        left += p->Left();
+        top += p->Top();
+    }
+    return {left, top, left + c.Width(), top + c.Height()};
+}
+
+bool Inside(const TControl* c, const TControl& container)
+{
+    for (; c; c = c->Parent())
+        if (c == &container)
+            return true;
+    return false;
+}
+
+// The overlay lies over the control: of the two branches that part at their
+// common parent, the overlay's comes later (above), and their places meet.
+bool Beneath(const TControl& c, const TWinControl& overlay)
+{
+    for (const TControl* a = &c; a->Parent(); a = a->Parent()) {
+        const TWinControl* parent = a->Parent();
+        for (const TControl* b = &overlay; b->Parent(); b = b->Parent()) {
+            if (b->Parent() != parent)
+                continue;
+            if (a == b)
+                return false; // inside the overlay, or one of its parents
+            const auto& kids = parent->Controls();
+            if (std::find(kids.begin(), kids.end(), a) > std::find(kids.begin(), kids.end(), b))
+                return false;
+            const TPlace p = PlaceInForm(c), o = PlaceInForm(overlay);
+            return p.Left < o.Right && o.Left < p.Right && p.Top < o.Bottom && o.Top < p.Bottom;
+        }
+    }
+    return false;
 }
 
 bool IsAccelerator(const std::string& caption, char letter)
@@ -250,7 +295,8 @@ TBitBtn* TForm::FindDialogButton(bool cancel) const
     TBitBtn* found = nullptr;
     ForEachControl(*this, [&](TControl& c) {
         auto* b = dynamic_cast<TBitBtn*>(&c);
-        if (!found && b && (cancel ? b->Cancel : b->Default()) && b->Showing() && b->EffectivelyEnabled())
+        if (!found && b && (cancel ? b->Cancel : b->Default()) && b->Showing() && b->EffectivelyEnabled() &&
+            !UnderOverlay(*b))
             found = b;
     });
     return found;
@@ -267,7 +313,7 @@ TWinControl* TForm::FindNextControl(TWinControl* from, bool forward) const
     int start = at == list.end() ? (forward ? -1 : n) : static_cast<int>(at - list.begin());
     for (int step = 1; step <= n; ++step) {
         int i = ((start + (forward ? step : -step)) % n + n) % n;
-        if (list[i]->TabStop && list[i]->CanFocus())
+        if (list[i]->TabStop && list[i]->CanFocus() && !UnderOverlay(*list[i]))
             return list[i];
     }
     return nullptr;
@@ -281,11 +327,53 @@ int TForm::FocusedHelpContext() const
     return activeControl_ ? 0 : HelpContext;
 }
 
+bool TForm::UnderOverlay(const TControl& control) const
+{
+    bool under = false;
+    ForEachControl(*this, [&](TControl& c) {
+        auto* w = dynamic_cast<TWinControl*>(&c);
+        if (!under && w && w->Overlay && w->Showing() && Beneath(control, *w))
+            under = true;
+    });
+    return under;
+}
+
+void TForm::OverlayVisibilityChanged(TWinControl& overlay, bool visible)
+{
+    if (visible) {
+        if (!Inside(activeControl_, overlay))
+            overlayReturn_ = activeControl_;
+        std::vector<TWinControl*> list;
+        TabList(overlay, list);
+        for (auto* w : list)
+            if (w->TabStop && w->CanFocus()) {
+                SetActiveControl(w);
+                break;
+            }
+        return;
+    }
+    TWinControl* back = overlayReturn_;
+    overlayReturn_ = nullptr;
+    // The focus was left inside the overlay: it goes back to the control
+    // that had it, if that can take it now.
+    const bool lost = !activeControl_ || Inside(activeControl_, overlay) || !activeControl_->CanFocus();
+    if (lost && back && back->CanFocus() && !UnderOverlay(*back))
+        SetActiveControl(back);
+}
+
+void TForm::ForgetControl(const TControl* control)
+{
+    if (overlayReturn_ == control)
+        overlayReturn_ = nullptr;
+}
+
 void TForm::UserKey(TKey key, TShiftState shift, char letter)
 {
     TWinControl* focus = activeControl_ && activeControl_->CanFocus() ? activeControl_ : nullptr;
-    if (focus && focus->WantsKey(key, shift)) {
-        focus->KeyDown(key, shift);
+    // A control beneath an overlay keeps its place in the tab order, but no key reaches it.
+    TWinControl* target = focus && !UnderOverlay(*focus) ? focus : nullptr;
+    if (target && target->WantsKey(key, shift)) {
+        target->KeyDown(key, shift);
         return;
     }
     switch (key) {
@@ -307,13 +395,14 @@ void TForm::UserKey(TKey key, TShiftState shift, char letter)
         break;
     case TKey::Letter:
         if (shift.Alt && !shift.Ctrl) {
-            TControl* target = nullptr;
+            TControl* hit = nullptr;
             ForEachControl(*this, [&](TControl& c) {
-                if (!target && IsAccelerator(c.Caption(), letter) && c.Showing() && c.EffectivelyEnabled())
-                    target = &c;
+                if (!hit && IsAccelerator(c.Caption(), letter) && c.Showing() && c.EffectivelyEnabled() &&
+                    !UnderOverlay(c))
+                    hit = &c;
             });
-            if (target)
-                target->UserClick();
+            if (hit)
+                hit->UserClick();
         }
         break;
     default:
@@ -409,10 +498,20 @@ void TApplication::HelpContext(int context)
     HelpCommand(platform::HelpCommandContext, static_cast<std::uint32_t>(context));
 }
 
+namespace {
+
+// A length beyond what may be allocated is memory that cannot be had. Told by
+// the type's name: naming the type itself would link the logic_error family
+// into the Windows DLL, whose size budget keeps it out (there the runtime's
+// helpers throw bad_alloc for it instead).
+bool IsLengthError(const std::exception& e) { return std::strcmp(typeid(e).name(), "St12length_error") == 0; }
+
+} // namespace
+
 void TApplication::ShowException(const std::exception& e)
 {
     // The standard library's own texts name no cause that a user knows.
-    const bool noMemory = dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e);
+    const bool noMemory = dynamic_cast<const std::bad_alloc*>(&e) || IsLengthError(e);
     std::string text = noMemory ? "Out of memory" : e.what();
     if (text.empty() || text.back() != '.')
         text += '.';

@@ -79,6 +79,13 @@ public:
     TWinControl* FindNextControl(TWinControl* from, bool forward) const;
     // The help context F1 asks for from the focused control outwards.
     int FocusedHelpContext() const;
+    // Whether a showing overlay (TWinControl::Overlay) of this form lies over
+    // the control: above it and across its place.
+    bool UnderOverlay(const TControl& control) const;
+    // An overlay showed or hid: the focus goes into it, or back to where it was.
+    void OverlayVisibilityChanged(TWinControl& overlay, bool visible);
+    // A control of this form goes away.
+    void ForgetControl(const TControl* control);
     // A user's drag of the form to a new place.
     void UserMove(int left, int top);
 
@@ -95,6 +102,7 @@ private:
     bool placed_ = false;
     TWinControl* activeControl_ = nullptr;
     std::vector<std::string> helpFiles_;
+    TWinControl* overlayReturn_ = nullptr;
 };
 
 class TScreen {

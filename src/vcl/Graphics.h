@@ -42,4 +42,13 @@ struct TBitmap {
 
 TBitmap MakeBitmap(std::vector<std::string> rows, std::string keys, std::vector<std::uint32_t> palette);
 
+// What a disabled button shows of columns [srcX, srcX + width) of a glyph:
+// every pixel that shows becomes shadow, with a light copy one pixel down and
+// right; the picture's white parts stay out. One pixel wider and higher.
+TBitmap GreyedBitmap(const TBitmap& bitmap, int srcX, int width, std::uint32_t light, std::uint32_t shadow);
+
+// The drag cursor: an arrow over a small page, black with white inside
+// (keys 'X' and 'o'), its hot spot at the top left.
+TBitmap DragCursorBitmap();
+
 } // namespace vcl

@@ -585,9 +585,12 @@ TEST(ExportsMoveWithText, TheMoveBoxOverridesTheVerticalListsOnlyWhenItChanges)
         Texts::value_type vertPos, vertRel, move;
     };
     const Case cases[] = {
-        {"ticking it shows Paragraph and the exact item",
+        {"ticking it shows Paragraph and the exact item, at the paragraph's top for a word",
          Frame{.vertPos = "3.81 cm", .vertRel = 0, .move = 0},
-         Frame{.vertPos = "Top", .vertRel = 1, .move = 1}, 2, 3, "3.81", "3.81", "2", "1"},
+         Frame{.vertPos = "Top", .vertRel = 1, .move = 1}, 2, 3, "0.00", "0.00", "2", "1"},
+        {"ticking it for a distance shows that distance",
+         Frame{.vertPos = "Top", .vertRel = 0, .move = 0},
+         Frame{.vertPos = "3.81 cm", .vertRel = 1, .move = 1}, 2, 3, "3.81", "3.81", "2", "1"},
         {"already ticked, the lists show what was passed",
          Frame{.vertPos = "3.81 cm", .move = 1},
          Frame{.vertPos = "Top", .vertRel = 1, .move = 1}, 1, 0, "Top", "Top", "1", "1"},

@@ -8,6 +8,13 @@
 
 #include "TextPrinting.h"
 
+// Texts made from characters leave the rest of their store unwritten at run
+// time; they must still be usable as constants.
+constexpr TMeasureText ConstantText("Paragraph");
+static_assert(ConstantText == "Paragra" && ConstantText.Data()[7] == '\0');
+constexpr TShortString ConstantCopy(ConstantText);
+static_assert(ConstantCopy == std::string_view("Paragra"));
+
 TEST(BoundedText, KeepsTheFirstCharactersOfALongerText)
 {
     TMeasureText fromView(std::string_view("Paragraph"));

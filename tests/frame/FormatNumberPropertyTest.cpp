@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -118,6 +119,26 @@ TEST_F(FormatNumberProperty, NegativeValuesThatRoundToZero)
     Check(-0.0);
     Check(0.0);
     Check(-std::numeric_limits<double>::denorm_min());
+}
+
+TEST_F(FormatNumberProperty, NearHalfAndAHundredthOfTheLastDecimal)
+{
+    // Around half the last decimal's unit the text turns from zeros to a one;
+    // below a hundredth of it the digits are not worked out at all.
+    for (int decimals = 0; decimals <= 18; ++decimals) {
+        for (const char* form : {"5e-%d", "1e-%d"}) {
+            char text[16];
+            std::snprintf(text, sizeof text, form, form[0] == '5' ? decimals + 1 : decimals + 2);
+            double up = std::strtod(text, nullptr);
+            double down = up;
+            for (int i = 0; i < 20; ++i) {
+                Check(up);
+                Check(-down);
+                up = std::nextafter(up, HUGE_VAL);
+                down = std::nextafter(down, 0.0);
+            }
+        }
+    }
 }
 
 TEST_F(FormatNumberProperty, NearTheScientificThreshold)

@@ -1,9 +1,15 @@
 # Runs one scenario: the host stand-in on a document with a script, the
 # library copied into a fresh directory so that its settings file lands there.
 # The transcript (output, errors, exit code) must equal the expected one.
+# Before and after every line of the script the dialog must show what
+# ODZEMTARPARAMSOUT would hand back (the host's --check-shown).
 #   -DHOST= -DLIBRARY= -DSCENARIO=<dir>/<name>.script -DWORK=<dir> [-DEMULATOR=]
 #   [-DEXPECTED=<file>]   (default <dir>/<name>.expected)
 # With ZEMTAR_UPDATE_GOLDEN=1 in the environment the expected file is written.
+#   [-DMODULE=<ZEMTAR-gtk.so>]   the GTK back-end, copied beside the library and
+#                         required, on the display ZEMTAR_TEST_DISPLAY names; the
+#                         transcript must be the headless one all the same.
+#                         Without that display the run is skipped.
 #
 # Lines at the top of the script:
 #   # document: FILE      the host's document, relative to <dir> (default.frames)
@@ -15,6 +21,20 @@
 #                         transcript starts with "run with FILE:".
 #   # settings: unwritable  ZEMTAR.INI is a directory, which no write can
 #                         replace; tests run as root, so permissions would not.
+if(MODULE)
+  if("$ENV{ZEMTAR_TEST_DISPLAY}" STREQUAL "")
+    message(STATUS "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)")
+    return()
+  endif()
+  set(ENV{DISPLAY} "$ENV{ZEMTAR_TEST_DISPLAY}")
+  set(ENV{ZEMTAR_BACKEND} gtk)
+  # A person's settings of GTK's would change what the dialog shows.
+  set(ENV{GTK_THEME} "Adwaita")
+  unset(ENV{WAYLAND_DISPLAY})
+  unset(ENV{GDK_BACKEND})
+else()
+  set(ENV{ZEMTAR_BACKEND} headless)
+endif()
 get_filename_component(dir "${SCENARIO}" DIRECTORY)
 get_filename_component(name "${SCENARIO}" NAME_WE)
 file(READ "${SCENARIO}" script)
@@ -36,6 +56,9 @@ function(run_host fixture)
   file(MAKE_DIRECTORY "${WORK}")
   get_filename_component(libname "${LIBRARY}" NAME)
   file(COPY "${LIBRARY}" DESTINATION "${WORK}")
+  if(MODULE)
+    file(COPY "${MODULE}" DESTINATION "${WORK}")
+  endif()
   if(fixture STREQUAL "unwritable")
     file(MAKE_DIRECTORY "${WORK}/ZEMTAR.INI")
   elseif(fixture)
@@ -45,7 +68,8 @@ function(run_host fixture)
   endif()
 
   execute_process(
-    COMMAND ${EMULATOR} "${HOST}" --library "${WORK}/${libname}" --script "${SCENARIO}" "${dir}/${document}"
+    COMMAND ${EMULATOR} "${HOST}" --library "${WORK}/${libname}" --script "${SCENARIO}" --check-shown
+      "${dir}/${document}"
     WORKING_DIRECTORY "${WORK}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   string(REPLACE "\r\n" "\n" out "${out}")
@@ -84,7 +108,7 @@ set(expectedFile "${dir}/${name}.expected")
 if(EXPECTED)
   set(expectedFile "${EXPECTED}")
 endif()
-if("$ENV{ZEMTAR_UPDATE_GOLDEN}" STREQUAL "1")
+if("$ENV{ZEMTAR_UPDATE_GOLDEN}" STREQUAL "1" AND NOT MODULE)
   file(WRITE "${expectedFile}" "${transcript}")
   return()
 endif()

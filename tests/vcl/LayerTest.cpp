@@ -227,6 +227,46 @@ TEST_F(LayerTest, TabSkipsControlsThatCannotTakeTheFocus)
         << Error();
 }
 
+// An overlay over the panel, opened by one of the panel's buttons and closed
+// by its own: the panel's buttons are passed over by Tab and by Enter and
+// Esc while it shows, and the opener has the focus again once it hides.
+TEST_F(LayerTest, AnOverlayKeepsTheKeysOffTheControlsBeneathAndGivesTheFocusBack)
+{
+    form->InnerDefault->SetBounds(10, 10, 50, 20);
+    form->InnerCancel->SetBounds(10, 40, 50, 20);
+    form->List->SetBounds(200, 10, 80, 21);
+    auto* cover = Make<TPanel>(form, form, "Cover");
+    cover->SetBounds(0, 0, 150, 100);
+    cover->TabOrder = 7;
+    cover->Overlay = true;
+    cover->SetVisible(false);
+    auto* close = Make<TBitBtn>(form, cover, "Close");
+    close->SetBounds(10, 10, 40, 20);
+    close->OnClick = [cover](TObject*) { cover->SetVisible(false); };
+    form->InnerCancel->OnClick = [cover](TObject*) { cover->SetVisible(true); };
+    EXPECT_EQ(Modal("click InnerCancel\n"
+                    "expect focus Close\n"
+                    "key Tab\n"
+                    "expect focus List\n"
+                    "key Down\n"
+                    "key Shift+Tab\n"
+                    "expect focus Close\n"
+                    "key Enter\n"
+                    "expect Cover.visible false\n"
+                    "expect focus InnerCancel\n"
+                    "key Tab\n"
+                    "expect focus List\n"
+                    "key Shift+Tab\n"
+                    "key Shift+Tab\n"
+                    "expect focus InnerDefault\n"
+                    "click InnerCancel\n"
+                    "key Esc\n"),
+              mrCancel)
+        << Error();
+    EXPECT_EQ(form->changes, 1);
+    EXPECT_EQ(form->resultSeenInClick, -1);
+}
+
 TEST_F(LayerTest, F1AsksForTheFirstHelpContextOutwardsFromTheFocus)
 {
     EXPECT_EQ(Modal("click Check\n"

@@ -2,6 +2,8 @@
 // group boxes, and owner-drawn push buttons with a glyph and a caption.
 #include "vcl/win32/Win32Backend.h"
 
+#include "vcl/ButtonLayout.h"
+
 namespace vcl::win32 {
 
 namespace {
@@ -148,26 +150,9 @@ private:
             GetTextMetricsA(dc, &tm);
             text = {calc.right + tm.tmOverhang, calc.bottom};
         }
-        // Glyph on the left: Margin from the edge (-1 centres glyph and text
-        // together), then Spacing to the text (-1 centres the text in what
-        // is left).
         const int cw = c.right - c.left, ch = c.bottom - c.top;
-        int margin = button_.Margin, spacing = button_.Spacing;
-        if (text.cx == 0 || glyphW == 0)
-            spacing = 0;
-        if (margin == -1) {
-            if (spacing == -1) {
-                margin = (cw - glyphW - text.cx) / 3;
-                spacing = margin;
-            } else {
-                margin = (cw - (glyphW + spacing + text.cx) + 1) / 2;
-            }
-        } else if (spacing == -1) {
-            spacing = (cw - (margin + glyphW) - text.cx) / 2;
-        }
-        // A caption wider than the margin leaves room for moves left rather
-        // than losing its last letters.
-        margin = std::max(0, std::min(margin, cw - (glyphW + spacing + static_cast<int>(text.cx))));
+        const TGlyphPlace place = PlaceGlyph(cw, glyphW, static_cast<int>(text.cx), button_.Margin, button_.Spacing);
+        const int margin = place.Margin, spacing = place.Spacing;
         const int glyphX = c.left + margin, glyphY = c.top + (ch - glyphH + 1) / 2;
         if (glyphW > 0) {
             if (disabled && images >= 2)

@@ -13,46 +13,20 @@ HBRUSH faceBrush = nullptr;
 HCURSOR dragCursor = nullptr;
 bool classesRegistered = false;
 
-// The drag cursor: an arrow over a small page. X black, o white, the rest
-// shows the screen.
-const char* const kDragCursor[] = {
-    "X",
-    "XX",
-    "XoX",
-    "XooX",
-    "XoooX",
-    "XooooX",
-    "XoooooX",
-    "XooooooX",
-    "XoooooooX",
-    "XooooooooX",
-    "XoooooXXXXX",
-    "XooXooX",
-    "XoX XooX",
-    "XX  XooX",
-    "X    XooX",
-    "     XooX XXXXXXXX",
-    "      XX  XooooooX",
-    "          XoXXXXoX",
-    "          XooooooX",
-    "          XoXXXXoX",
-    "          XooooooX",
-    "          XXXXXXXX",
-};
-
 HCURSOR MakeDragCursor()
 {
+    const TBitmap picture = DragCursorBitmap();
     const int w = GetSystemMetrics(SM_CXCURSOR), h = GetSystemMetrics(SM_CYCURSOR);
     const int stride = (w + 15) / 16 * 2;
     std::vector<BYTE> andMask(static_cast<size_t>(stride) * h, 0xFF), xorMask(static_cast<size_t>(stride) * h, 0);
-    for (int y = 0; y < static_cast<int>(std::size(kDragCursor)) && y < h; ++y)
-        for (int x = 0; kDragCursor[y][x] && x < w; ++x) {
-            char c = kDragCursor[y][x];
-            if (c == ' ')
+    for (int y = 0; y < picture.Height && y < h; ++y)
+        for (int x = 0; x < picture.Width && x < w; ++x) {
+            std::uint32_t rgb = 0;
+            if (!picture.Pixel(x, y, rgb))
                 continue;
             BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
             andMask[y * stride + x / 8] &= static_cast<BYTE>(~bit);
-            if (c == 'o')
+            if (rgb == 0xFFFFFF)
                 xorMask[y * stride + x / 8] |= bit;
         }
     return CreateCursor(Module(), 0, 0, w, h, andMask.data(), xorMask.data());
@@ -140,24 +114,20 @@ HBRUSH FaceBrush()
 
 void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width, TGlyphLook look)
 {
-    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
-    // A greyed glyph: every pixel that shows becomes shadow, with a light
-    // copy one pixel down and right, as disabled buttons look.
-    for (int pass = look == TGlyphLook::Greyed ? 0 : 1; pass < 2; ++pass)
-        for (int row = 0; row < bitmap.Height; ++row)
-            for (int col = 0; col < width; ++col) {
-                std::uint32_t rgb = 0;
-                if (!bitmap.Pixel(srcX + col, row, rgb))
-                    continue;
-                COLORREF c = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-                if (look == TGlyphLook::Greyed) {
-                    // White parts of the picture stay out of the greyed form.
-                    if ((rgb & 0xFFFFFF) == 0xFFFFFF || (rgb & 0xFFFFFF) == 0xC0C0C0)
-                        continue;
-                    c = pass == 0 ? light : shadow;
-                }
-                SetPixelV(dc, x + col + (pass == 0 ? 1 : 0), y + row + (pass == 0 ? 1 : 0), c);
-            }
+    if (look == TGlyphLook::Greyed) {
+        // The system's colours, as 0xRRGGBB.
+        auto rgb = [](COLORREF c) { return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+        const TBitmap greyed = GreyedBitmap(bitmap, srcX, width, rgb(GetSysColor(COLOR_BTNHIGHLIGHT)),
+                                            rgb(GetSysColor(COLOR_BTNSHADOW)));
+        DrawBitmap(dc, greyed, x, y, 0, greyed.Width, TGlyphLook::Normal);
+        return;
+    }
+    for (int row = 0; row < bitmap.Height; ++row)
+        for (int col = 0; col < width; ++col) {
+            std::uint32_t rgb = 0;
+            if (bitmap.Pixel(srcX + col, row, rgb))
+                SetPixelV(dc, x + col, y + row, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        }
 }
 
 void StretchBitmap(HDC dc, const TBitmap& bitmap, const RECT& to)

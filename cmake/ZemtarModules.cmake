@@ -1,0 +1,20 @@
+# zemtar_library_modules(OUT): the back-end modules that the library loads
+# from beside itself, shared libraries named ZEMTAR-*, of every folder added
+# so far.
+function(zemtar_library_modules out)
+  set(found "")
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(t MATCHES "^ZEMTAR-" AND type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+        list(APPEND found ${t})
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,40 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake --install and cpack into WORK: both give one folder holding exactly
+# EXPECTED (relative paths), the ZIP's folder named PACKAGE.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/installed --strip
+  RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+
+function(check_tree root what)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
+  set(wanted ${EXPECTED})
+  foreach(f IN LISTS wanted)
+    if(NOT f IN_LIST found)
+      message(FATAL_ERROR "${what}: ${f} is missing; it holds: ${found}")
+    endif()
+  endforeach()
+  foreach(f IN LISTS found)
+    if(NOT f IN_LIST wanted AND NOT f MATCHES "^help/")
+      message(FATAL_ERROR "${what}: ${f} is no part of the installation")
+    endif()
+  endforeach()
+endfunction()
+check_tree(${WORK}/installed "cmake --install")
+
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${WORK}/zip --config ${BUILD}/CPackConfig.cmake
+  RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(failed OR NOT EXISTS ${WORK}/zip/${PACKAGE}.zip)
+  message(FATAL_ERROR "cpack did not make ${PACKAGE}.zip: ${out}")
+endif()
+file(MAKE_DIRECTORY ${WORK}/unzipped)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK}/zip/${PACKAGE}.zip WORKING_DIRECTORY ${WORK}/unzipped
+  RESULT_VARIABLE failed)
+file(GLOB top RELATIVE ${WORK}/unzipped ${WORK}/unzipped/*)
+if(failed OR NOT top STREQUAL PACKAGE)
+  message(FATAL_ERROR "the ZIP holds ${top}, not the one folder ${PACKAGE}")
+endif()
+check_tree(${WORK}/unzipped/${PACKAGE} "${PACKAGE}.zip")
+message(STATUS "${PACKAGE}.zip and cmake --install: ${EXPECTED}")

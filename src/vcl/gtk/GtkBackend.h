@@ -1,0 +1,326 @@
+#pragma once
+// The GTK 3 back-end, built as a module of its own (ZEMTAR-gtk.so): every
+// control a GTK widget at its designed place in a GtkFixed of its parent,
+// every behaviour still the layer's. A widget's signal becomes the layer's
+// user action; a change the layer reports updates the widget; where GTK
+// changes a widget's state by itself, the layer's state is put back.
+// The module reaches the layer only through Host().
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcl/module/BackendModule.h"
+
+namespace vcl::gtk {
+
+class TGtkWindowDriver;
+class TGtkRobot;
+
+IBackendHost& Host();
+// Set while the module serves: the drivers set theirs as they begin and end.
+extern IBackendHost* theHost;
+extern TGtkWindowDriver* theWindows;
+extern TGtkRobot* theRobot;
+
+// Native calls made on the layer's behalf: the signals they cause are no
+// user's input.
+class TSyncScope {
+public:
+    TSyncScope();
+    ~TSyncScope();
+    TSyncScope(const TSyncScope&) = delete;
+    TSyncScope& operator=(const TSyncScope&) = delete;
+};
+bool Syncing();
+
+class TFormPeer;
+
+class TPeer : public IControlPeer {
+public:
+    explicit TPeer(TControl& control);
+    ~TPeer() override;
+    void Changed(TProp what) override;
+    std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(widget_); }
+
+    TControl& Control() const { return control_; }
+    // The widget placed in the parent's container, and the container that
+    // holds the children (null for a control that has none).
+    GtkWidget* Widget() const { return widget_; }
+    GtkWidget* Container() const { return container_; }
+    static TPeer* Of(const TControl* control);
+    // The peer of the widget or of its nearest ancestor that has one.
+    static TPeer* From(GtkWidget* widget);
+    TFormPeer* Form() const;
+
+    // What automation reads back.
+    virtual std::string ShownCaption() const { return {}; }
+    virtual bool ShownItems(std::vector<std::string>& items, int& index) const { return false; }
+    virtual bool ShownChecked() const { return false; }
+    TCursor ShownCursor() const { return shownCursor_; }
+    // The widget that takes the native focus for the control.
+    virtual GtkWidget* FocusWidget() const { return widget_; }
+    // Where a user's click lands: a point of the widget (in its own
+    // coordinates) that no child covers.
+    virtual bool ClickPoint(int& x, int& y) const;
+
+protected:
+    // Places the widget in the parent's container (a form's widget is its
+    // window) and shows the control's state on it.
+    void Attach(GtkWidget* widget, GtkWidget* container);
+    // Connects a signal that goes away with the peer.
+    void Connect(GtkWidget* widget, const char* signal, GCallback handler, bool after = false);
+    // Keeps a widget of the peer's alive until the peer ends.
+    void Own(GtkWidget* widget);
+    virtual void ApplyBounds();
+    virtual void ApplyCaption() {}
+    virtual void ApplyVisible();
+    virtual void ApplyEnabled();
+    virtual void ApplyFont() {}
+    virtual void ApplyHint() { ApplyAccessible(); }
+    // The font reaches every child that takes its parent's.
+    void ApplyFontTree();
+    void ApplyCursor();
+    // The accessible name: the caption, or where there is none the hint.
+    void ApplyAccessible();
+    virtual GtkWidget* AccessibleWidget() const { return widget_; }
+    virtual std::string AccessibleName() const;
+    // A plain widget's click, from its own input window: press and release.
+    void TakeClicks(GtkWidget* eventBox);
+
+private:
+    static gboolean OnPress(GtkWidget*, GdkEventButton* event, TPeer* self);
+    static gboolean OnRelease(GtkWidget*, GdkEventButton* event, TPeer* self);
+    static void OnRealize(GtkWidget*, TPeer* self);
+
+    TControl& control_;
+    GtkWidget* widget_ = nullptr;
+    GtkWidget* container_ = nullptr;
+    GtkWidget* cursorWidget_ = nullptr;
+    std::vector<GtkWidget*> owned_;
+    std::vector<std::pair<GtkWidget*, gulong>> handlers_;
+    TCursor shownCursor_ = crDefault;
+    bool mouseDown_ = false;
+};
+
+class TFormPeer final : public TPeer {
+public:
+    explicit TFormPeer(TForm& form);
+    ~TFormPeer() override;
+    void Changed(TProp what) override;
+    GtkWindow* Window() const { return GTK_WINDOW(Widget()); }
+    TForm& FormControl() const { return form_; }
+    // Input the layer refuses: a form disabled for another's modal showing.
+    bool Blocked() const;
+    // Whether the window takes input now: not blocked, and no modal
+    // showing of another window holds GTK's grab over it.
+    bool TakesInput() const;
+    // The native focus follows the layer's again; the default button too.
+    void ApplyFocus();
+    void ApplyDefault();
+    void ApplyActive();
+    // Input windows stack as the layer orders the controls: later ones lie
+    // over earlier ones, whatever order GTK mapped them in.
+    void Restack();
+    // The form's modal showing begins or ends.
+    void BeginModal();
+    void EndModal();
+    // What the window shows: its place on the screen and its outer size.
+    void ShownBounds(int& left, int& top, int& width, int& height) const;
+    std::string ShownCaption() const override;
+
+protected:
+    void ApplyBounds() override;
+    void ApplyCaption() override;
+    void ApplyVisible() override;
+    void ApplyEnabled() override;
+
+private:
+    static gboolean OnKey(GtkWidget*, GdkEventKey* event, TFormPeer* self);
+    static gboolean OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self);
+    static gboolean OnShield(GtkWidget*, GdkEvent* event, TFormPeer* self);
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self);
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self);
+    static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self);
+    static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
+    void KeyPress(const GdkEventKey& event);
+
+    TForm& form_;
+    // Over the client area while the form is blocked, it takes every
+    // pointer event, as a disabled window does.
+    GtkWidget* shield_ = nullptr;
+    GtkWindowGroup* group_ = nullptr;
+    std::vector<std::pair<int, int>> movesAsked_;
+    int focusAsked_ = 0;
+    std::vector<GtkWidget*> hostDisabled_;
+};
+
+std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
+std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
+std::unique_ptr<TPeer> MakeStaticPeer(TControl& control, TControlKind kind); // label, shape, image, panel, notebook, page
+std::unique_ptr<TPeer> MakeSpinPeer(TSpinButton& spin);
+std::unique_ptr<TPeer> MakeTabSetPeer(TTabSet& tabs);
+// The label of a tab of a tab strip's peer, where a click on the tab lands.
+GtkWidget* TabLabelOf(TPeer& peer, int index);
+
+// Drawing and texts.
+// A caption's access key ("&Help") as GTK marks it ("_Help"), and back.
+std::string ToMnemonic(const std::string& caption);
+std::string FromMnemonic(const std::string& label);
+// The caption as a screen reader should say it: no access-key marks, no
+// blanks around it.
+std::string SpokenText(const std::string& caption);
+PangoAttrList* FontAttributes(const TFont& font);
+PangoFontDescription* FontDescription(const TFont& font);
+void SetLabelFont(GtkWidget* label, const TFont& font);
+enum class TGlyphLook { Normal, Greyed };
+// Columns [srcX, srcX + width) of the bitmap as a picture with transparency.
+GdkPixbuf* MakePixbuf(const TBitmap& bitmap, int srcX, int width, TGlyphLook look);
+GdkPixbuf* StretchPixbuf(const TBitmap& bitmap, int width, int height);
+void SetSourceColor(cairo_t* cr, TColor color);
+GdkCursor* CursorFor(GdkDisplay* display, TCursor cursor);
+// Paints the dialog face behind a container's children, which GtkFixed leaves
+// transparent.
+gboolean PaintFace(GtkWidget* widget, cairo_t* cr, gpointer);
+
+// The deepest control of the form under a point of the screen, disabled ones
+// included: a hint shows for a disabled control too.
+TControl* ControlAt(TFormPeer& form, int rootX, int rootY);
+// A widget's place on the screen.
+bool RootOrigin(GtkWidget* widget, int& x, int& y);
+// Whether the window has the keyboard focus of the display (X11: asked of
+// the server; elsewhere GTK's note of it).
+bool HasInputFocus(GtkWidget* window);
+// Brings every window's layout up to date, as its next frame would show it.
+void Layout();
+
+} // namespace vcl::gtk
+
+namespace vcl::gtk {
+
+// Peers by control kind, the frame's size, the hint window, and a person's
+// pointer coming to rest.
+class TGtkWindowDriver final : public IWindowDriver {
+public:
+    TGtkWindowDriver();
+    ~TGtkWindowDriver() override;
+    std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
+    // The layer sizes a form with the frame a window manager would add; the
+    // window itself is the client area.
+    int FrameWidth() const override { return 8; }
+    int FrameHeight() const override { return 28; }
+    void ShowHintFor(TControl* control, const std::string& text) override;
+
+    std::string ShownHint() const;
+    TControl* HintControl() const { return hintControl_; }
+
+    // A person's pointer over our windows.
+    void PointerMoved(TFormPeer& form, int rootX, int rootY);
+    void PointerLeft(TFormPeer& form);
+    void PointerPressed(TFormPeer& form);
+    // A form's window asked to take the focus: a focus change that comes
+    // from it is no user's.
+    void FocusAsked(GtkWidget* window) { focusAsked_.push_back(window); }
+    bool TakeFocusAsked(GtkWidget* window);
+    void FormGone(TFormPeer& form);
+
+private:
+    static gboolean OnHover(gpointer self);
+    GtkWidget* HintWindow();
+
+    GtkWidget* hintWindow_ = nullptr;
+    GtkWidget* hintLabel_ = nullptr;
+    TControl* hintControl_ = nullptr;
+    // A person's pointer: where it rests, and whether a click sent its hint away.
+    TFormPeer* hoverForm_ = nullptr;
+    TControl* hoverControl_ = nullptr;
+    bool hoverSuppressed_ = false;
+    guint hoverTimer_ = 0;
+    std::vector<GtkWidget*> focusAsked_;
+};
+
+// GTK's main context under the layer's event loop: its events, wake-ups for
+// posted messages, and the host's windows while a modal loop runs.
+class TGtkEventDriver final : public IEventDriver {
+public:
+    ~TGtkEventDriver() override;
+    TNativeEvent HandleNext() override;
+    bool Wait(unsigned timeoutMs) override;
+    void Wake() override;
+    std::unique_ptr<IModalScope> BeginModal(TForm& form) override;
+    bool UsableHere() override;
+
+private:
+    static gboolean OnWake(gpointer self);
+    std::vector<guint> wakeUps_;
+};
+
+class TGtkTimerDriver final : public ITimerDriver {
+public:
+    ~TGtkTimerDriver() override;
+    std::uintptr_t StartTimer(unsigned intervalMs) override;
+    void StopTimer(std::uintptr_t nativeId) override;
+    std::uint64_t NowMs() const override;
+
+private:
+    std::vector<std::pair<std::uintptr_t, guint>> timers_;
+    std::uintptr_t nextTimer_ = 1;
+};
+
+class TGtkScreenDriver final : public IScreenDriver {
+public:
+    int Width() const override;
+    int Height() const override;
+};
+
+// Automation: the user's input played through XTEST, what shows read back.
+class TGtkRobot final : public IRobotDriver {
+public:
+    TGtkRobot();
+    ~TGtkRobot() override;
+    std::string Click(TControl& control) override;
+    std::string Key(TForm& form, TKey key, TShiftState shift, char letter) override;
+    std::string Pick(TComboBox& box, int index) override;
+    std::string SpinPress(TSpinButton& spin, bool up) override;
+    std::string SpinRelease(TSpinButton& spin) override;
+    std::string ClickTab(TTabSet& tabs, int index) override;
+    std::string Rest(TControl& control) override;
+    std::string Activate(TForm& form) override;
+    std::string CloseForm(TForm& form) override;
+    std::string MoveForm(TForm& form, int left, int top) override;
+
+    TShownState Shown(TControl& control) override;
+    TControl* ShownFocus() override;
+    TForm* ShownActiveForm() override;
+    std::string ShownHint() override;
+    bool KeepsOwnState() const override { return true; }
+
+    // Handles every event the display has sent so far, and what it caused;
+    // when sure is false, only where requests went out since the last time.
+    bool Deliver(bool sure = true);
+
+private:
+    static gboolean OnMarker(GtkWidget*, GdkEventProperty* event, TGtkRobot* self);
+    std::string Ready();
+    std::string PressAt(GtkWidget* widget, int x, int y, bool press, bool release);
+    std::string ClickControl(TControl& control);
+    std::string FocusForm(TFormPeer& form);
+    void MovePointer(int rootX, int rootY);
+
+    // A window of our own whose property changes mark how far the events
+    // the server sent us have been handled.
+    GtkWidget* markerWindow_ = nullptr;
+    unsigned long markerSent_ = 0, markerSeen_ = 0;
+    unsigned long syncedRequest_ = 0;
+};
+
+// This back-end's own drivers, for its other parts; BackendExists is false
+// once the layer has ended them and before it makes them again.
+TGtkWindowDriver& Windows();
+TGtkRobot& GtkRobot();
+bool BackendExists();
+
+} // namespace vcl::gtk

@@ -1,0 +1,92 @@
+// The module's entry: it starts GTK where this thread may own its main
+// context and a display opens, and hands the layer this back-end's drivers.
+// The look our windows share is set here once for the process.
+#include "vcl/gtk/GtkBackend.h"
+
+namespace vcl::gtk {
+
+namespace {
+
+int syncDepth = 0;
+
+// Our windows are named, so that these rules reach no widget of the host's.
+// The controls keep their designed sizes: a theme's minimum sizes and
+// padding would otherwise make them larger than the layer has them.
+const char kStyle[] = R"(
+window#ZemtarForm * { transition: none; -gtk-icon-effect: none; }
+window#ZemtarForm button { min-height: 0; min-width: 0; padding: 0; border-width: 1px; }
+window#ZemtarForm button.default { border-color: #1c1c1c; }
+window#ZemtarForm checkbutton { padding: 0; min-height: 0; }
+window#ZemtarForm checkbutton check { min-height: 11px; min-width: 11px; margin: 0 3px 0 1px; }
+window#ZemtarForm combobox button { min-height: 0; padding: 0 2px; }
+window#ZemtarForm combobox arrow { min-height: 0; min-width: 12px; }
+window#ZemtarForm notebook > header { padding: 0; margin: 0; }
+window#ZemtarForm notebook > header > tabs { margin: 0; padding: 0; }
+window#ZemtarForm notebook > header > tabs > tab { min-height: 0; min-width: 0; padding: 1px 2px; margin: 0; border-width: 0; }
+window#ZemtarHint { background-color: #ffffe1; border: 1px solid #000000; }
+window#ZemtarHint label { color: #000000; padding: 1px 3px; }
+)";
+
+void LoadStyle()
+{
+    static GtkCssProvider* provider = nullptr;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (provider || !screen)
+        return;
+    // Kept for the process: the module is never unloaded.
+    provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kStyle, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+} // namespace
+
+IBackendHost* theHost = nullptr;
+TGtkWindowDriver* theWindows = nullptr;
+TGtkRobot* theRobot = nullptr;
+
+IBackendHost& Host() { return *theHost; }
+TGtkWindowDriver& Windows() { return *theWindows; }
+TGtkRobot& GtkRobot() { return *theRobot; }
+bool BackendExists() { return theWindows != nullptr && theHost != nullptr; }
+
+TSyncScope::TSyncScope() { ++syncDepth; }
+TSyncScope::~TSyncScope() { --syncDepth; }
+bool Syncing() { return syncDepth > 0; }
+
+
+} // namespace vcl::gtk
+
+extern "C" __attribute__((visibility("default"))) bool
+zemtar_backend_module_open(const vcl::TBackendModuleCheck* check, vcl::IBackendHost* host, vcl::TBackend* backend,
+                           std::string* why)
+{
+    using namespace vcl::gtk;
+    auto fail = [&](const char* text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (!check || !(*check == vcl::TBackendModuleCheck{}) || !host || !backend)
+        return fail("ZEMTAR-gtk.so belongs to another build of the library");
+    if (BackendExists())
+        return fail("the GTK back-end is already in use");
+    // GTK belongs to the thread that owns the main context; a library called
+    // on another thread must leave it alone.
+    if (!g_main_context_acquire(nullptr))
+        return fail("this thread cannot own GTK's main context");
+    g_main_context_release(nullptr);
+    if (!gdk_display_get_default()) {
+        // Automation plays the user through XTEST, so X comes first.
+        gdk_set_allowed_backends("x11,*");
+        if (!gtk_init_check(nullptr, nullptr))
+            return fail("GTK cannot open the display");
+    }
+    LoadStyle();
+    theHost = host;
+    *backend = vcl::TBackend{std::make_unique<TGtkWindowDriver>(), std::make_unique<TGtkEventDriver>(),
+                             std::make_unique<TGtkTimerDriver>(), std::make_unique<TGtkScreenDriver>(),
+                             std::make_unique<TGtkRobot>()};
+    return true;
+}

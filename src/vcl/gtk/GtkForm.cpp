@@ -1,0 +1,437 @@
+// A form: a toplevel GtkWindow whose client area is a GtkLayout of the
+// layer's client size. The layer decides which form is active, which control
+// has the focus and which button Enter presses; the window only follows, and
+// reports the user's keys, activation, moves and close requests. Every key
+// that reaches the window goes to the layer, none to GTK's own handling.
+#include "vcl/gtk/GtkBackend.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace vcl::gtk {
+
+namespace {
+
+const char kBlockedKey[] = "zemtar-blocked";
+
+TKey KeyOf(guint keyval, char& letter)
+{
+    letter = 0;
+    switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: return TKey::Enter;
+    case GDK_KEY_Escape: return TKey::Escape;
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab: return TKey::Tab;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: return TKey::Space;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return TKey::Up;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return TKey::Down;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left: return TKey::Left;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: return TKey::Right;
+    case GDK_KEY_F1: return TKey::F1;
+    default: break;
+    }
+    const guint upper = gdk_keyval_to_upper(keyval);
+    if ((upper >= GDK_KEY_A && upper <= GDK_KEY_Z) || (upper >= GDK_KEY_0 && upper <= GDK_KEY_9)) {
+        letter = static_cast<char>(upper);
+        return TKey::Letter;
+    }
+    return TKey::None;
+}
+
+// The host's own visible windows, which GTK lets us know.
+std::vector<GtkWindow*> HostWindows()
+{
+    std::vector<GtkWindow*> out;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) {
+        auto* w = GTK_WINDOW(l->data);
+        if (!TPeer::From(GTK_WIDGET(w)) && gtk_widget_get_visible(GTK_WIDGET(w)) &&
+            gtk_window_get_window_type(w) == GTK_WINDOW_TOPLEVEL && g_strcmp0(gtk_widget_get_name(GTK_WIDGET(w)), "ZemtarHint"))
+            out.push_back(w);
+    }
+    g_list_free(all);
+    return out;
+}
+
+} // namespace
+
+TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_name(window, "ZemtarForm");
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    // Access keys are always underlined, and the focus always shows, as on
+    // the platform the dialog was designed for.
+    gtk_window_set_mnemonics_visible(GTK_WINDOW(window), TRUE);
+    gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
+    // A window group of its own: a modal showing of another form blocks
+    // this one only when the layer says so (Blocked).
+    group_ = gtk_window_group_new();
+    gtk_window_group_add_window(group_, GTK_WINDOW(window));
+    if (!form.Icon.Empty())
+        if (GdkPixbuf* icon = MakePixbuf(form.Icon, 0, form.Icon.Width, TGlyphLook::Normal)) {
+            gtk_window_set_icon(GTK_WINDOW(window), icon);
+            g_object_unref(icon);
+        }
+    shield_ = gtk_event_box_new();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(shield_), FALSE);
+    gtk_widget_add_events(shield_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                       GDK_SCROLL_MASK);
+    GtkWidget* client = gtk_layout_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(shield_), client);
+    gtk_container_add(GTK_CONTAINER(window), shield_);
+    gtk_widget_show_all(shield_);
+    gtk_widget_add_events(window, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
+                                      GDK_STRUCTURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_SCROLL_MASK);
+    // Keys reach the window before its focused widget: all go to the layer.
+    Connect(window, "key-press-event", G_CALLBACK(&TFormPeer::OnKey));
+    Connect(window, "key-release-event", G_CALLBACK(&TFormPeer::OnKey));
+    for (const char* signal : {"motion-notify-event", "leave-notify-event", "button-press-event", "scroll-event"})
+        Connect(window, signal, G_CALLBACK(&TFormPeer::OnPointer));
+    for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event"})
+        Connect(shield_, signal, G_CALLBACK(&TFormPeer::OnShield));
+    Connect(window, "delete-event", G_CALLBACK(&TFormPeer::OnDelete));
+    Connect(window, "configure-event", G_CALLBACK(&TFormPeer::OnConfigure));
+    Connect(window, "focus-in-event", G_CALLBACK(&TFormPeer::OnFocusIn), true);
+    Connect(window, "set-focus", G_CALLBACK(&TFormPeer::OnSetFocus), true);
+    Attach(window, client);
+    ApplyFocus();
+    ApplyDefault();
+}
+
+TFormPeer::~TFormPeer()
+{
+    if (BackendExists())
+        Windows().FormGone(*this);
+    for (GtkWidget* w : hostDisabled_)
+        g_object_unref(w);
+    hostDisabled_.clear();
+    if (group_)
+        g_object_unref(group_);
+}
+
+bool TFormPeer::Blocked() const { return g_object_get_data(G_OBJECT(Widget()), kBlockedKey) != nullptr; }
+
+bool TFormPeer::TakesInput() const
+{
+    if (Blocked())
+        return false;
+    GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(Window()));
+    return !grab || gtk_widget_get_toplevel(grab) == Widget();
+}
+
+void TFormPeer::Changed(TProp what)
+{
+    if (!Widget())
+        return;
+    switch (what) {
+    case TProp::Focus:
+        ApplyFocus();
+        ApplyDefault();
+        break;
+    case TProp::Default:
+        ApplyDefault();
+        break;
+    case TProp::Active:
+        ApplyActive();
+        break;
+    default:
+        TPeer::Changed(what);
+        break;
+    }
+}
+
+void TFormPeer::ApplyBounds()
+{
+    const int left = form_.Left(), top = form_.Top();
+    const int width = std::max(0, form_.Width() - Windows().FrameWidth());
+    const int height = std::max(0, form_.Height() - Windows().FrameHeight());
+    TSyncScope sync;
+    gtk_widget_set_size_request(Container(), width, height);
+    int x = 0, y = 0;
+    gtk_window_get_position(Window(), &x, &y);
+    if (x != left || y != top || !gtk_widget_get_realized(Widget())) {
+        if (gtk_widget_get_mapped(Widget()))
+            movesAsked_.emplace_back(left, top);
+        gtk_window_move(Window(), left, top);
+    }
+}
+
+void TFormPeer::ApplyCaption()
+{
+    TSyncScope sync;
+    gtk_window_set_title(Window(), form_.Caption().c_str());
+}
+
+void TFormPeer::ApplyVisible()
+{
+    {
+        TSyncScope sync;
+        if (form_.Visible()) {
+            gtk_window_move(Window(), form_.Left(), form_.Top());
+            gtk_widget_show(Widget());
+        } else {
+            gtk_widget_hide(Widget());
+        }
+    }
+    if (form_.Visible()) {
+        Restack();
+        // Which button Enter presses depends on what shows.
+        ApplyDefault();
+        ApplyActive();
+    }
+}
+
+void TFormPeer::ApplyEnabled()
+{
+    const bool blocked = !form_.Enabled() || Host().TaskDisabled(form_);
+    g_object_set_data(G_OBJECT(Widget()), kBlockedKey, blocked ? GINT_TO_POINTER(1) : nullptr);
+    gtk_event_box_set_above_child(GTK_EVENT_BOX(shield_), blocked);
+}
+
+void TFormPeer::ApplyFocus()
+{
+    if (!Widget())
+        return;
+    GtkWidget* target = nullptr;
+    if (TWinControl* c = form_.ActiveControl())
+        if (TPeer* p = Of(c))
+            target = p->FocusWidget();
+    // A disabled control takes no focus; the keys then go to the form.
+    if (target && !gtk_widget_is_sensitive(target))
+        target = nullptr;
+    if (gtk_window_get_focus(Window()) == target)
+        return;
+    TSyncScope sync;
+    gtk_window_set_focus(Window(), target);
+    if (gtk_window_get_focus(Window()) != target)
+        gtk_window_set_focus(Window(), nullptr);
+}
+
+void TFormPeer::ApplyDefault()
+{
+    // The button that Enter would press shows as the default: the focused
+    // push button, or else the form's default one.
+    TBitBtn* shows = nullptr;
+    if (TWinControl* c = form_.ActiveControl(); c && Host().KindOf(*c) == TControlKind::BitBtn)
+        shows = static_cast<TBitBtn*>(static_cast<TControl*>(c));
+    else
+        shows = Host().DialogButton(form_, false);
+    GtkWidget* target = nullptr;
+    if (TPeer* p = Of(shows))
+        target = p->Widget();
+    // GTK moves the default's look to a focused button by itself and may
+    // leave it off when the focus moves on: it is asked for again then.
+    if (gtk_window_get_default_widget(Window()) == target &&
+        (!target || gtk_style_context_has_class(gtk_widget_get_style_context(target), GTK_STYLE_CLASS_DEFAULT)))
+        return;
+    TSyncScope sync;
+    gtk_window_set_default(Window(), nullptr);
+    gtk_window_set_default(Window(), target);
+}
+
+void TFormPeer::ApplyActive()
+{
+    if (Host().ActiveForm() != &form_ || !gtk_widget_get_visible(Widget()))
+        return;
+    GdkWindow* window = gtk_widget_get_window(Widget());
+    if (!window)
+        return;
+    ApplyFocus();
+    // The server's focus, not GTK's note of it, which lags behind a window
+    // just hidden and shown again.
+    if (HasInputFocus(Widget()))
+        return;
+    TSyncScope sync;
+    Windows().FocusAsked(Widget());
+    gdk_window_raise(window);
+    gdk_window_focus(window, gtk_get_current_event_time());
+}
+
+void TFormPeer::Restack()
+{
+    GdkWindow* bin = gtk_layout_get_bin_window(GTK_LAYOUT(Container()));
+    if (!bin)
+        return;
+    std::map<const TControl*, int> rank;
+    int next = 0;
+    std::function<void(TControl&)> walk = [&](TControl& c) {
+        rank[&c] = next++;
+        if (TWinControl* w = Host().AsWinControl(c))
+            for (TControl* child : w->Controls())
+                walk(*child);
+    };
+    walk(form_);
+    std::vector<std::pair<int, GdkWindow*>> order;
+    GList* kids = gdk_window_get_children(bin);
+    for (GList* l = kids; l; l = l->next) {
+        auto* w = static_cast<GdkWindow*>(l->data);
+        gpointer data = nullptr;
+        gdk_window_get_user_data(w, &data);
+        TPeer* p = data && GTK_IS_WIDGET(data) ? TPeer::From(GTK_WIDGET(data)) : nullptr;
+        auto it = p ? rank.find(&p->Control()) : rank.end();
+        order.emplace_back(it == rank.end() ? 0 : it->second, w);
+    }
+    g_list_free(kids);
+    // GDK lists a window's children topmost first.
+    std::reverse(order.begin(), order.end());
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [r, w] : order)
+        gdk_window_raise(w);
+}
+
+void TFormPeer::BeginModal()
+{
+    // A modal form joins the host's windows in GTK's default group, whose
+    // input its grab then takes; our other forms keep groups of their own.
+    std::vector<GtkWindow*> host = HostWindows();
+    GtkWindow* owner = nullptr;
+    for (GtkWindow* w : host)
+        if (!owner || gtk_window_is_active(w))
+            owner = w;
+    TSyncScope sync;
+    if (owner)
+        gtk_window_set_transient_for(Window(), owner);
+    gtk_window_group_add_window(gtk_window_get_group(nullptr), Window());
+    gtk_window_set_modal(Window(), TRUE);
+}
+
+void TFormPeer::EndModal()
+{
+    TSyncScope sync;
+    gtk_window_set_modal(Window(), FALSE);
+    gtk_window_set_transient_for(Window(), nullptr);
+    gtk_window_group_add_window(group_, Window());
+}
+
+void TFormPeer::ShownBounds(int& left, int& top, int& width, int& height) const
+{
+    GdkWindow* window = gtk_widget_get_window(Widget());
+    if (window && gtk_widget_get_mapped(Widget())) {
+        gdk_window_get_root_origin(window, &left, &top);
+        width = gtk_widget_get_allocated_width(Widget());
+        height = gtk_widget_get_allocated_height(Widget());
+    } else {
+        gtk_window_get_position(Window(), &left, &top);
+        gtk_widget_get_size_request(Container(), &width, &height);
+    }
+    width += Windows().FrameWidth();
+    height += Windows().FrameHeight();
+}
+
+std::string TFormPeer::ShownCaption() const
+{
+    const char* title = gtk_window_get_title(Window());
+    return title ? title : "";
+}
+
+void TFormPeer::KeyPress(const GdkEventKey& event)
+{
+    char letter = 0;
+    const TKey key = KeyOf(event.keyval, letter);
+    if (key == TKey::None)
+        return;
+    TShiftState shift;
+    shift.Shift = (event.state & GDK_SHIFT_MASK) != 0;
+    shift.Ctrl = (event.state & GDK_CONTROL_MASK) != 0;
+    shift.Alt = (event.state & GDK_MOD1_MASK) != 0;
+    Host().UserKey(form_, key, shift, letter);
+}
+
+gboolean TFormPeer::OnKey(GtkWidget*, GdkEventKey* event, TFormPeer* self)
+{
+    if (BackendExists() && event->type == GDK_KEY_PRESS && !self->Blocked())
+        self->KeyPress(*event);
+    return TRUE;
+}
+
+gboolean TFormPeer::OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self)
+{
+    if (!BackendExists() || self->Blocked())
+        return event->type == GDK_SCROLL;
+    switch (event->type) {
+    case GDK_BUTTON_PRESS:
+        Windows().PointerPressed(*self);
+        return FALSE;
+    case GDK_SCROLL:
+        // A wheel would turn a list's selection by itself.
+        return TRUE;
+    case GDK_MOTION_NOTIFY:
+        Windows().PointerMoved(*self, static_cast<int>(event->motion.x_root), static_cast<int>(event->motion.y_root));
+        return FALSE;
+    case GDK_LEAVE_NOTIFY:
+        if (event->crossing.window == gtk_widget_get_window(self->Widget()) &&
+            event->crossing.detail != GDK_NOTIFY_INFERIOR)
+            Windows().PointerLeft(*self);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+gboolean TFormPeer::OnShield(GtkWidget*, GdkEvent*, TFormPeer* self)
+{
+    // Only a blocked form's shield lies over the controls.
+    return self->Blocked();
+}
+
+gboolean TFormPeer::OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self)
+{
+    if (BackendExists() && !self->Blocked())
+        Host().UserClose(self->form_);
+    return TRUE;
+}
+
+gboolean TFormPeer::OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self)
+{
+    if (!BackendExists() || !gtk_widget_get_visible(self->Widget()))
+        return FALSE;
+    // Where the window stands now: its frame's corner, as a window
+    // manager places it; without one, the window's own.
+    int x = 0, y = 0;
+    gdk_window_get_root_origin(gtk_widget_get_window(self->Widget()), &x, &y);
+    auto& asked = self->movesAsked_;
+    auto it = std::find(asked.begin(), asked.end(), std::make_pair(x, y));
+    if (it != asked.end()) {
+        asked.erase(asked.begin(), it + 1);
+        return FALSE;
+    }
+    if (x != self->form_.Left() || y != self->form_.Top())
+        Host().UserMove(self->form_, x, y);
+    return FALSE;
+}
+
+gboolean TFormPeer::OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self)
+{
+    if (!BackendExists())
+        return FALSE;
+    // The focus we asked for is no user's doing.
+    if (Windows().TakeFocusAsked(self->Widget()))
+        return FALSE;
+    if (!self->Blocked() && self->form_.Visible() && Host().ActiveForm() != &self->form_)
+        Host().UserActivate(self->form_);
+    return FALSE;
+}
+
+void TFormPeer::OnSetFocus(GtkWindow*, GtkWidget*, TFormPeer* self)
+{
+    // GTK moved the focus by itself: it goes back where the layer has it.
+    if (!Syncing() && BackendExists()) {
+        self->ApplyFocus();
+        self->ApplyDefault();
+    }
+}
+
+} // namespace vcl::gtk

@@ -1,0 +1,384 @@
+// What every control's widget has in common: its place in the parent's
+// GtkFixed, visibility, sensitivity, font, cursor and accessible name, and
+// the clicks of a plain widget.
+#include "vcl/gtk/GtkBackend.h"
+
+namespace vcl::gtk {
+
+namespace {
+
+const char kPeerKey[] = "zemtar-peer";
+
+bool Inside(GtkWidget* widget, GtkWidget* ancestor, int x, int y)
+{
+    if (!gtk_widget_is_visible(widget))
+        return false;
+    int wx = 0, wy = 0;
+    if (!gtk_widget_translate_coordinates(widget, ancestor, 0, 0, &wx, &wy))
+        return false;
+    return x >= wx && y >= wy && x < wx + gtk_widget_get_allocated_width(widget) &&
+           y < wy + gtk_widget_get_allocated_height(widget);
+}
+
+// The control that takes the pointer at a point of the form, as GTK finds
+// it: later controls lie over earlier ones, and a container without an input
+// window of its own lets the pointer through to what lies below it. With
+// through, the containers the pointer passes count too.
+TControl* DeepestAt(TControl& control, GtkWidget* toplevel, int x, int y, TControl* through = nullptr)
+{
+    TPeer* p = TPeer::Of(&control);
+    if (!p || !p->Widget() || (p->Widget() != toplevel && !Inside(p->Widget(), toplevel, x, y)))
+        return nullptr;
+    if (auto* w = Host().AsWinControl(control)) {
+        const auto& kids = w->Controls();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            if (TControl* found = DeepestAt(**it, toplevel, x, y, through))
+                return found;
+    }
+    if (p->Widget() == toplevel || !p->Container() || &control == through)
+        return &control;
+    return nullptr;
+}
+
+
+
+} // namespace
+
+TPeer::TPeer(TControl& control) : control_(control) {}
+
+TPeer::~TPeer()
+{
+    for (auto& [widget, id] : handlers_)
+        if (g_signal_handler_is_connected(widget, id))
+            g_signal_handler_disconnect(widget, id);
+    handlers_.clear();
+    for (GtkWidget* w : owned_)
+        if (g_object_get_data(G_OBJECT(w), kPeerKey) == this)
+            g_object_set_data(G_OBJECT(w), kPeerKey, nullptr);
+    if (widget_) {
+        TSyncScope sync;
+        // The window lets go of the widget first: destroyed in a hidden
+        // window, GTK leaves that window's focus and default pointing at it.
+        if (GtkWidget* top = gtk_widget_get_toplevel(widget_); top != widget_ && GTK_IS_WINDOW(top)) {
+            for (GtkWidget* f = gtk_window_get_focus(GTK_WINDOW(top)); f; f = gtk_widget_get_parent(f))
+                if (f == widget_) {
+                    gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+                    break;
+                }
+            if (gtk_window_get_default_widget(GTK_WINDOW(top)) == widget_)
+                gtk_window_set_default(GTK_WINDOW(top), nullptr);
+        }
+        gtk_widget_destroy(widget_);
+    }
+    for (GtkWidget* w : owned_)
+        g_object_unref(w);
+}
+
+TPeer* TPeer::Of(const TControl* control)
+{
+    // Every peer in the process is ours while this back-end serves.
+    return control ? static_cast<TPeer*>(control->Peer()) : nullptr;
+}
+
+TPeer* TPeer::From(GtkWidget* widget)
+{
+    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
+        if (auto* p = static_cast<TPeer*>(g_object_get_data(G_OBJECT(w), kPeerKey)))
+            return p;
+    return nullptr;
+}
+
+TFormPeer* TPeer::Form() const
+{
+    TForm* form = Host().ParentForm(control_);
+    return form ? dynamic_cast<TFormPeer*>(Of(form)) : nullptr;
+}
+
+void TPeer::Own(GtkWidget* widget)
+{
+    g_object_ref_sink(widget);
+    owned_.push_back(widget);
+}
+
+void TPeer::Connect(GtkWidget* widget, const char* signal, GCallback handler, bool after)
+{
+    gulong id = after ? g_signal_connect_after(widget, signal, handler, this)
+                      : g_signal_connect(widget, signal, handler, this);
+    handlers_.emplace_back(widget, id);
+}
+
+void TPeer::Attach(GtkWidget* widget, GtkWidget* container)
+{
+    widget_ = widget;
+    container_ = container;
+    Own(widget);
+    g_object_set_data(G_OBJECT(widget), kPeerKey, this);
+    if (container && container != widget) {
+        Own(container);
+        g_object_set_data(G_OBJECT(container), kPeerKey, this);
+    }
+    if (!GTK_IS_WINDOW(widget)) {
+        TWinControl* parent = control_.Parent();
+        TPeer* p = Of(parent);
+        if (p && p->Container()) {
+            TSyncScope sync;
+            if (GTK_IS_LAYOUT(p->Container()))
+                gtk_layout_put(GTK_LAYOUT(p->Container()), widget, control_.Left(), control_.Top());
+            else
+                gtk_fixed_put(GTK_FIXED(p->Container()), widget, control_.Left(), control_.Top());
+        }
+        // GTK moves the focus only where the layer says.
+        gtk_widget_set_focus_on_click(widget, FALSE);
+    }
+    Connect(widget, "realize", G_CALLBACK(&TPeer::OnRealize));
+    ApplyBounds();
+    ApplyCaption();
+    ApplyFont();
+    ApplyEnabled();
+    ApplyCursor();
+    ApplyAccessible();
+    ApplyVisible();
+}
+
+void TPeer::Changed(TProp what)
+{
+    if (!widget_)
+        return;
+    switch (what) {
+    case TProp::Bounds:
+        ApplyBounds();
+        break;
+    case TProp::Caption:
+        ApplyCaption();
+        ApplyAccessible();
+        break;
+    case TProp::Visible:
+        ApplyVisible();
+        break;
+    case TProp::Enabled:
+        ApplyEnabled();
+        break;
+    case TProp::Font:
+        ApplyFontTree();
+        break;
+    case TProp::Cursor:
+        ApplyCursor();
+        break;
+    case TProp::Hint:
+        ApplyHint();
+        break;
+    default:
+        break;
+    }
+}
+
+void TPeer::ApplyBounds()
+{
+    TSyncScope sync;
+    GtkWidget* parent = gtk_widget_get_parent(widget_);
+    if (parent && GTK_IS_FIXED(parent))
+        gtk_fixed_move(GTK_FIXED(parent), widget_, control_.Left(), control_.Top());
+    else if (parent && GTK_IS_LAYOUT(parent))
+        gtk_layout_move(GTK_LAYOUT(parent), widget_, control_.Left(), control_.Top());
+    gtk_widget_set_size_request(widget_, std::max(0, control_.Width()), std::max(0, control_.Height()));
+}
+
+void TPeer::ApplyVisible()
+{
+    {
+        TSyncScope sync;
+        gtk_widget_set_visible(widget_, control_.Visible());
+    }
+    if (TFormPeer* f = Form(); f && f != this) {
+        f->Restack();
+        f->ApplyFocus();
+        f->ApplyDefault();
+    }
+}
+
+void TPeer::ApplyEnabled()
+{
+    {
+        TSyncScope sync;
+        gtk_widget_set_sensitive(widget_, control_.Enabled());
+    }
+    // Which button Enter presses may have changed too.
+    if (TFormPeer* f = Form(); f && f != this) {
+        f->ApplyFocus();
+        f->ApplyDefault();
+    }
+}
+
+void TPeer::ApplyFontTree()
+{
+    ApplyFont();
+    if (auto* w = Host().AsWinControl(control_))
+        for (auto* child : w->Controls())
+            if (TPeer* p = Of(child); p && child->ParentFont())
+                p->ApplyFontTree();
+}
+
+void TPeer::ApplyCursor()
+{
+    shownCursor_ = control_.Cursor();
+    if (cursorWidget_ && gtk_widget_get_realized(cursorWidget_)) {
+        // A widget without a window of its own shows its cursor while the
+        // pointer is over it (see OnEnter in TakeClicks).
+        if (gtk_widget_get_has_window(cursorWidget_))
+            gdk_window_set_cursor(gtk_widget_get_window(cursorWidget_),
+                                  CursorFor(gtk_widget_get_display(cursorWidget_), shownCursor_));
+    }
+}
+
+void TPeer::OnRealize(GtkWidget*, TPeer* self) { self->ApplyCursor(); }
+
+std::string TPeer::AccessibleName() const
+{
+    std::string name = SpokenText(control_.Caption());
+    return name.empty() ? control_.Hint() : name;
+}
+
+void TPeer::ApplyAccessible()
+{
+    GtkWidget* w = AccessibleWidget();
+    if (!w)
+        return;
+    AtkObject* a = gtk_widget_get_accessible(w);
+    if (!a)
+        return;
+    const std::string name = AccessibleName();
+    if (!name.empty())
+        atk_object_set_name(a, name.c_str());
+    if (!control_.Hint().empty() && control_.Hint() != name)
+        atk_object_set_description(a, control_.Hint().c_str());
+}
+
+bool TPeer::ClickPoint(int& x, int& y) const
+{
+    const int w = gtk_widget_get_allocated_width(widget_), h = gtk_widget_get_allocated_height(widget_);
+    if (w <= 0 || h <= 0)
+        return false;
+    GtkWidget* toplevel = gtk_widget_get_toplevel(widget_);
+    // The centre first, then points further out, until one is the control's
+    // own and no child's.
+    auto own = [&](int px, int py) {
+        int tx = 0, ty = 0;
+        if (!gtk_widget_translate_coordinates(widget_, toplevel, px, py, &tx, &ty))
+            return false;
+        TForm* form = Host().ParentForm(control_);
+        // A container's own point is one where the pointer passes through
+        // it and nothing above it.
+        return form && DeepestAt(*form, toplevel, tx, ty, &control_) == &control_;
+    };
+    if (own(w / 2, h / 2)) {
+        x = w / 2;
+        y = h / 2;
+        return true;
+    }
+    for (int step = 2; step < std::max(w, h); step += 2)
+        for (int py = 1; py < h; py += step)
+            for (int px = 1; px < w; px += step)
+                if (own(px, py)) {
+                    x = px;
+                    y = py;
+                    return true;
+                }
+    return false;
+}
+
+gboolean TPeer::OnPress(GtkWidget*, GdkEventButton* event, TPeer* self)
+{
+    if (event->button != 1 || event->type != GDK_BUTTON_PRESS)
+        return event->button == 1;
+    self->mouseDown_ = true;
+    return TRUE;
+}
+
+gboolean TPeer::OnRelease(GtkWidget*, GdkEventButton* event, TPeer* self)
+{
+    if (event->button != 1)
+        return FALSE;
+    if (self->mouseDown_) {
+        self->mouseDown_ = false;
+        if (TFormPeer* f = self->Form(); f && !f->Blocked())
+            Host().UserClick(self->control_);
+    }
+    return TRUE;
+}
+
+void TPeer::TakeClicks(GtkWidget* eventBox)
+{
+    cursorWidget_ = eventBox;
+    gtk_widget_add_events(eventBox, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
+                                        GDK_LEAVE_NOTIFY_MASK);
+    Connect(eventBox, "button-press-event", G_CALLBACK(&TPeer::OnPress));
+    Connect(eventBox, "button-release-event", G_CALLBACK(&TPeer::OnRelease));
+    auto onEnter = +[](GtkWidget* w, GdkEventCrossing*, TPeer* self) -> gboolean {
+        if (self->shownCursor_ != crDefault)
+            gdk_window_set_cursor(gtk_widget_get_window(w), CursorFor(gtk_widget_get_display(w), self->shownCursor_));
+        return FALSE;
+    };
+    auto onLeave = +[](GtkWidget* w, GdkEventCrossing*, TPeer* self) -> gboolean {
+        if (self->shownCursor_ != crDefault)
+            gdk_window_set_cursor(gtk_widget_get_window(w), nullptr);
+        return FALSE;
+    };
+    Connect(eventBox, "enter-notify-event", G_CALLBACK(onEnter));
+    Connect(eventBox, "leave-notify-event", G_CALLBACK(onLeave));
+}
+
+// ---- Shared helpers
+
+TControl* ControlAt(TFormPeer& form, int rootX, int rootY)
+{
+    GtkWidget* toplevel = form.Widget();
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    if (!window)
+        return nullptr;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(window, &ox, &oy);
+    return DeepestAt(form.FormControl(), toplevel, rootX - ox, rootY - oy);
+}
+
+bool RootOrigin(GtkWidget* widget, int& x, int& y)
+{
+    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+    GdkWindow* window = toplevel ? gtk_widget_get_window(toplevel) : nullptr;
+    if (!window)
+        return false;
+    int ox = 0, oy = 0, wx = 0, wy = 0;
+    gdk_window_get_origin(window, &ox, &oy);
+    if (widget != toplevel && !gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &wx, &wy))
+        return false;
+    x = ox + wx;
+    y = oy + wy;
+    return true;
+}
+
+void Layout()
+{
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) {
+        auto* w = GTK_WIDGET(l->data);
+        if (TPeer::From(w) && gtk_widget_get_visible(w)) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_container_check_resize(GTK_CONTAINER(w));
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+    }
+    g_list_free(all);
+}
+
+gboolean PaintFace(GtkWidget* widget, cairo_t* cr, gpointer)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(gtk_widget_get_toplevel(widget));
+    GdkRGBA face{0.94, 0.94, 0.94, 1};
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_style_context_lookup_color(style, "theme_bg_color", &face);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_cairo_set_source_rgba(cr, &face);
+    cairo_paint(cr);
+    return FALSE;
+}
+
+} // namespace vcl::gtk

@@ -1,0 +1,121 @@
+// Spin buttons: an upper and a lower half, each a small GtkButton with its
+// glyph. Pressing and releasing the mouse are the layer's; it repeats the
+// steps. The half last pressed holds the focus.
+#include "vcl/gtk/GtkBackend.h"
+
+#include <algorithm>
+
+namespace vcl::gtk {
+
+namespace {
+
+class TSpinPeer final : public TPeer {
+public:
+    explicit TSpinPeer(TSpinButton& spin) : TPeer(spin), spin_(spin)
+    {
+        GtkWidget* fixed = gtk_fixed_new();
+        for (int i = 0; i < 2; ++i) {
+            halves_[i] = gtk_button_new();
+            images_[i] = gtk_image_new();
+            gtk_container_add(GTK_CONTAINER(halves_[i]), images_[i]);
+            gtk_widget_set_focus_on_click(halves_[i], FALSE);
+            // Enter is never a spin button's: it shows no default look.
+            gtk_widget_set_receives_default(halves_[i], FALSE);
+            gtk_fixed_put(GTK_FIXED(fixed), halves_[i], 0, 0);
+            Connect(halves_[i], "button-press-event", G_CALLBACK(&TSpinPeer::OnPress));
+            Connect(halves_[i], "button-release-event", G_CALLBACK(&TSpinPeer::OnRelease));
+            Connect(halves_[i], "state-flags-changed", G_CALLBACK(&TSpinPeer::OnStateChanged));
+            AtkObject* a = gtk_widget_get_accessible(halves_[i]);
+            if (a)
+                atk_object_set_name(a, i == 0 ? "Up" : "Down");
+        }
+        gtk_widget_show_all(fixed);
+        Attach(fixed, nullptr);
+        ApplyGlyphs();
+    }
+
+    GtkWidget* FocusWidget() const override { return halves_[focusedHalf_]; }
+
+    bool ClickPoint(int& x, int& y) const override
+    {
+        x = gtk_widget_get_allocated_width(Widget()) / 2;
+        y = gtk_widget_get_allocated_height(Widget()) / 4;
+        return x > 0 && y > 0;
+    }
+
+protected:
+    void ApplyBounds() override
+    {
+        TPeer::ApplyBounds();
+        const int w = std::max(0, spin_.Width()), h = std::max(0, spin_.Height());
+        const int mid = h / 2;
+        TSyncScope sync;
+        gtk_widget_set_size_request(halves_[0], w, mid);
+        gtk_fixed_move(GTK_FIXED(Widget()), halves_[1], 0, mid);
+        gtk_widget_set_size_request(halves_[1], w, h - mid);
+    }
+
+    void ApplyHint() override
+    {
+        TPeer::ApplyHint();
+        for (int i = 0; i < 2; ++i)
+            if (AtkObject* a = gtk_widget_get_accessible(halves_[i]))
+                atk_object_set_description(a, spin_.Hint().c_str());
+    }
+
+private:
+    void ApplyGlyphs()
+    {
+        for (int i = 0; i < 2; ++i) {
+            const TBitmap& g = i == 0 ? spin_.UpGlyph : spin_.DownGlyph;
+            const bool disabled = (gtk_widget_get_state_flags(halves_[i]) & GTK_STATE_FLAG_INSENSITIVE) != 0;
+            GdkPixbuf* pb = MakePixbuf(g, 0, g.Width, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal);
+            gtk_image_set_from_pixbuf(GTK_IMAGE(images_[i]), pb);
+            if (pb)
+                g_object_unref(pb);
+        }
+    }
+
+    int HalfOf(GtkWidget* w) const { return w == halves_[0] ? 0 : 1; }
+
+    static gboolean OnPress(GtkWidget* w, GdkEventButton* event, TSpinPeer* self)
+    {
+        if (event->button != 1 || event->type != GDK_BUTTON_PRESS)
+            return FALSE;
+        TFormPeer* f = self->Form();
+        if (!f || f->Blocked())
+            return TRUE;
+        self->focusedHalf_ = self->HalfOf(w);
+        self->pressed_ = true;
+        Host().UserSpinPress(self->spin_, self->focusedHalf_ == 0);
+        // The button shows itself pressed until the release.
+        return FALSE;
+    }
+
+    static gboolean OnRelease(GtkWidget*, GdkEventButton* event, TSpinPeer* self)
+    {
+        if (event->button != 1 || !self->pressed_)
+            return FALSE;
+        self->pressed_ = false;
+        Host().UserSpinRelease(self->spin_);
+        return FALSE;
+    }
+
+    static void OnStateChanged(GtkWidget* w, GtkStateFlags previous, TSpinPeer* self)
+    {
+        if (((gtk_widget_get_state_flags(w) ^ previous) & GTK_STATE_FLAG_INSENSITIVE) != 0)
+            self->ApplyGlyphs();
+    }
+
+    TSpinButton& spin_;
+    GtkWidget* halves_[2] = {};
+    GtkWidget* images_[2] = {};
+    int focusedHalf_ = 0;
+    bool pressed_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<TPeer> MakeSpinPeer(TSpinButton& spin) { return std::make_unique<TSpinPeer>(spin); }
+
+} // namespace vcl::gtk

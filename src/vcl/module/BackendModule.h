@@ -1,0 +1,89 @@
+#pragma once
+// A back-end built as a module of its own, loaded at run time beside the
+// library. The module may stay loaded while the library is unloaded and
+// loaded again, so it must hold no link to the library's code: it reaches the
+// layer only through the IBackendHost it is handed, and reads the layer's
+// objects only through their inline members. Its drivers are the layer's
+// interfaces (vcl/Driver.h, vcl/Robot.h). Both sides are built from these
+// headers in one build; the version and the sizes below refuse any other.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vcl/Controls.h"
+#include "vcl/Driver.h"
+#include "vcl/Forms.h"
+#include "vcl/Robot.h"
+
+namespace vcl {
+
+constexpr int BackendModuleVersion = 2;
+
+// The kinds of control a back-end shows differently.
+enum class TControlKind { Form, Label, Shape, Image, GroupBox, Panel, CheckBox, ComboBox, BitBtn, SpinButton,
+                          TabSet, Notebook, Page, Other };
+
+// What the module may ask of the layer, and the user's input it hands over.
+// Every user action runs as one: a hint showing ends first, and whatever the
+// action raises goes to the error box. The library's side keeps no state, so
+// that it needs no end: it is never destroyed through this interface.
+class IBackendHost {
+public:
+    virtual TControlKind KindOf(const TControl& control) = 0;
+    virtual TForm* ParentForm(const TControl& control) = 0;
+    // The control as a parent of others, or null.
+    virtual TWinControl* AsWinControl(TControl& control) = 0;
+    virtual TFont FontOf(const TControl& control) = 0;
+    // The push button that Enter (or Esc) would press in the form.
+    virtual TBitBtn* DialogButton(const TForm& form, bool cancel) = 0;
+    virtual std::vector<TForm*> Forms() = 0;
+    virtual TForm* ActiveForm() = 0;
+    virtual bool TaskDisabled(const TForm& form) = 0;
+    // An automation script plays the user: no person's pointer counts.
+    virtual bool Automated() = 0;
+
+    virtual void UserClick(TControl& control) = 0;
+    virtual void UserKey(TForm& form, TKey key, TShiftState shift, char letter) = 0;
+    virtual void UserPick(TComboBox& box, int index) = 0;
+    virtual void UserSpinPress(TSpinButton& spin, bool up) = 0;
+    virtual void UserSpinRelease(TSpinButton& spin) = 0;
+    virtual void UserClickTab(TTabSet& tabs, int index) = 0;
+    virtual void UserActivate(TForm& form) = 0;
+    virtual void UserClose(TForm& form) = 0;
+    virtual void UserMove(TForm& form, int left, int top) = 0;
+    virtual void UserMouseRest(TControl* control) = 0;
+    virtual void UserCancelHint() = 0;
+
+    // The wake-up a posted message asked for has come.
+    virtual void WokenUp() = 0;
+    virtual void NativeTimerFired(std::uintptr_t nativeId) = 0;
+
+protected:
+    ~IBackendHost() = default;
+};
+
+// What the library hands the module, so that a module of another build is
+// refused rather than misread.
+struct TBackendModuleCheck {
+    int Version = BackendModuleVersion;
+    std::size_t ControlSize = sizeof(TControl);
+    std::size_t WinControlSize = sizeof(TWinControl);
+    std::size_t ComboBoxSize = sizeof(TComboBox);
+    std::size_t BitBtnSize = sizeof(TBitBtn);
+    std::size_t TabSetSize = sizeof(TTabSet);
+    std::size_t SpinButtonSize = sizeof(TSpinButton);
+    std::size_t FormSize = sizeof(TForm);
+    std::size_t StringSize = sizeof(std::string);
+    std::size_t BackendSize = sizeof(TBackend);
+    bool operator==(const TBackendModuleCheck&) const = default;
+};
+
+// The module's one entry point, by this name. It fills in the back-end's
+// drivers, or returns false with why set when it cannot serve: a check that
+// differs, a thread that cannot own the toolkit, no display.
+#define ZEMTAR_BACKEND_MODULE_ENTRY "zemtar_backend_module_open"
+using TBackendModuleOpen = bool (*)(const TBackendModuleCheck* check, IBackendHost* host, TBackend* backend,
+                                    std::string* why);
+
+} // namespace vcl

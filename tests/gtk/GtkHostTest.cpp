@@ -1,0 +1,292 @@
+// The library as a GTK host sees it on a display: a copy of ZEMTAR.so with the
+// GTK module beside it, loaded by path. The host here runs GTK itself, as a
+// word processor on a Linux desktop does. The display is the test command's
+// Xvfb (ZEMTAR_TEST_DISPLAY); without it the tests are skipped.
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib's macros (None, Bool) would break its templates.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/TempDir.h"
+#include "zemtar/Zemtar.h"
+#include "zemtar/ZemtarExports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The copy of the library, with the module beside it unless told not to.
+class TGtkLibrary : public TZemtarLibrary {
+public:
+    explicit TGtkLibrary(bool withModule = true)
+    {
+        fs::copy_file(ZEMTAR_LIBRARY, dir_.Path() / "ZEMTAR.so");
+        if (withModule)
+            fs::copy_file(ZEMTAR_GTK_MODULE, dir_.Path() / "ZEMTAR-gtk.so");
+        std::string error;
+        if (!Load((dir_.Path() / "ZEMTAR.so").string(), error))
+            throw std::runtime_error(error);
+    }
+    ~TGtkLibrary()
+    {
+        if (!Handle)
+            return;
+        AutoRemove();
+        Dispatch();
+        Wep(0);
+        Unload();
+    }
+    void Frame() { ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0); }
+    int Play(const char* script)
+    {
+        if (ScriptStart(script, "test", nullptr, nullptr) != 0)
+            return -1;
+        const int result = Dlg(0);
+        Failed = ScriptFinish() != 0;
+        Error = ScriptError();
+        return result;
+    }
+    fs::path Dir() const { return dir_.Path(); }
+    bool Failed = false;
+    std::string Error;
+
+private:
+    platform_test::TempDir dir_;
+};
+
+bool HaveDisplay() { return std::getenv("ZEMTAR_TEST_DISPLAY") && *std::getenv("ZEMTAR_TEST_DISPLAY"); }
+
+// Our dialog's windows, as the host's GTK lists them.
+GtkWindow* LibraryWindow()
+{
+    GtkWindow* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(l->data)), "ZemtarForm") == 0 &&
+            gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            found = GTK_WINDOW(l->data);
+    g_list_free(all);
+    return found;
+}
+
+bool ModuleLoaded(const fs::path& dir)
+{
+    void* h = dlopen((dir / "ZEMTAR-gtk.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h);
+    return h != nullptr;
+}
+
+class GtkHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)";
+        setenv("DISPLAY", std::getenv("ZEMTAR_TEST_DISPLAY"), 1);
+        unsetenv("ZEMTAR_BACKEND");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+};
+
+const char kWidthScript[] = "expect focus WidthBox\n"
+                            "click WidthBtn\n"
+                            "spin NumSB3 up\n"
+                            "expect NumText.caption \"3.82\"\n"
+                            "click NumSetBtn\n"
+                            "click BtnExit\n";
+
+TEST_F(GtkHost, LibraryUnloadedAndLoadedAgainShowsTheDialogAgain)
+{
+    // libgtk-3 cannot be loaded twice in a process: the module stays, and
+    // the library loaded again finds it ready.
+    for (int round = 0; round < 3; ++round) {
+        fs::path dir;
+        {
+            TGtkLibrary lib;
+            dir = lib.Dir();
+            lib.AutoOpen(0);
+            lib.Frame();
+            std::string seen;
+            ASSERT_EQ(lib.ScriptStart("click BtnExit\n", "test", nullptr, nullptr), 0);
+            // The dialog is GTK's: its window is among the process's toplevels.
+            guint probe = g_timeout_add(
+                20,
+                +[](gpointer out) -> gboolean {
+                    if (GtkWindow* w = LibraryWindow())
+                        *static_cast<std::string*>(out) = gtk_window_get_title(w);
+                    return G_SOURCE_CONTINUE;
+                },
+                &seen);
+            EXPECT_EQ(lib.Dlg(0), ZemtarResultExit) << "round " << round;
+            g_source_remove(probe);
+            EXPECT_EQ(seen, "Ondrik Zemtar") << "round " << round;
+            EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+        }
+        EXPECT_TRUE(ModuleLoaded(dir)) << "round " << round;
+    }
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit);
+    EXPECT_FALSE(lib.Failed) << lib.Error;
+}
+
+// A host that runs GTK: while the dialog shows for a person, the host's GLib
+// sources keep running and its window keeps drawing, but takes no input.
+TEST_F(GtkHost, ModalDialogKeepsTheHostDrawingAndTakesItsInput)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkWidget* host = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* button = gtk_button_new_with_label("Host");
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, 100, 50);
+    gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), area, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(host), box);
+    gtk_window_move(GTK_WINDOW(host), 400, 300);
+    gtk_widget_show_all(host);
+    struct TState {
+        GtkWidget* Host;
+        GtkWidget* Button;
+        GtkWidget* Area;
+        int Clicks = 0, Draws = 0, Ticks = 0;
+        bool Transient = false, Modal = false, SawDialog = false;
+    } state{host, button, area};
+    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkWidget*, TState* s) { ++s->Clicks; }), &state);
+    g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, TState* s) -> gboolean {
+                         ++s->Draws;
+                         return FALSE;
+                     }),
+                     &state);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+
+    // The person: once the dialog shows, a click on the host's button and
+    // then Esc into the dialog, through the display's real input path.
+    guint tick = g_timeout_add(
+        30,
+        +[](gpointer data) -> gboolean {
+            auto* s = static_cast<TState*>(data);
+            ++s->Ticks;
+            gtk_widget_queue_draw(s->Area);
+            GtkWindow* dialog = LibraryWindow();
+            if (!dialog || s->Ticks < 3)
+                return G_SOURCE_CONTINUE;
+            Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+            if (!s->SawDialog) {
+                s->SawDialog = true;
+                s->Transient = gtk_window_get_transient_for(dialog) == GTK_WINDOW(s->Host);
+                s->Modal = gtk_window_get_modal(dialog);
+                int hx = 0, hy = 0;
+                gdk_window_get_origin(gtk_widget_get_window(s->Button), &hx, &hy);
+                GtkAllocation a;
+                gtk_widget_get_allocation(s->Button, &a);
+                XTestFakeMotionEvent(x, -1, hx + a.x + a.width / 2, hy + a.y + a.height / 2, CurrentTime);
+                XTestFakeButtonEvent(x, 1, True, CurrentTime);
+                XTestFakeButtonEvent(x, 1, False, CurrentTime);
+                XFlush(x);
+                return G_SOURCE_CONTINUE;
+            }
+            XSetInputFocus(x, GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(dialog))), RevertToParent, CurrentTime);
+            const KeyCode esc = XKeysymToKeycode(x, XK_Escape);
+            XTestFakeKeyEvent(x, esc, True, CurrentTime);
+            XTestFakeKeyEvent(x, esc, False, CurrentTime);
+            XFlush(x);
+            return G_SOURCE_CONTINUE;
+        },
+        &state);
+
+    int result = 0;
+    {
+        TGtkLibrary lib;
+        lib.AutoOpen(0);
+        lib.Frame();
+        // No script: a person's dialog, which only the Esc above ends.
+        result = lib.Dlg(0);
+    }
+    g_source_remove(tick);
+    EXPECT_EQ(result, ZemtarResultExit);
+    EXPECT_TRUE(state.SawDialog);
+    EXPECT_TRUE(state.Transient) << "the dialog stands over the host's window";
+    EXPECT_TRUE(state.Modal);
+    EXPECT_EQ(state.Clicks, 0) << "the host's window took input under the modal dialog";
+    EXPECT_GE(state.Draws, 2) << "the host's window did not draw while the dialog showed";
+    gtk_widget_destroy(host);
+}
+
+// The host's main thread owns GTK's main context (its loop runs there); the
+// library, called from another thread, never touches GTK and never aborts.
+TEST_F(GtkHost, DialogOnAThreadThatCannotOwnTheMainContextIsRefused)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    ASSERT_TRUE(g_main_context_acquire(nullptr));
+    int result = -1, state = 0;
+    std::thread caller([&] {
+        TGtkLibrary lib;
+        lib.AutoOpen(0);
+        lib.Frame();
+        result = lib.Dlg(0);
+        state = 1;
+    });
+    caller.join();
+    g_main_context_release(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(LibraryWindow(), nullptr);
+}
+
+// The library's thread owned the context when the dialog was made, and
+// another thread owns it when the dialog is asked for.
+TEST_F(GtkHost, DialogRefusedWhileAnotherThreadOwnsTheMainContext)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    ASSERT_TRUE(ModuleLoaded(lib.Dir()));
+    std::atomic<int> phase{0};
+    std::thread owner([&] {
+        g_main_context_acquire(nullptr);
+        phase = 1;
+        while (phase != 2)
+            std::this_thread::yield();
+        g_main_context_release(nullptr);
+    });
+    while (phase != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(lib.Dlg(0), 0);
+    phase = 2;
+    owner.join();
+    // Once the context is free again the dialog shows as before.
+    EXPECT_EQ(lib.Play("click BtnExit\n"), ZemtarResultExit);
+    EXPECT_FALSE(lib.Failed) << lib.Error;
+}
+
+// Without the module beside it (a machine without GTK), or when asked to,
+// the library serves headless on a display all the same.
+TEST_F(GtkHost, WithoutTheModuleOrWhenToldTheLibraryIsHeadless)
+{
+    for (bool withModule : {false, true}) {
+        if (withModule)
+            setenv("ZEMTAR_BACKEND", "headless", 1);
+        TGtkLibrary lib(withModule);
+        lib.AutoOpen(0);
+        lib.Frame();
+        EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit) << "module " << withModule;
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        EXPECT_FALSE(ModuleLoaded(lib.Dir())) << "module " << withModule;
+    }
+}
+
+} // namespace
