@@ -10,11 +10,12 @@
 //                  so that the windows are made inside the time; beside
 //   Template       from calling DialogBoxIndirectParam until the same holds.
 //   OpenOnly       WDAUTOOPEN alone, which makes the windows of the dialog.
-// The templates' controls copy the native dialog's, each control a window:
-// the library's windows by their classes (the nearest standard one for the
-// library's own), styles, texts, places and visibility, and the controls that
-// it draws without a window of their own (labels, shapes) as the STATIC
-// windows they would be, which the dialog's windows describe (ZM_GETDRAWN).
+// The templates' controls copy the native dialog's, each control a window,
+// as the dialog describes them (ZM_DESCRIBE): classes (the nearest standard
+// one for the library's own), styles, texts, places and visibility; the
+// controls it draws without a window of their own (labels, shapes) as the
+// STATIC windows they would be, and those whose windows it makes only once
+// they show (the pages not shown) as they will be made.
 // "Painted" is seen from the message queue, the same way for all: a hook on
 // the thread's message retrieval notes each WM_PAINT and posts a marker
 // behind it, which is retrieved once that paint has been handled; at a
@@ -72,6 +73,7 @@ struct TWatch {
     // Filled once, from the first native showing.
     std::vector<TControlCopy>* Copy = nullptr;
     SIZE ClientSize{};
+    int Windows = 0; // of the native dialog when it was copied
 };
 TWatch watch;
 bool trace = false;
@@ -84,26 +86,32 @@ bool Painted(HWND root)
     return IsWindowVisible(root) && !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT);
 }
 
-// The controls a window draws without a window of their own, as windows.
-void CopyDrawn(HWND window, std::vector<TControlCopy>& into)
+// Every control of the dialog as a window, as the dialog describes them:
+// those with a window as they are made, labels and shapes as STATIC windows,
+// and controls of pages not shown yet, whose windows are made only then.
+void CopyControls(HWND root, std::vector<TControlCopy>& into)
 {
-    vcl::win32::TDrawnControl drawn{};
-    for (WPARAM i = 0; SendMessageA(window, vcl::win32::ZM_GETDRAWN, i, reinterpret_cast<LPARAM>(&drawn)); ++i) {
+    vcl::win32::TDrawnControl d{};
+    for (WPARAM i = 0; SendMessageA(root, vcl::win32::ZM_DESCRIBE, i, reinterpret_cast<LPARAM>(&d)); ++i) {
         TControlCopy c;
-        c.Class = drawn.Class;
-        c.Text = drawn.Text;
-        c.Style = drawn.Style;
-        if (!IsWindowVisible(window))
-            c.Style &= ~WS_VISIBLE;
-        c.Place = drawn.Place;
-        MapWindowPoints(window, watch.Root, reinterpret_cast<POINT*>(&c.Place), 2);
+        c.Class = d.Class;
+        c.Text = d.Text;
+        c.Style = d.Style;
+        c.Place = d.Place;
         into.push_back(c);
     }
 }
 
-BOOL CALLBACK CopyControl(HWND window, LPARAM into)
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
 {
-    auto& copies = *reinterpret_cast<std::vector<TControlCopy>*>(into);
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// A build of the library from before ZM_DESCRIBE made every control a window
+// at once: its child windows are its controls.
+BOOL CALLBACK CopyWindow(HWND window, LPARAM into)
+{
     TControlCopy c;
     char text[256] = {};
     GetClassNameA(window, text, sizeof text);
@@ -115,8 +123,7 @@ BOOL CALLBACK CopyControl(HWND window, LPARAM into)
         c.Style &= ~WS_VISIBLE;
     GetWindowRect(window, &c.Place);
     MapWindowPoints(nullptr, watch.Root, reinterpret_cast<POINT*>(&c.Place), 2);
-    copies.push_back(c);
-    CopyDrawn(window, copies);
+    reinterpret_cast<std::vector<TControlCopy>*>(into)->push_back(c);
     return TRUE;
 }
 
@@ -151,8 +158,10 @@ LRESULT CALLBACK WatchMessages(int code, WPARAM removal, LPARAM message)
                 watch.Painted = Now();
                 watch.Done = true;
                 if (watch.Copy && watch.Copy->empty()) {
-                    CopyDrawn(watch.Root, *watch.Copy);
-                    EnumChildWindows(watch.Root, CopyControl, reinterpret_cast<LPARAM>(watch.Copy));
+                    CopyControls(watch.Root, *watch.Copy);
+                    if (watch.Copy->empty())
+                        EnumChildWindows(watch.Root, CopyWindow, reinterpret_cast<LPARAM>(watch.Copy));
+                    EnumChildWindows(watch.Root, CountWindow, reinterpret_cast<LPARAM>(&watch.Windows));
                     RECT client;
                     GetClientRect(watch.Root, &client);
                     watch.ClientSize = {client.right, client.bottom};
@@ -351,13 +360,14 @@ void PrintRatio(const char* name, TFigures& product, TFigures& baseline)
                     product.Lowest() / baseline.Lowest());
 }
 
-// The two frames of examples/two-frames.frames, which differ in every field.
+// The two frames of examples/two-frames.frames, the second in inches, as the
+// exchange benchmark has them: they differ in every field.
 void FrameIn(bench::TLoadedLibrary& lib, int which)
 {
     if (which % 2 == 0)
         lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
     else
-        lib.ParamsIn(1, 0, 0, "Auto", 2, "1.5 cm", "Center", 1, "0 cm", "Top", 0, "0.25 cm", 0, 1);
+        lib.ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
 }
 
 } // namespace
@@ -387,6 +397,7 @@ int main(int argc, char** argv)
         }
         watch.Copy = nullptr;
         const SIZE client = watch.ClientSize;
+        const int windows = watch.Windows;
         TTemplate dialogTemplate(controls, client);
         auto showTemplate = [&] {
             DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr, TemplateProc, 0);
@@ -448,8 +459,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "paint_bench: a dialog never painted\n");
             return 1;
         }
-        std::printf("native controls: %zu; client area %ld x %ld pixels\n", controls.size(),
-                    static_cast<long>(client.cx), static_cast<long>(client.cy));
+        std::printf("controls: %zu, each a window in the templates; the native dialog showed with %d child "
+                    "windows; client area %ld x %ld pixels\n",
+                    controls.size(), windows, static_cast<long>(client.cx), static_cast<long>(client.cy));
         Print("BM_NativePaint_Showing", showing, paints[0]);
         Print("BM_NativePaint_TemplateShown", shownTemplate, paints[1]);
         Print("BM_NativePaint_OpenShowing", openShowing, paints[2]);

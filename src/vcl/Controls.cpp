@@ -472,10 +472,11 @@ void TTabSet::SetTabs(std::vector<std::string> tabs)
     const bool same = tabs == tabs_;
     const int old = tabIndex_;
     tabs_ = std::move(tabs);
+    // No tab, then the first: OnClick runs as the selection comes to it. The
+    // back-end never sees an index past the tabs.
+    tabIndex_ = tabs_.empty() ? -1 : 0;
     if (!same)
         Changed(TProp::Tabs);
-    // No tab, then the first: OnClick runs as the selection comes to it.
-    tabIndex_ = tabs_.empty() ? -1 : 0;
     if (tabIndex_ != old)
         Changed(TProp::TabIndex);
     if (tabIndex_ == 0)
