@@ -150,6 +150,8 @@ private:
     void MakeWindow();
     TControl& control_;
     HWND hwnd_ = nullptr;
+    // Made once: a window that someone else destroyed is not made again.
+    bool made_ = false;
     const char* class_ = nullptr;
     DWORD style_ = 0, exStyle_ = 0;
     bool takesFont_ = true;

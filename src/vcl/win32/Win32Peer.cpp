@@ -137,6 +137,8 @@ void TPeer::Define(const char* className, DWORD style, DWORD exStyle, bool takes
 bool TPeer::WantsWindowNow() const
 {
     // A form's window is made with its peer; a child's once it shows.
+    if (made_)
+        return false;
     if (!control_.Parent())
         return true;
     return control_.Visible() && ParentHwnd();
@@ -144,7 +146,7 @@ bool TPeer::WantsWindowNow() const
 
 bool TPeer::EnsureWindow()
 {
-    if (hwnd_ || !Windowed() || !class_)
+    if (hwnd_ || made_ || !Windowed() || !class_)
         return hwnd_ != nullptr;
     if (control_.Parent()) {
         TPeer* parent = Of(control_.Parent());
@@ -152,7 +154,7 @@ bool TPeer::EnsureWindow()
             return false;
     }
     // The parent's window, made just now, may have brought this one.
-    if (!hwnd_)
+    if (!made_)
         MakeWindow();
     return hwnd_ != nullptr;
 }
@@ -187,6 +189,7 @@ void TPeer::MakeWindow()
     bounds_ = RECT{control_.Left(), control_.Top(), control_.Width(), control_.Height()};
     cursor_ = control_.Cursor();
     pending_ = 0;
+    made_ = true;
     {
         TSyncScope sync;
         hwnd_ = CreateWindowExA(exStyle_, class_, caption_.c_str(), style, bounds_.left, bounds_.top, bounds_.right,
@@ -213,7 +216,7 @@ void TPeer::MakeWindow()
     // Its children that show come with it.
     if (auto* w = dynamic_cast<TWinControl*>(&control_))
         for (auto* child : w->Controls())
-            if (TPeer* p = Of(child); p && p->Windowed() && !p->hwnd_ && p->WantsWindowNow())
+            if (TPeer* p = Of(child); p && p->Windowed() && p->WantsWindowNow())
                 p->MakeWindow();
     if (!parent && control_.Visible())
         ApplyVisible();
