@@ -9,7 +9,9 @@
 //   OpenShowing    from WDAUTOOPEN, then ODZEMTARPARAMSIN and ODZEMTARDLG,
 //                  so that the windows are made inside the time; beside
 //   Template       from calling DialogBoxIndirectParam until the same holds.
-//   OpenOnly       WDAUTOOPEN alone, which makes the windows of the dialog.
+//   OpenOnly       WDAUTOOPEN alone, which makes the windows of the dialog;
+//   page switches  after WDAUTOOPEN, a click on each tab (no baseline): the
+//                  first showing of each page, then each again.
 // The templates' controls copy the native dialog's, each control a window,
 // as the dialog describes them (ZM_DESCRIBE): classes (the nearest standard
 // one for the library's own), styles, texts, places and visibility; the
@@ -370,6 +372,54 @@ void FrameIn(bench::TLoadedLibrary& lib, int which)
         lib.ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
 }
 
+// The dialog's page switches as a person's clicks on its tabs: each from the
+// click until the queue holds nothing more, paints included. Made by
+// WDAUTOOPEN just before, the dialog shows each page a first time, then again.
+struct TTabClicks {
+    HWND Tabs = nullptr;
+    TFigures First, Again;
+};
+TTabClicks tabClicks;
+
+BOOL CALLBACK FindTabs(HWND window, LPARAM)
+{
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "ZemtarTabs") == 0)
+        tabClicks.Tabs = window;
+    return TRUE;
+}
+
+void ClickTab(int tab, TFigures& into)
+{
+    RECT r{};
+    SendMessageA(tabClicks.Tabs, vcl::win32::ZM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const double start = Now();
+    PostMessageA(tabClicks.Tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(tabClicks.Tabs, WM_LBUTTONUP, 0, at);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    into.Add(Now() - start);
+}
+
+void CALLBACK SwitchPages(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    HWND root = GetActiveWindow();
+    EnumChildWindows(root, FindTabs, 0);
+    if (tabClicks.Tabs) {
+        // The dialog opens on its first page.
+        for (TFigures* f : {&tabClicks.First, &tabClicks.Again})
+            for (int tab : {1, 2, 3, 4, 0})
+                ClickTab(tab, tab == 0 ? tabClicks.Again : *f);
+    }
+    EndWithEscape(root);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -455,6 +505,14 @@ int main(int argc, char** argv)
             }
         }
         DestroyWindow(madeOnce);
+        for (int i = 0; i < std::max(1, runs / 4); ++i) {
+            lib.AutoRemove();
+            lib.Dispatch();
+            lib.AutoOpen(0);
+            FrameIn(lib, 0);
+            SetTimer(nullptr, 0, 50, SwitchPages);
+            lib.Dlg(0);
+        }
         if (failed) {
             std::fprintf(stderr, "paint_bench: a dialog never painted\n");
             return 1;
@@ -469,6 +527,11 @@ int main(int argc, char** argv)
         Print("BM_NativePaint_OpenOnly", opening, 0);
         PrintRatio("Showing/TemplateShown", showing, shownTemplate);
         PrintRatio("OpenShowing/Template", openShowing, baseline);
+        if (!tabClicks.First.Ms.empty())
+            std::printf("page switches by a click on a tab: first showing of a page median %.3f ms (lowest %.3f), "
+                        "again %.3f ms (lowest %.3f); %zu and %zu clicks\n",
+                        tabClicks.First.Median(), tabClicks.First.Lowest(), tabClicks.Again.Median(),
+                        tabClicks.Again.Lowest(), tabClicks.First.Ms.size(), tabClicks.Again.Ms.size());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "paint_bench: %s\n", e.what());
