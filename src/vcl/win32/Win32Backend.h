@@ -116,10 +116,10 @@ protected:
     virtual bool PaintsItself() const { return false; }
     virtual void PaintOwn(HDC dc);
     virtual void ApplyBounds(bool force = false);
-    // A moved window that now overlaps a sibling goes over the earlier ones
-    // and under the later ones again; the others keep whatever order.
-    bool OverlapsSibling(bool earlierOnly) const;
-    bool Raises() const;
+    // A window made or moved where it overlaps a sibling goes over the
+    // earlier ones and under the later ones again; where nothing overlaps,
+    // the order does not show and costs nothing.
+    bool OverlapsSibling() const;
     void RaiseLaterSiblings();
     virtual void ApplyFont();
     virtual void ApplyVisible();
@@ -135,7 +135,7 @@ protected:
     void RefocusForm();
     HWND ParentHwnd() const;
 
-    // What the window was last given.
+    // What the window was last given; bounds_ holds left, top, width, height.
     std::string caption_;
     RECT bounds_{};
     bool visible_ = false, enabled_ = true;

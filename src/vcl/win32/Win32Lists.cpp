@@ -16,7 +16,8 @@ public:
     // Each change of a list's place or field moves its drop-down too, a
     // window of its own: the window is made as high as it is when dropped,
     // the drop-down is sized to its items already (no integral height to
-    // correct), and a list whose items all fit it has no scroll bar.
+    // correct), and a list whose items all fit it when its peer is made has
+    // no scroll bar.
     explicit TComboPeer(TComboBox& box) : TPeer(box), box_(box)
     {
         const bool scrolls = box.Items().size() > static_cast<std::size_t>(kVisibleItems);
@@ -88,7 +89,7 @@ protected:
         placed_ = true;
         bounds_ = b;
         placedItems_ = items;
-        const bool raise = Raises();
+        const bool raise = OverlapsSibling();
         TSyncScope sync;
         // The window's height is its list's when dropped; the closed box
         // takes its height from the selection field, fitted to the layer's.

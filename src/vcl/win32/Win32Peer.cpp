@@ -203,7 +203,7 @@ void TPeer::MakeWindow()
             SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TPeer::SubclassProc)));
         // Later controls lie over earlier ones where they overlap, as the
         // layer orders them; a new child window comes under its siblings.
-        if (parent && OverlapsSibling(false)) {
+        if (OverlapsSibling()) {
             SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             RaiseLaterSiblings();
         }
@@ -347,7 +347,7 @@ void TPeer::ApplyBounds(bool force)
     if (!force && EqualRect(&b, &bounds_))
         return;
     bounds_ = b;
-    const bool raise = Raises();
+    const bool raise = OverlapsSibling();
     TSyncScope sync;
     SetWindowPos(hwnd_, raise ? HWND_TOP : nullptr, b.left, b.top, b.right, b.bottom,
                  SWP_NOACTIVATE | (raise ? 0 : SWP_NOZORDER));
@@ -355,7 +355,7 @@ void TPeer::ApplyBounds(bool force)
         RaiseLaterSiblings();
 }
 
-bool TPeer::OverlapsSibling(bool earlierOnly) const
+bool TPeer::OverlapsSibling() const
 {
     TWinControl* parent = control_.Parent();
     if (!parent)
@@ -363,12 +363,7 @@ bool TPeer::OverlapsSibling(bool earlierOnly) const
     auto extent = [](const RECT& b) { return RECT{b.left, b.top, b.left + b.right, b.top + b.bottom}; };
     const RECT mine = extent(bounds_);
     for (TControl* c : parent->Controls()) {
-        if (c == &control_) {
-            if (earlierOnly)
-                break;
-            continue;
-        }
-        TPeer* p = Of(c);
+        TPeer* p = c == &control_ ? nullptr : Of(c);
         RECT overlap;
         if (p && p->hwnd_) {
             const RECT theirs = extent(p->bounds_);
@@ -378,8 +373,6 @@ bool TPeer::OverlapsSibling(bool earlierOnly) const
     }
     return false;
 }
-
-bool TPeer::Raises() const { return control_.Parent() && OverlapsSibling(false); }
 
 void TPeer::RaiseLaterSiblings()
 {
