@@ -1,25 +1,33 @@
-// The native dialog's first paint, beside a dialog of as many native
-// controls made from an in-memory template:
+// The native dialog's first paint, each row beside a template dialog of the
+// same controls made from an in-memory template, alternating run by run:
 //   Showing        from calling ODZEMTARDLG, with the forms made by
-//                  WDAUTOOPEN as a host has them, until the form and every
-//                  control it shows have handled their first WM_PAINT;
-//   OpenShowing    the same from WDAUTOOPEN on, so that the windows are
-//                  made inside the time as the template dialog's are;
-//   OpenOnly       WDAUTOOPEN alone, which makes the windows of both forms;
-//   Template       from calling DialogBoxIndirectParam until the same holds
-//                  for its dialog, whose controls copy the native dialog's
-//                  classes (the nearest standard one for the library's own),
-//                  styles, texts, places and visibility.
-// "Painted" is seen from the message queue, the same way for both: a hook on
+//                  WDAUTOOPEN as a host has them and a frame exchanged
+//                  before (the two frames alternate), until the form and
+//                  every control it shows have painted; beside
+//   TemplateShown  a template dialog made once, hidden, and then only shown
+//                  (ShowWindow and its own loop) until the same holds.
+//   OpenShowing    from WDAUTOOPEN, then ODZEMTARPARAMSIN and ODZEMTARDLG,
+//                  so that the windows are made inside the time; beside
+//   Template       from calling DialogBoxIndirectParam until the same holds.
+//   OpenOnly       WDAUTOOPEN alone, which makes the windows of the dialog;
+//   page switches  after WDAUTOOPEN, a click on each tab (no baseline): the
+//                  first showing of each page, then each again.
+// The templates' controls copy the native dialog's, each control a window,
+// as the dialog describes them (ZM_DESCRIBE): classes (the nearest standard
+// one for the library's own), styles, texts, places and visibility; the
+// controls it draws without a window of their own (labels, shapes) as the
+// STATIC windows they would be, and those whose windows it makes only once
+// they show (the pages not shown) as they will be made.
+// "Painted" is seen from the message queue, the same way for all: a hook on
 // the thread's message retrieval notes each WM_PAINT and posts a marker
 // behind it, which is retrieved once that paint has been handled; at a
 // marker, the dialog is painted when it is visible and no visible window of
 // it has anything left to paint. The dialog is then ended as a user would,
 // with Esc, outside the time.
 //   paint_bench [--runs N] [--trace]
-// Prints the median, lowest and highest of N runs of each (alternated), and
-// the ratios of the medians; --trace prints each WM_PAINT as it comes.
-// Exits 1 when a dialog never painted.
+// Prints the median, lowest and highest of N runs of each, and each row's
+// ratios to its template (median to median, lowest to lowest); --trace
+// prints each WM_PAINT as it comes. Exits 1 when a dialog never painted.
 #include <windows.h>
 
 #include <algorithm>
@@ -30,6 +38,7 @@
 #include <vector>
 
 #include "LoadedLibrary.h"
+#include "vcl/win32/Win32Messages.h"
 
 namespace {
 
@@ -66,6 +75,7 @@ struct TWatch {
     // Filled once, from the first native showing.
     std::vector<TControlCopy>* Copy = nullptr;
     SIZE ClientSize{};
+    int Windows = 0; // of the native dialog when it was copied
 };
 TWatch watch;
 bool trace = false;
@@ -78,7 +88,31 @@ bool Painted(HWND root)
     return IsWindowVisible(root) && !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT);
 }
 
-BOOL CALLBACK CopyControl(HWND window, LPARAM into)
+// Every control of the dialog as a window, as the dialog describes them:
+// those with a window as they are made, labels and shapes as STATIC windows,
+// and controls of pages not shown yet, whose windows are made only then.
+void CopyControls(HWND root, std::vector<TControlCopy>& into)
+{
+    vcl::win32::TDrawnControl d{};
+    for (WPARAM i = 0; SendMessageA(root, vcl::win32::ZM_DESCRIBE, i, reinterpret_cast<LPARAM>(&d)); ++i) {
+        TControlCopy c;
+        c.Class = d.Class;
+        c.Text = d.Text;
+        c.Style = d.Style;
+        c.Place = d.Place;
+        into.push_back(c);
+    }
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// A build of the library from before ZM_DESCRIBE made every control a window
+// at once: its child windows are its controls.
+BOOL CALLBACK CopyWindow(HWND window, LPARAM into)
 {
     TControlCopy c;
     char text[256] = {};
@@ -126,7 +160,10 @@ LRESULT CALLBACK WatchMessages(int code, WPARAM removal, LPARAM message)
                 watch.Painted = Now();
                 watch.Done = true;
                 if (watch.Copy && watch.Copy->empty()) {
-                    EnumChildWindows(watch.Root, CopyControl, reinterpret_cast<LPARAM>(watch.Copy));
+                    CopyControls(watch.Root, *watch.Copy);
+                    if (watch.Copy->empty())
+                        EnumChildWindows(watch.Root, CopyWindow, reinterpret_cast<LPARAM>(watch.Copy));
+                    EnumChildWindows(watch.Root, CountWindow, reinterpret_cast<LPARAM>(&watch.Windows));
                     RECT client;
                     GetClientRect(watch.Root, &client);
                     watch.ClientSize = {client.right, client.bottom};
@@ -268,6 +305,34 @@ INT_PTR CALLBACK TemplateProc(HWND dialog, UINT msg, WPARAM wp, LPARAM)
     return FALSE;
 }
 
+// The template dialog made once: Esc only hides it.
+INT_PTR CALLBACK ShownTemplateProc(HWND dialog, UINT msg, WPARAM wp, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDCANCEL) {
+            ShowWindow(dialog, SW_HIDE);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+// Shows the dialog made once and runs its loop until it is hidden again.
+void ShowMadeOnce(HWND dialog)
+{
+    ShowWindow(dialog, SW_SHOW);
+    MSG msg;
+    while (IsWindowVisible(dialog) && GetMessageA(&msg, nullptr, 0, 0) > 0)
+        if (!IsDialogMessageA(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+}
+
 struct TFigures {
     std::vector<double> Ms;
     void Add(double seconds) { Ms.push_back(seconds * 1000); }
@@ -276,19 +341,83 @@ struct TFigures {
         std::sort(Ms.begin(), Ms.end());
         return Ms.empty() ? 0 : Ms[Ms.size() / 2];
     }
+    double Lowest()
+    {
+        std::sort(Ms.begin(), Ms.end());
+        return Ms.empty() ? 0 : Ms.front();
+    }
 };
 
 void Print(const char* name, TFigures& f, int paints)
 {
     const double median = f.Median();
-    std::printf("%-28s median %8.3f ms  lowest %8.3f  highest %8.3f  (%zu runs, %d paints)\n", name, median,
-                f.Ms.empty() ? 0 : f.Ms.front(), f.Ms.empty() ? 0 : f.Ms.back(), f.Ms.size(), paints);
+    std::printf("%-30s median %8.3f ms  lowest %8.3f  highest %8.3f  (%zu runs, %d paints)\n", name, median,
+                f.Lowest(), f.Ms.empty() ? 0 : f.Ms.back(), f.Ms.size(), paints);
 }
 
-// The frame the other benchmarks use: examples/two-frames.frames' first.
-void FrameIn(bench::TLoadedLibrary& lib)
+void PrintRatio(const char* name, TFigures& product, TFigures& baseline)
 {
-    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+    if (baseline.Median() > 0 && baseline.Lowest() > 0)
+        std::printf("ratio %-24s median %.2f  lowest %.2f\n", name, product.Median() / baseline.Median(),
+                    product.Lowest() / baseline.Lowest());
+}
+
+// The two frames of examples/two-frames.frames, the second in inches, as the
+// exchange benchmark has them: they differ in every field.
+void FrameIn(bench::TLoadedLibrary& lib, int which)
+{
+    if (which % 2 == 0)
+        lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+    else
+        lib.ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
+}
+
+// The dialog's page switches as a person's clicks on its tabs: each from the
+// click until the queue holds nothing more, paints included. Made by
+// WDAUTOOPEN just before, the dialog shows each page a first time, then again.
+struct TTabClicks {
+    HWND Tabs = nullptr;
+    TFigures First, Again;
+};
+TTabClicks tabClicks;
+
+BOOL CALLBACK FindTabs(HWND window, LPARAM)
+{
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "ZemtarTabs") == 0)
+        tabClicks.Tabs = window;
+    return TRUE;
+}
+
+void ClickTab(int tab, TFigures& into)
+{
+    RECT r{};
+    SendMessageA(tabClicks.Tabs, vcl::win32::ZM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const double start = Now();
+    PostMessageA(tabClicks.Tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(tabClicks.Tabs, WM_LBUTTONUP, 0, at);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    into.Add(Now() - start);
+}
+
+void CALLBACK SwitchPages(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    HWND root = GetActiveWindow();
+    EnumChildWindows(root, FindTabs, 0);
+    if (tabClicks.Tabs) {
+        // The dialog opens on its first page.
+        for (TFigures* f : {&tabClicks.First, &tabClicks.Again})
+            for (int tab : {1, 2, 3, 4, 0})
+                ClickTab(tab, tab == 0 ? tabClicks.Again : *f);
+    }
+    EndWithEscape(root);
 }
 
 } // namespace
@@ -309,32 +438,48 @@ int main(int argc, char** argv)
         std::vector<TControlCopy> controls;
         watch.Copy = &controls;
         lib.AutoOpen(0);
-        FrameIn(lib);
+        FrameIn(lib, 0);
         // The first showing loads fonts and classes; it also gives the copy.
         int result = 0;
         if (Measure([&] { result = lib.Dlg(0); }) < 0 || controls.empty()) {
             std::fprintf(stderr, "paint_bench: the native dialog never painted\n");
             return 1;
         }
+        watch.Copy = nullptr;
         const SIZE client = watch.ClientSize;
+        const int windows = watch.Windows;
         TTemplate dialogTemplate(controls, client);
         auto showTemplate = [&] {
             DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr, TemplateProc, 0);
         };
-        if (Measure(showTemplate) < 0) {
+        HWND madeOnce = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr,
+                                                   ShownTemplateProc, 0);
+        if (!madeOnce || Measure(showTemplate) < 0 || Measure([&] { ShowMadeOnce(madeOnce); }) < 0) {
             std::fprintf(stderr, "paint_bench: the template dialog never painted\n");
             return 1;
         }
 
-        TFigures showing, openShowing, baseline, opening;
-        int paints[3] = {};
+        TFigures showing, shownTemplate, openShowing, baseline, opening;
+        int paints[4] = {};
         bool failed = false;
-        for (int i = 0; i < runs; ++i) {
-            FrameIn(lib);
-            double t = Measure([&] { result = lib.Dlg(0); });
-            paints[0] = watch.Paints;
+        auto record = [&](TFigures& into, int& paintCount, double t) {
             failed |= t < 0;
-            showing.Add(t);
+            paintCount = watch.Paints;
+            into.Add(t);
+        };
+        for (int i = 0; i < runs; ++i) {
+            // The order within a pair turns every run, so that neither always goes first.
+            const bool productFirst = i % 2 == 0;
+            FrameIn(lib, i + 1);
+            auto nativeShowing = [&] { record(showing, paints[0], Measure([&] { result = lib.Dlg(0); })); };
+            auto templateShowing = [&] { record(shownTemplate, paints[1], Measure([&] { ShowMadeOnce(madeOnce); })); };
+            if (productFirst) {
+                nativeShowing();
+                templateShowing();
+            } else {
+                templateShowing();
+                nativeShowing();
+            }
 
             lib.AutoRemove();
             lib.Dispatch();
@@ -343,34 +488,50 @@ int main(int argc, char** argv)
             opening.Add(Now() - openStart);
             lib.AutoRemove();
             lib.Dispatch();
-            t = Measure([&] {
-                lib.AutoOpen(0);
-                FrameIn(lib);
-                result = lib.Dlg(0);
-            });
-            paints[1] = watch.Paints;
-            failed |= t < 0;
-            openShowing.Add(t);
-
-            t = Measure(showTemplate);
-            paints[2] = watch.Paints;
-            failed |= t < 0;
-            baseline.Add(t);
+            auto nativeOpening = [&] {
+                record(openShowing, paints[2], Measure([&] {
+                           lib.AutoOpen(0);
+                           FrameIn(lib, i);
+                           result = lib.Dlg(0);
+                       }));
+            };
+            auto templateOpening = [&] { record(baseline, paints[3], Measure(showTemplate)); };
+            if (productFirst) {
+                nativeOpening();
+                templateOpening();
+            } else {
+                templateOpening();
+                nativeOpening();
+            }
+        }
+        DestroyWindow(madeOnce);
+        for (int i = 0; i < std::max(1, runs / 4); ++i) {
+            lib.AutoRemove();
+            lib.Dispatch();
+            lib.AutoOpen(0);
+            FrameIn(lib, 0);
+            SetTimer(nullptr, 0, 50, SwitchPages);
+            lib.Dlg(0);
         }
         if (failed) {
             std::fprintf(stderr, "paint_bench: a dialog never painted\n");
             return 1;
         }
-        std::printf("native controls: %zu; client area %ld x %ld pixels\n", controls.size(),
-                    static_cast<long>(client.cx), static_cast<long>(client.cy));
+        std::printf("controls: %zu, each a window in the templates; the native dialog showed with %d child "
+                    "windows; client area %ld x %ld pixels\n",
+                    controls.size(), windows, static_cast<long>(client.cx), static_cast<long>(client.cy));
         Print("BM_NativePaint_Showing", showing, paints[0]);
-        Print("BM_NativePaint_OpenShowing", openShowing, paints[1]);
-        Print("BM_NativePaint_Template", baseline, paints[2]);
+        Print("BM_NativePaint_TemplateShown", shownTemplate, paints[1]);
+        Print("BM_NativePaint_OpenShowing", openShowing, paints[2]);
+        Print("BM_NativePaint_Template", baseline, paints[3]);
         Print("BM_NativePaint_OpenOnly", opening, 0);
-        const double b = baseline.Median();
-        if (b > 0)
-            std::printf("ratio to the template: Showing %.2f, OpenShowing %.2f\n", showing.Median() / b,
-                        openShowing.Median() / b);
+        PrintRatio("Showing/TemplateShown", showing, shownTemplate);
+        PrintRatio("OpenShowing/Template", openShowing, baseline);
+        if (!tabClicks.First.Ms.empty())
+            std::printf("page switches by a click on a tab: first showing of a page median %.3f ms (lowest %.3f), "
+                        "again %.3f ms (lowest %.3f); %zu and %zu clicks\n",
+                        tabClicks.First.Median(), tabClicks.First.Lowest(), tabClicks.Again.Median(),
+                        tabClicks.Again.Lowest(), tabClicks.First.Ms.size(), tabClicks.Again.Ms.size());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "paint_bench: %s\n", e.what());

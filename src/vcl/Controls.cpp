@@ -158,9 +158,11 @@ const TFont& TControl::Font() const
 
 void TControl::SetFont(const TFont& font)
 {
+    const bool same = Font() == font;
     font_ = font;
     parentFont_ = false;
-    Changed(TProp::Font);
+    if (!same)
+        Changed(TProp::Font);
 }
 
 void TControl::SetAlign(TAlign align)
@@ -300,22 +302,30 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) { TabStop = true; }
 
 void TComboBox::SetItems(std::vector<std::string> items)
 {
+    const bool same = items == items_;
     items_ = std::move(items);
-    itemIndex_ = -1;
-    Changed(TProp::Items);
-    Changed(TProp::ItemIndex);
+    if (!same)
+        Changed(TProp::Items);
+    if (itemIndex_ != -1) {
+        itemIndex_ = -1;
+        Changed(TProp::ItemIndex);
+    }
 }
 
 void TComboBox::SetItem(int index, std::string_view text)
 {
     if (index < 0 || index >= static_cast<int>(items_.size()))
         return;
-    items_[index] = std::string(text);
+    // The same text put back still deselects the item, but changes no item.
+    const bool same = items_[index] == text;
+    if (!same)
+        items_[index] = std::string(text);
     if (itemIndex_ == index) {
         itemIndex_ = -1;
         Changed(TProp::ItemIndex);
     }
-    Changed(TProp::Items);
+    if (!same)
+        Changed(TProp::Items);
 }
 
 void TComboBox::SetItemIndex(int index)
@@ -364,6 +374,8 @@ TBitBtn::TBitBtn(TComponent* owner) : TWinControl(owner) { TabStop = true; }
 
 void TBitBtn::SetDefault(bool v)
 {
+    if (default_ == v)
+        return;
     default_ = v;
     Changed(TProp::Default);
 }
@@ -457,14 +469,18 @@ TTabSet::TTabSet(TComponent* owner) : TWinControl(owner) {}
 
 void TTabSet::SetTabs(std::vector<std::string> tabs)
 {
+    const bool same = tabs == tabs_;
+    const int old = tabIndex_;
     tabs_ = std::move(tabs);
-    // No selection before the peers hear of the new list: the old index may
-    // lie beyond it.
-    tabIndex_ = -1;
-    Changed(TProp::Tabs);
-    Changed(TProp::TabIndex);
-    if (!tabs_.empty())
-        SetTabIndex(0);
+    // No tab, then the first: OnClick runs as the selection comes to it. The
+    // back-end never sees an index past the tabs.
+    tabIndex_ = tabs_.empty() ? -1 : 0;
+    if (!same)
+        Changed(TProp::Tabs);
+    if (tabIndex_ != old)
+        Changed(TProp::TabIndex);
+    if (tabIndex_ == 0)
+        Click();
 }
 
 void TTabSet::SetTabIndex(int index)

@@ -237,6 +237,70 @@ TEST_F(LayerTest, TypedCharactersGoOutwardsFromTheFocusToTheFirstHandler)
     EXPECT_EQ(panel, "1.\b");
 }
 
+// A setter that leaves a control as it was reports nothing: a native window
+// told of it would redraw, or lay itself out again, for nothing. What the
+// setters do otherwise stays: a replaced item loses its selection even when
+// its text is the same, and new tabs select the first with OnClick.
+TEST_F(LayerTest, SettersReportOnlyRealChanges)
+{
+    auto reports = [](TControl* c, TProp what) { return headless::PeerOf(c)->Reported(what); };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Set;
+        TControl* Control;
+        TProp What;
+        int Reports;
+    };
+    TComboBox* list = form->List;
+    form->Tabs->SetTabs({" A ", " B "});
+    const TCase cases[] = {
+        {"an item's text put back", [&] { list->SetItem(0, "One"); }, list, TProp::Items, 0},
+        {"an item's new text", [&] { list->SetItem(0, "Uno"); }, list, TProp::Items, 1},
+        {"the same items", [&] { list->SetItems({"Uno", "Two", "Three"}); }, list, TProp::Items, 0},
+        {"other items", [&] { list->SetItems({"One", "Two"}); }, list, TProp::Items, 1},
+        {"no selection cleared", [&] { list->SetItems({"One", "Two"}); }, list, TProp::ItemIndex, 0},
+        {"a selection cleared",
+         [&] {
+             list->SetItemIndex(1);
+             list->SetItems({"One", "Two"});
+         },
+         list, TProp::ItemIndex, 2},
+        {"the same default", [&] { form->Ok->SetDefault(true); }, form->Ok, TProp::Default, 0},
+        {"another default", [&] { form->Ok->SetDefault(false); }, form->Ok, TProp::Default, 1},
+        {"the font it shows already", [&] { form->Check->SetFont(form->Check->Font()); }, form->Check, TProp::Font, 0},
+        {"another font", [&] { form->Check->SetFont(SansSerif(true)); }, form->Check, TProp::Font, 1},
+        {"the same tabs", [&] { form->Tabs->SetTabs({" A ", " B "}); }, form->Tabs, TProp::Tabs, 0},
+        {"the first tab again", [&] { form->Tabs->SetTabs({" A ", " B "}); }, form->Tabs, TProp::TabIndex, 0},
+        {"back to the first tab",
+         [&] {
+             form->Tabs->SetTabIndex(1);
+             form->Tabs->SetTabs({" A ", " B "});
+         },
+         form->Tabs, TProp::TabIndex, 2},
+        {"other tabs", [&] { form->Tabs->SetTabs({" C "}); }, form->Tabs, TProp::Tabs, 1},
+    };
+    for (const TCase& c : cases) {
+        const int before = reports(c.Control, c.What);
+        c.Set();
+        EXPECT_EQ(reports(c.Control, c.What) - before, c.Reports) << c.Name;
+    }
+
+    list->SetItemIndex(0);
+    const int selections = reports(list, TProp::ItemIndex);
+    list->SetItem(0, "One");
+    EXPECT_EQ(list->ItemIndex(), -1);
+    EXPECT_EQ(reports(list, TProp::ItemIndex) - selections, 1);
+    EXPECT_EQ(list->Items()[0], "One");
+    // Every SetTabs above ran OnClick for the first tab, the same tabs too.
+    form->tabClicks.clear();
+    form->Tabs->SetTabs({" C "});
+    EXPECT_EQ(form->tabClicks, std::vector<int>{0});
+    EXPECT_EQ(form->Tabs->TabIndex(), 0);
+    form->Tabs->SetTabs({});
+    EXPECT_EQ(form->Tabs->TabIndex(), -1);
+    EXPECT_EQ(form->tabClicks, std::vector<int>{0});
+}
+
 TEST_F(LayerTest, ButtonsModalResultReachesTheFormBeforeItsHandler)
 {
     EXPECT_EQ(Modal("click Ok\n"), mrOk) << Error();

@@ -23,6 +23,10 @@ public:
     std::uintptr_t Handle() const override { return handle_; }
 
     TShownState Shown;
+    // How often the layer reported each kind of change, for tests that it
+    // reports none that is none.
+    int Reports[32] = {};
+    int Reported(TProp what) const { return Reports[static_cast<int>(what)]; }
     bool OwnVisible = false;
     bool OwnEnabled = false;
     TControl* Focus = nullptr;

@@ -53,6 +53,7 @@ THeadlessPeer::THeadlessPeer(TControl& control, std::uintptr_t handle, const TKi
 
 void THeadlessPeer::Changed(TProp what)
 {
+    ++Reports[static_cast<int>(what) & 31];
     switch (what) {
     case TProp::Bounds:
         Shown.Left = control_.Left();

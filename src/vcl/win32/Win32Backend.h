@@ -1,8 +1,9 @@
 #pragma once
-// The native Windows back-end: every control a window of its own, every
-// behaviour still the layer's. A native notification becomes the layer's
-// user action; a change the layer reports updates the native control; no
-// native control changes its state by itself.
+// The native Windows back-end: every windowed control a window of its own,
+// labels, shapes and images drawn by their parent, every behaviour still the
+// layer's. A native notification becomes the layer's user action; a change
+// the layer reports updates the native control; no native control changes
+// its state by itself.
 #include <windows.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
 #include "vcl/Robot.h"
+#include "vcl/win32/Win32Messages.h"
 
 namespace vcl::win32 {
 
@@ -35,26 +37,42 @@ void UserInput(const std::function<void()>& action);
 // A layer call from a window procedure that is no user's input.
 void Guarded(const std::function<void()>& action);
 
-// Window messages of our own controls, so that automation reads what a
-// drawn control shows as it reads a system control.
-enum : UINT {
-    ZM_GETCOUNT = WM_APP + 0x40, // items of a tab strip
-    ZM_GETTEXT,                  // wParam index, lParam std::string*
-    ZM_GETCURSEL,
-    ZM_GETITEMRECT, // wParam index, lParam RECT*
-    ZM_POSTED,      // the message window: one posted layer message
-};
+class TGraphicPeer;
 
+// Native windows learn only real changes, once, when they next matter:
+// - a control's window is made once the control is to show (a form's at
+//   once), with what the control is then, or when its handle is asked for,
+//   as automation does for every control it reads;
+// - a change reaches the window at once while its form shows; a hidden
+//   form's controls hold their changes back until the form shows, or until
+//   automation reads what they show;
+// - each applies only what differs from what its window was last given.
 class TPeer : public IControlPeer {
 public:
     explicit TPeer(TControl& control);
     ~TPeer() override;
-    void Changed(TProp what) override;
-    std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+    void Changed(TProp what) final;
+    // Applies what was held back.
+    void Flush();
+    // The window that shows the control: its own, or for a control drawn by
+    // its parent, the parent's; made now if it was not yet.
+    std::uintptr_t Handle() const override;
+    // Makes the window, and those of its parents, if not made yet; false
+    // where none can be.
+    bool EnsureWindow();
 
+    // Its own window; none for a control that its parent draws.
     HWND Hwnd() const { return hwnd_; }
+    virtual HWND ShowingHwnd() const { return hwnd_; }
+    virtual bool Windowed() const { return true; }
+    // The control as the window it is or would be, for ZM_DESCRIBE.
+    virtual void Describe(TDrawnControl& out) const;
     TControl& Control() const { return control_; }
     static TPeer* From(HWND hwnd);
+    static TPeer* Of(const TControl* control);
+    // Flushes the controls of a form, or a control and its parents.
+    static void FlushForm(TControl& form);
+    static void FlushWithParents(TControl& control);
 
     // A notification the native control sent its parent (WM_COMMAND).
     virtual void Command(WORD code) {}
@@ -65,37 +83,128 @@ public:
     virtual std::string ShownCaption() const;
     virtual bool ShownItems(std::vector<std::string>& items, int& index) const { return false; }
     virtual bool ShownChecked() const { return false; }
-    TCursor ShownCursor() const;
-    // How a user's click reaches this control.
+    TCursor ShownCursor() const { return cursor_; }
+    // How a user's click reaches this control, and where: a window and a
+    // point of its client area.
     enum class TClickPath { Button, Static, Mouse, Combo, None };
     virtual TClickPath ClickPath() const { return TClickPath::Mouse; }
+    virtual HWND InputWindow(POINT& at) const;
+    // The control's place on the screen.
+    virtual RECT ScreenRect() const;
+
+    // The controls without a window that this window draws, topmost last.
+    std::vector<TGraphicPeer*> DrawnChildren() const;
+    // The topmost one that shows at a point of the client area.
+    TGraphicPeer* DrawnAt(POINT pt, bool enabledOnly) const;
+    // The control a point of this window's client area belongs to.
+    TControl& ControlAt(POINT pt) const;
 
     LRESULT CallOld(UINT msg, WPARAM wp, LPARAM lp);
 
 protected:
-    // Makes the native window under the parent's and subclasses it.
-    void CreateNative(const char* className, DWORD style, DWORD exStyle = 0);
+    // The window the control has: its class and style. A class that draws
+    // its text itself takes no font. The window is made now if the control
+    // shows (Created then sets it up), else once it is to show.
+    void Define(const char* className, DWORD style, DWORD exStyle = 0, bool takesFont = true);
+    virtual void Created() {}
+    // A window may be made higher than its control.
+    virtual int WindowHeight() const { return control_.Height(); }
+    virtual void Apply(TProp what);
     virtual LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp);
-    virtual void ApplyBounds();
-    void ApplyFont();
+    // A WM_PAINT: the window's own content, then the controls it draws.
+    void PaintWithDrawn();
+    virtual bool PaintsItself() const { return false; }
+    virtual void PaintOwn(HDC dc);
+    virtual void ApplyBounds(bool force = false);
+    // A window made or moved where it overlaps a sibling goes over the
+    // earlier ones and under the later ones again; where nothing overlaps,
+    // the order does not show and costs nothing.
+    bool OverlapsSibling() const;
+    void RaiseLaterSiblings();
+    virtual void ApplyFont();
     virtual void ApplyVisible();
     virtual void ApplyEnabled();
+    virtual bool WantsEnabled() const { return control_.Enabled(); }
+    // A form's peer: whether its controls hold their changes back now.
+    virtual bool HoldsBack() const { return false; }
+    bool HeldBack() const;
+    bool FormShown() const;
+    // Invalidates the window where it shows; a hidden one paints whole when it shows.
+    void Redraw(bool erase = false);
     // The form's native focus follows the layer's again.
     void RefocusForm();
     HWND ParentHwnd() const;
 
+    // What the window was last given; bounds_ holds left, top, width, height.
+    std::string caption_;
+    RECT bounds_{};
+    bool visible_ = false, enabled_ = true;
+    HFONT font_ = nullptr;
+    TCursor cursor_ = crDefault;
+
 private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    bool WantsWindowNow() const;
+    // Makes the native window under the parent's, as the control is now, and
+    // subclasses it; then the windows of its children that show.
+    void MakeWindow();
     TControl& control_;
     HWND hwnd_ = nullptr;
+    // Made once: a window that someone else destroyed is not made again.
+    bool made_ = false;
+    const char* class_ = nullptr;
+    DWORD style_ = 0, exStyle_ = 0;
+    bool takesFont_ = true;
+    bool systemPaints_ = true; // a system class, which paints into the DC it is given
     WNDPROC old_ = nullptr;
     bool mouseDown_ = false;
+    const TControl* pressedDrawn_ = nullptr;
+    unsigned pending_ = 0;
+};
+
+// What a control without a window of its own shows, as its parent draws it.
+struct TDrawnState {
+    std::string Caption;
+    RECT Place{}; // in the parent's client area
+    bool Visible = false;
+    bool Enabled = false;
+    HFONT Font = nullptr;
+};
+
+// Labels, shapes and images have no window: their parent draws them from
+// this record, which automation reads back, and takes their mouse input.
+class TGraphicPeer final : public TPeer {
+public:
+    explicit TGraphicPeer(TControl& control);
+    ~TGraphicPeer() override;
+    HWND ShowingHwnd() const override { return ParentHwnd(); }
+    HWND InputWindow(POINT& at) const override;
+    RECT ScreenRect() const override;
+    std::string ShownCaption() const override { return drawn_.Caption; }
+    TClickPath ClickPath() const override { return TClickPath::Mouse; }
+    bool Windowed() const override { return false; }
+    void Describe(TDrawnControl& out) const override;
+
+    const TDrawnState& Drawn() const { return drawn_; }
+    // Only for tests of what automation catches: the record strays from the layer.
+    TDrawnState& DrawnForTest() { return drawn_; }
+    bool Shows(POINT pt, bool enabledOnly) const;
+    void Paint(HDC dc) const;
+
+protected:
+    void Apply(TProp what) override;
+    void ApplyFont() override { Apply(TProp::Font); }
+
+private:
+    TDrawnState Now() const;
+    void Invalidate(const RECT& place) const;
+    TDrawnState drawn_;
 };
 
 std::unique_ptr<TPeer> MakeFormPeer(TForm& form);
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
-std::unique_ptr<TPeer> MakeStaticPeer(TControl& control); // label, shape, image, panel, notebook, page
+std::unique_ptr<TPeer> MakeStaticPeer(TControl& control); // panel, notebook, page; label, shape, image drawn
 std::unique_ptr<TPeer> MakeSpinPeer(TSpinButton& spin);
 std::unique_ptr<TPeer> MakeTabSetPeer(TTabSet& tabs);
 
@@ -119,7 +228,7 @@ void FreeDrawingObjects();
 
 // Our window classes, registered with the library's module.
 HINSTANCE Module();
-const char* ContainerClass(); // forms, panels, pages, shapes, images
+const char* ContainerClass(); // forms, panels, notebooks, pages
 const char* SpinClass();
 const char* TabClass();
 
@@ -155,11 +264,11 @@ public:
     // when the message was used up.
     bool PreTranslate(MSG& msg);
     void KeyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    // A real mouse moving over our windows; its rest shows a hint.
-    void MouseMoved(HWND hwnd);
+    // A real mouse moving over a control of our windows; its rest shows a hint.
+    void MouseMoved(HWND hwnd, const TControl* over);
     // A person's click ends the hint, and it stays away until the pointer
     // goes to another control.
-    bool HoverSuppressed(HWND hwnd) const { return !EventLoop().Automated() && hwnd == clickedWindow_; }
+    bool HoverSuppressed(const TControl* over) const { return !EventLoop().Automated() && over == clickedControl_; }
     // Modifier keys automation holds down for the next key message only.
     void HoldModifiers(TShiftState shift);
     void ReleaseModifiers();
@@ -170,8 +279,9 @@ private:
     HWND messageWindow_ = nullptr;
     bool robotKeyState_ = false;
     BYTE savedKeys_[256] = {};
-    HWND lastMouseWindow_ = nullptr;
-    HWND clickedWindow_ = nullptr;
+    // Only compared, never followed: the control may be gone.
+    const TControl* lastMouseControl_ = nullptr;
+    const TControl* clickedControl_ = nullptr;
 };
 
 class TWin32TimerDriver final : public ITimerDriver {

@@ -10,19 +10,7 @@ namespace {
 
 class TCheckBoxPeer final : public TPeer {
 public:
-    explicit TCheckBoxPeer(TCheckBox& box) : TPeer(box), box_(box)
-    {
-        CreateNative("BUTTON", BS_CHECKBOX);
-        ApplyChecked();
-    }
-
-    void Changed(TProp what) override
-    {
-        if (what == TProp::Checked && Hwnd())
-            ApplyChecked();
-        else
-            TPeer::Changed(what);
-    }
+    explicit TCheckBoxPeer(TCheckBox& box) : TPeer(box), box_(box) { Define("BUTTON", BS_CHECKBOX); }
 
     void Command(WORD code) override
     {
@@ -33,21 +21,44 @@ public:
     bool ShownChecked() const override { return SendMessageA(Hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     TClickPath ClickPath() const override { return TClickPath::Button; }
 
+protected:
+    void Created() override
+    {
+        if (box_.Checked())
+            ApplyChecked();
+    }
+
+    void Apply(TProp what) override
+    {
+        if (what == TProp::Checked) {
+            if (box_.Checked() != checked_)
+                ApplyChecked();
+        } else {
+            TPeer::Apply(what);
+        }
+    }
+
 private:
     void ApplyChecked()
     {
+        checked_ = box_.Checked();
         TSyncScope sync;
-        SendMessageA(Hwnd(), BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageA(Hwnd(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
     }
 
     TCheckBox& box_;
+    bool checked_ = false; // what the window was last given
 };
 
 class TGroupBoxPeer final : public TPeer {
 public:
-    explicit TGroupBoxPeer(TGroupBox& box) : TPeer(box) { CreateNative("BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN); }
+    explicit TGroupBoxPeer(TGroupBox& box) : TPeer(box) { Define("BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN); }
 
 protected:
+    // The button class paints into the DC it is given; the labels inside
+    // are drawn over it.
+    void PaintOwn(HDC dc) override { CallOld(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); }
+
     LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override
     {
         switch (msg) {
@@ -68,14 +79,10 @@ protected:
 
 class TBitBtnPeer final : public TPeer {
 public:
-    explicit TBitBtnPeer(TBitBtn& button) : TPeer(button), button_(button) { CreateNative("BUTTON", BS_OWNERDRAW); }
-
-    void Changed(TProp what) override
+    // It draws its caption in its own font.
+    explicit TBitBtnPeer(TBitBtn& button) : TPeer(button), button_(button)
     {
-        if ((what == TProp::Default || what == TProp::Glyph) && Hwnd())
-            InvalidateRect(Hwnd(), nullptr, FALSE);
-        else
-            TPeer::Changed(what);
+        Define("BUTTON", BS_OWNERDRAW, 0, false);
     }
 
     void Command(WORD code) override
@@ -93,6 +100,15 @@ public:
     }
 
     TClickPath ClickPath() const override { return TClickPath::Button; }
+
+protected:
+    void Apply(TProp what) override
+    {
+        if (what == TProp::Default || what == TProp::Glyph)
+            Redraw();
+        else
+            TPeer::Apply(what);
+    }
 
 private:
     // The button that Enter would press shows a dark outline: the focused

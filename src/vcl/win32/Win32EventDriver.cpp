@@ -143,7 +143,10 @@ bool TWin32EventDriver::PreTranslate(MSG& msg)
         return true;
     }
     if (IsButtonDown(msg.message) && FormOf(msg.hwnd)) {
-        clickedWindow_ = msg.hwnd;
+        TPeer* p = TPeer::From(msg.hwnd);
+        POINT pt = msg.pt;
+        ScreenToClient(msg.hwnd, &pt);
+        clickedControl_ = p ? &p->ControlAt(pt) : nullptr;
         Guarded([] { Application().CancelHint(); });
     }
     return false;
@@ -199,13 +202,13 @@ void TWin32EventDriver::KeyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     UserInput([&] { form->UserKey(key, shift, letter); });
 }
 
-void TWin32EventDriver::MouseMoved(HWND hwnd)
+void TWin32EventDriver::MouseMoved(HWND hwnd, const TControl* over)
 {
     TRACKMOUSEEVENT t{sizeof t, TME_HOVER | TME_LEAVE, hwnd, HOVER_DEFAULT};
     TrackMouseEvent(&t);
-    if (hwnd != lastMouseWindow_) {
-        lastMouseWindow_ = hwnd;
-        clickedWindow_ = nullptr;
+    if (over != lastMouseControl_) {
+        lastMouseControl_ = over;
+        clickedControl_ = nullptr;
         Guarded([] { Application().CancelHint(); });
     }
 }

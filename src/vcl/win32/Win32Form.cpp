@@ -19,48 +19,61 @@ public:
             style |= WS_THICKFRAME;
         if (form.BorderIcons)
             style |= WS_SYSMENU;
-        CreateNative(ContainerClass(), style, exStyle);
-    }
-
-    void Changed(TProp what) override
-    {
-        if (!Hwnd())
-            return;
-        switch (what) {
-        case TProp::Focus:
-            ApplyFormFocus(form_);
-            RedrawButtons(form_);
-            break;
-        case TProp::Active:
-            ApplyActive();
-            break;
-        default:
-            TPeer::Changed(what);
-            break;
-        }
+        Define(ContainerClass(), style, exStyle, false);
     }
 
     TClickPath ClickPath() const override { return TClickPath::Mouse; }
 
 protected:
+    void Apply(TProp what) override
+    {
+        switch (what) {
+        case TProp::Focus:
+            // A hidden form takes its focus when it shows.
+            if (shown_) {
+                ApplyFormFocus(form_);
+                RedrawButtons(form_);
+            }
+            break;
+        case TProp::Active:
+            ApplyActive();
+            break;
+        default:
+            TPeer::Apply(what);
+            break;
+        }
+    }
+
+    bool HoldsBack() const override { return !shown_; }
+
     void ApplyVisible() override
     {
-        {
+        if (form_.Visible() == shown_)
+            return;
+        if (form_.Visible()) {
+            // What its controls held back while it was hidden, before it paints.
+            FlushForm(form_);
+            shown_ = true;
             TSyncScope sync;
-            if (form_.Visible())
-                SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0,
-                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-            else
-                ShowWindow(Hwnd(), SW_HIDE);
+            SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        } else {
+            shown_ = false;
+            TSyncScope sync;
+            ShowWindow(Hwnd(), SW_HIDE);
         }
         if (form_.Visible() && form_.Active())
             ApplyActive();
     }
 
+    bool WantsEnabled() const override { return form_.Enabled() && !form_.TaskDisabled; }
+
     void ApplyEnabled() override
     {
+        if (WantsEnabled() == enabled_)
+            return;
+        enabled_ = WantsEnabled();
         TSyncScope sync;
-        EnableWindow(Hwnd(), form_.Enabled() && !form_.TaskDisabled);
+        EnableWindow(Hwnd(), enabled_);
     }
 
     LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override
@@ -126,6 +139,7 @@ private:
     }
 
     TForm& form_;
+    bool shown_ = false; // the window shows
 };
 
 void ForEachBitBtn(TWinControl& parent, const std::function<void(TBitBtn&)>& f)

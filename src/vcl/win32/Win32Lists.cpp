@@ -2,6 +2,8 @@
 // a user's pick is put back at once and handed to the layer, which decides.
 #include "vcl/win32/Win32Backend.h"
 
+#include <algorithm>
+
 namespace vcl::win32 {
 
 namespace {
@@ -11,22 +13,15 @@ constexpr int kVisibleItems = 8;
 
 class TComboPeer final : public TPeer {
 public:
+    // Each change of a list's place or field moves its drop-down too, a
+    // window of its own: the window is made as high as it is when dropped,
+    // the drop-down is sized to its items already (no integral height to
+    // correct), and a list whose items all fit it when its peer is made has
+    // no scroll bar.
     explicit TComboPeer(TComboBox& box) : TPeer(box), box_(box)
     {
-        CreateNative("COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL);
-        ApplyItems();
-    }
-
-    void Changed(TProp what) override
-    {
-        if (!Hwnd())
-            return;
-        if (what == TProp::Items)
-            ApplyItems();
-        else if (what == TProp::ItemIndex)
-            ApplyIndex();
-        else
-            TPeer::Changed(what);
+        const bool scrolls = box.Items().size() > static_cast<std::size_t>(kVisibleItems);
+        Define("COMBOBOX", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | (scrolls ? WS_VSCROLL : 0));
     }
 
     void Command(WORD code) override
@@ -34,7 +29,8 @@ public:
         if (code != CBN_SELCHANGE)
             return;
         const int picked = static_cast<int>(SendMessageA(Hwnd(), CB_GETCURSEL, 0, 0));
-        ApplyIndex();
+        // The pick is put back: the layer decides.
+        ApplyIndex(true);
         if (picked >= 0)
             UserInput([&] {
                 box_.SetFocus();
@@ -59,16 +55,58 @@ public:
     TClickPath ClickPath() const override { return TClickPath::Combo; }
 
 protected:
-    void ApplyBounds() override
+    int WindowHeight() const override { return DroppedHeight(VisibleItems()); }
+
+    void Created() override
     {
+        placed_ = true;
+        placedItems_ = VisibleItems();
+        {
+            TSyncScope sync;
+            if (SendMessageA(Hwnd(), CB_GETITEMHEIGHT, 0, 0) != kItemHeight)
+                SendMessageA(Hwnd(), CB_SETITEMHEIGHT, 0, kItemHeight);
+            FitField();
+        }
+        ApplyItems();
+    }
+
+    void Apply(TProp what) override
+    {
+        if (what == TProp::Items)
+            ApplyItems();
+        else if (what == TProp::ItemIndex)
+            ApplyIndex();
+        else
+            TPeer::Apply(what);
+    }
+
+    void ApplyBounds(bool force) override
+    {
+        const int items = VisibleItems();
+        const RECT b{box_.Left(), box_.Top(), box_.Width(), box_.Height()};
+        if (!force && placed_ && EqualRect(&b, &bounds_) && items == placedItems_)
+            return;
+        placed_ = true;
+        bounds_ = b;
+        placedItems_ = items;
+        const bool raise = OverlapsSibling();
         TSyncScope sync;
         // The window's height is its list's when dropped; the closed box
         // takes its height from the selection field, fitted to the layer's.
-        const int items = std::clamp(static_cast<int>(box_.Items().size()), 1, kVisibleItems);
-        SetWindowPos(Hwnd(), nullptr, box_.Left(), box_.Top(), box_.Width(),
-                     box_.Height() + items * kItemHeight + 2, SWP_NOZORDER | SWP_NOACTIVATE);
-        // The field's height is the one it was given plus a border that
-        // depends on the system; one correction finds it.
+        SetWindowPos(Hwnd(), raise ? HWND_TOP : nullptr, box_.Left(), box_.Top(), box_.Width(),
+                     DroppedHeight(items), SWP_NOACTIVATE | (raise ? 0 : SWP_NOZORDER));
+        if (raise)
+            RaiseLaterSiblings();
+        FitField();
+    }
+
+    int VisibleItems() const { return std::clamp(static_cast<int>(box_.Items().size()), 1, kVisibleItems); }
+    int DroppedHeight(int items) const { return box_.Height() + items * kItemHeight + 2; }
+
+    // The field's height is the one it was given plus a border that depends
+    // on the system; one correction finds it.
+    void FitField()
+    {
         int field = static_cast<int>(SendMessageA(Hwnd(), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
         for (int tries = 0; tries < 3; ++tries) {
             RECT r;
@@ -89,26 +127,48 @@ protected:
     }
 
 private:
+    // Only the items that differ from what the list shows are replaced.
     void ApplyItems()
     {
-        {
+        const std::vector<std::string>& items = box_.Items();
+        if (items != items_) {
             TSyncScope sync;
-            SendMessageA(Hwnd(), CB_RESETCONTENT, 0, 0);
-            for (const auto& item : box_.Items())
-                SendMessageA(Hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-            SendMessageA(Hwnd(), CB_SETITEMHEIGHT, 0, kItemHeight);
+            std::size_t same = 0;
+            while (same < items.size() && same < items_.size() && items[same] == items_[same])
+                ++same;
+            // One redraw of the drop-down for all the items that change.
+            const bool batch = items.size() + items_.size() - 2 * same > 1;
+            if (batch)
+                SendMessageA(Hwnd(), WM_SETREDRAW, FALSE, 0);
+            // A replaced item loses a selection it had, as the layer's does.
+            for (std::size_t i = items_.size(); i > same; --i)
+                SendMessageA(Hwnd(), CB_DELETESTRING, i - 1, 0);
+            for (std::size_t i = same; i < items.size(); ++i)
+                SendMessageA(Hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i].c_str()));
+            if (batch)
+                SendMessageA(Hwnd(), WM_SETREDRAW, TRUE, 0);
+            items_ = items;
+            index_ = static_cast<int>(SendMessageA(Hwnd(), CB_GETCURSEL, 0, 0));
         }
         ApplyIndex();
-        ApplyBounds();
+        ApplyBounds(false);
     }
 
-    void ApplyIndex()
+    void ApplyIndex(bool force = false)
     {
+        if (!force && box_.ItemIndex() == index_)
+            return;
+        index_ = box_.ItemIndex();
         TSyncScope sync;
-        SendMessageA(Hwnd(), CB_SETCURSEL, static_cast<WPARAM>(box_.ItemIndex()), 0);
+        SendMessageA(Hwnd(), CB_SETCURSEL, static_cast<WPARAM>(index_), 0);
     }
 
     TComboBox& box_;
+    // What the window was last given.
+    std::vector<std::string> items_;
+    int index_ = -1;
+    bool placed_ = false;
+    int placedItems_ = 0;
 };
 
 } // namespace

@@ -7,12 +7,12 @@ namespace vcl::win32 {
 
 namespace {
 
-TPeer* PeerOf(const TControl* c) { return c ? dynamic_cast<TPeer*>(c->Peer()) : nullptr; }
+TPeer* PeerOf(const TControl* c) { return TPeer::Of(c); }
 
 HWND HwndOf(const TControl* c)
 {
     TPeer* p = PeerOf(c);
-    return p ? p->Hwnd() : nullptr;
+    return p ? p->ShowingHwnd() : nullptr;
 }
 
 // Enabled here and in every parent up to the top-level window.
@@ -106,10 +106,11 @@ std::string TWin32Robot::Click(TControl& control)
 {
     ActivateFirst(control);
     TPeer* peer = PeerOf(&control);
-    HWND h = peer ? peer->Hwnd() : nullptr;
+    POINT where{};
+    HWND h = peer ? peer->InputWindow(where) : nullptr;
     if (!h)
         return {};
-    const LPARAM at = Centre(h);
+    const LPARAM at = MAKELPARAM(where.x, where.y);
     switch (peer->ClickPath()) {
     case TPeer::TClickPath::Button:
         SendMessageA(h, BM_CLICK, 0, 0);
@@ -204,10 +205,13 @@ std::string TWin32Robot::ClickTab(TTabSet& tabs, int index)
 
 std::string TWin32Robot::Rest(TControl& control)
 {
-    HWND h = HwndOf(&control);
+    TPeer* peer = PeerOf(&control);
+    POINT where{};
+    HWND h = peer ? peer->InputWindow(where) : nullptr;
     // What the system sends once the pointer has stayed a while.
-    SendMessageA(h, WM_MOUSEMOVE, 0, Centre(h));
-    SendMessageA(h, WM_MOUSEHOVER, 0, Centre(h));
+    const LPARAM at = MAKELPARAM(where.x, where.y);
+    SendMessageA(h, WM_MOUSEMOVE, 0, at);
+    SendMessageA(h, WM_MOUSEHOVER, 0, at);
     return {};
 }
 
@@ -243,7 +247,27 @@ TShownState TWin32Robot::Shown(TControl& control)
 {
     TShownState s;
     TPeer* peer = PeerOf(&control);
-    HWND h = peer ? peer->Hwnd() : nullptr;
+    if (!peer)
+        return s;
+    // A control read has a window, and what a hidden form's controls held
+    // back is what they show once read.
+    peer->Handle();
+    TPeer::FlushWithParents(control);
+    if (auto* drawn = dynamic_cast<TGraphicPeer*>(peer)) {
+        // As its parent draws it.
+        HWND parent = drawn->ShowingHwnd();
+        const TDrawnState& d = drawn->Drawn();
+        s.Caption = d.Caption;
+        s.Visible = d.Visible && parent && IsWindowVisible(parent);
+        s.Enabled = d.Enabled && NativeEnabled(parent);
+        s.Left = d.Place.left;
+        s.Top = d.Place.top;
+        s.Width = d.Place.right - d.Place.left;
+        s.Height = d.Place.bottom - d.Place.top;
+        s.Cursor = drawn->ShownCursor();
+        return s;
+    }
+    HWND h = peer->Hwnd();
     if (!h)
         return s;
     s.Caption = peer->ShownCaption();

@@ -10,7 +10,7 @@ namespace {
 
 class TSpinPeer final : public TPeer {
 public:
-    explicit TSpinPeer(TSpinButton& spin) : TPeer(spin), spin_(spin) { CreateNative(SpinClass(), 0); }
+    explicit TSpinPeer(TSpinButton& spin) : TPeer(spin), spin_(spin) { Define(SpinClass(), 0, 0, false); }
 
     TClickPath ClickPath() const override { return TClickPath::Mouse; }
 

@@ -16,22 +16,7 @@ class TTabSetPeer final : public TPeer {
 public:
     explicit TTabSetPeer(TTabSet& tabs) : TPeer(tabs), tabs_(tabs)
     {
-        CreateNative(TabClass(), 0);
-        shownTabs_ = tabs.Tabs();
-        shownIndex_ = tabs.TabIndex();
-    }
-
-    void Changed(TProp what) override
-    {
-        if (!Hwnd())
-            return;
-        if (what == TProp::Tabs || what == TProp::TabIndex) {
-            shownTabs_ = tabs_.Tabs();
-            shownIndex_ = tabs_.TabIndex();
-            InvalidateRect(Hwnd(), nullptr, TRUE);
-        } else {
-            TPeer::Changed(what);
-        }
+        Define(TabClass(), 0, 0, false);
     }
 
     std::string ShownCaption() const override
@@ -57,6 +42,25 @@ public:
     TClickPath ClickPath() const override { return TClickPath::None; }
 
 protected:
+    void Created() override
+    {
+        shownTabs_ = tabs_.Tabs();
+        shownIndex_ = tabs_.TabIndex();
+    }
+
+    void Apply(TProp what) override
+    {
+        if (what == TProp::Tabs || what == TProp::TabIndex) {
+            if (tabs_.Tabs() == shownTabs_ && tabs_.TabIndex() == shownIndex_)
+                return;
+            shownTabs_ = tabs_.Tabs();
+            shownIndex_ = tabs_.TabIndex();
+            Redraw(true);
+        } else {
+            TPeer::Apply(what);
+        }
+    }
+
     LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override
     {
         switch (msg) {

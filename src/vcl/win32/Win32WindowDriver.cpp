@@ -90,8 +90,8 @@ HWND TWin32WindowDriver::HintWindow()
 
 void TWin32WindowDriver::ShowHintFor(TControl* control, const std::string& text)
 {
-    auto* peer = control ? dynamic_cast<TPeer*>(control->Peer()) : nullptr;
-    if (!peer || !peer->Hwnd()) {
+    TPeer* peer = TPeer::Of(control);
+    if (!peer || !peer->ShowingHwnd()) {
         if (hintWindow_) {
             ShowWindow(hintWindow_, SW_HIDE);
             SetWindowTextA(hintWindow_, "");
@@ -107,8 +107,7 @@ void TWin32WindowDriver::ShowHintFor(TControl* control, const std::string& text)
     SelectObject(dc, old);
     ReleaseDC(hint, dc);
     // Under the control, where the pointer would have come to rest.
-    RECT r;
-    GetWindowRect(peer->Hwnd(), &r);
+    const RECT r = peer->ScreenRect();
     int x = r.left, y = r.bottom + 2;
     POINT cursor;
     if (!EventLoop().Automated() && GetCursorPos(&cursor) && PtInRect(&r, cursor)) {

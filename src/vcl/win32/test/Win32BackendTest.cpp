@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <map>
+
 #include "vcl/Forms.h"
 #include "vcl/Robot.h"
 #include "vcl/VirtualClock.h"
@@ -125,11 +127,161 @@ TEST_F(Win32Backend, AutomationFailsWhereAWindowStrayedFromTheLayer)
     SendMessageA(HwndOf(form->Box), BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(Robot().Click(*form->Note), "TestForm.Box shows checked true, the layer has false");
     SendMessageA(HwndOf(form->Box), BM_SETCHECK, BST_UNCHECKED, 0);
-    SetWindowTextA(HwndOf(form->Note), "Other");
+    // A label has no window: what its parent draws strays instead.
+    auto& note = dynamic_cast<win32::TGraphicPeer&>(*form->Note->Peer()).DrawnForTest();
+    note.Caption = "Other";
     EXPECT_EQ(Robot().Click(*form->Note), "TestForm.Note shows caption \"Other\", the layer has \"Note\"");
-    SetWindowTextA(HwndOf(form->Note), "Note");
+    note.Caption = "Note";
     SetFocus(HwndOf(form->Ok));
     EXPECT_EQ(Robot().Click(*form->Note), "the focus shows on TestForm.Ok, the layer has none");
+}
+
+// Messages that tell a window what to show, counted per window as they are sent.
+std::map<std::pair<HWND, UINT>, int> told;
+
+LRESULT CALLBACK CountTelling(int code, WPARAM wp, LPARAM lp)
+{
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION &&
+        (m->message == WM_SETTEXT || m->message == BM_SETCHECK || m->message == CB_SETCURSEL ||
+         m->message == CB_ADDSTRING || m->message == WM_WINDOWPOSCHANGING || m->message == WM_ENABLE))
+        ++told[{m->hwnd, m->message}];
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+int Told(TControl* c, UINT message) { return told[{HwndOf(c), message}]; }
+
+TEST_F(Win32Backend, AHiddenFormsWindowsLearnOnlyRealChangesWhenItShowsOrIsRead)
+{
+    form->Hide();
+    told.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, CountTelling, nullptr, GetCurrentThreadId());
+    // Changes that come back to what the windows show, and two real ones.
+    form->Box->SetChecked(true);
+    form->Box->SetChecked(false);
+    form->Ok->SetCaption("Go");
+    form->Ok->SetCaption("OK");
+    form->Ok->SetBounds(120, 40, 75, 25);
+    form->Ok->SetBounds(120, 8, 75, 25);
+    form->List->SetEnabled(false);
+    form->List->SetEnabled(true);
+    form->List->SetItemIndex(2);
+    form->List->SetItemIndex(1);
+    form->Box->SetCaption("Other");
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(SendMessageA(HwndOf(form->List), CB_GETCURSEL, 0, 0), -1);
+
+    form->Show();
+    EXPECT_EQ(Told(form->Box, WM_SETTEXT), 1);
+    EXPECT_EQ(Told(form->List, CB_SETCURSEL), 1);
+    for (TControl* c : std::initializer_list<TControl*>{form->Box, form->Ok, form->List})
+        for (UINT message : {UINT(BM_SETCHECK), UINT(WM_WINDOWPOSCHANGING), UINT(WM_ENABLE)})
+            EXPECT_EQ(Told(c, message), 0) << c->Name << " " << message;
+    EXPECT_EQ(Told(form->Ok, WM_SETTEXT), 0);
+    EXPECT_EQ(SendMessageA(HwndOf(form->List), CB_GETCURSEL, 0, 0), 1);
+
+    // Read by automation, a hidden form's control shows what the layer has.
+    form->Hide();
+    form->Box->SetChecked(true);
+    EXPECT_EQ(SendMessageA(HwndOf(form->Box), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(Robot().Shown(*form->Box).Checked);
+    EXPECT_EQ(SendMessageA(HwndOf(form->Box), BM_GETCHECK, 0, 0), BST_CHECKED);
+    UnhookWindowsHookEx(hook);
+}
+
+TEST_F(Win32Backend, ALabelHasNoWindowItsParentDrawsItAndTakesItsInput)
+{
+    HWND window = HwndOf(form);
+    EXPECT_EQ(HwndOf(form->Note), window);
+    EXPECT_EQ(FindWindowExA(window, nullptr, nullptr, "Note"), nullptr);
+    TSteps steps;
+    EventLoop().SetUserInputSource(&steps);
+    int clicks = 0;
+    form->Note->OnClick = [&](TObject*) { ++clicks; };
+    EXPECT_EQ(Robot().Click(*form->Note), "");
+    EXPECT_EQ(clicks, 1);
+    // A press on the label and a release elsewhere is no click.
+    const LPARAM on = MAKELPARAM(10, 66), off = MAKELPARAM(10, 100);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, on);
+    SendMessageA(window, WM_LBUTTONUP, 0, off);
+    EXPECT_EQ(clicks, 1);
+    form->Note->SetHint("A note");
+    EXPECT_EQ(Robot().Rest(*form->Note), "");
+    EXPECT_EQ(Robot().ShownHint(), "A note");
+    form->Note->SetCaption("Later");
+    form->Note->SetBounds(8, 90, 60, 13);
+    const TShownState shown = Robot().Shown(*form->Note);
+    EXPECT_EQ(shown.Caption, "Later");
+    EXPECT_EQ(shown.Top, 90);
+    EXPECT_EQ(Robot().Mismatch(), "");
+    // Disabled, it takes no click: the press goes to the form under it.
+    form->Note->SetEnabled(false);
+    EXPECT_FALSE(Robot().Shown(*form->Note).Enabled);
+    EXPECT_EQ(Robot().Click(*form->Note), "Note is disabled");
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 95));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(10, 95));
+    EXPECT_EQ(clicks, 1);
+}
+
+// Two panels over the same place and a button on the hidden one.
+class TStackForm final : public TForm {
+public:
+    TStackForm() : TForm(&Application())
+    {
+        Name = "StackForm";
+        SetBounds(40, 40, 0, 0);
+        SetClientSize(200, 100);
+        for (TPanel*& p : Panels) {
+            p = Make<TPanel>(this, this, &p == &Panels[0] ? "Under" : "Over");
+            p->SetBounds(10, 10, 100, 60);
+        }
+        Panels[1]->SetVisible(false);
+        Button = Make<TBitBtn>(this, Panels[1], "Button");
+        Button->SetBounds(5, 5, 50, 20);
+        Button->SetCaption("Later");
+    }
+    TPanel* Panels[2];
+    TBitBtn* Button;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+HWND WindowAt(TForm* form, int x, int y)
+{
+    return ChildWindowFromPointEx(reinterpret_cast<HWND>(form->Handle()), POINT{x, y}, CWP_SKIPINVISIBLE);
+}
+
+TEST_F(Win32Backend, AHiddenControlsWindowIsMadeWhenItShowsOrItsHandleIsAsked)
+{
+    auto* stack = new TStackForm;
+    stack->Show();
+    // Only the panel that shows has a window, and no button lies in it yet.
+    int children = 0;
+    EnumChildWindows(reinterpret_cast<HWND>(stack->Handle()), CountChild, reinterpret_cast<LPARAM>(&children));
+    EXPECT_EQ(children, 1);
+    // Made later, the later panel still lies over the earlier one, and its
+    // button comes with it.
+    stack->Panels[1]->SetVisible(true);
+    EXPECT_EQ(WindowAt(stack, 50, 50), HwndOf(stack->Panels[1]));
+    EXPECT_TRUE(IsWindowVisible(FindWindowExA(HwndOf(stack->Panels[1]), nullptr, "BUTTON", "Later")));
+    // The earlier one made after the later: still under it.
+    auto* again = new TStackForm;
+    again->Panels[0]->SetVisible(false);
+    again->Panels[1]->SetVisible(true);
+    again->Show();
+    again->Panels[0]->SetVisible(true);
+    EXPECT_EQ(WindowAt(again, 50, 50), HwndOf(again->Panels[1]));
+    // Asked for, a hidden control's handle is a window, hidden.
+    auto* asked = new TStackForm;
+    asked->Show();
+    HWND button = HwndOf(asked->Button);
+    ASSERT_TRUE(IsWindow(button));
+    EXPECT_FALSE(IsWindowVisible(button));
+    EXPECT_EQ(Robot().Mismatch(), "");
 }
 
 TEST_F(Win32Backend, KeysReachTheLayerOnlyEvenThroughTheHostsOwnLoop)
