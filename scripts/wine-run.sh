@@ -6,16 +6,6 @@
 # A 64-bit program goes straight to Wine's 64-bit loader: the wine command
 # starts every program with the 32-bit one, which hands a 64-bit program to
 # start.exe, and that starts it again as a second process.
-#
-# The program runs without address space randomisation (its children too).
-# Debian's Wine has no preloader to reserve its addresses: the 64-bit loader
-# is a program at the fixed address 0x7d000000, and the kernel puts its heap
-# anywhere up to 1 GB above it. About one start in 4 500 the heap lies on
-# 0x7ffe0000, where every Windows process maps the shared user data, and the
-# program dies before its first line ("failed to map the shared user data:
-# c0000018", an exit with 1; through start.exe "ShellExecuteEx failed:
-# Internal error"). Without randomisation the heap starts right after the
-# loader, 46 MB below that page.
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
@@ -46,10 +36,4 @@ if [ -f "${1:-}" ] && [ "$(pe_machine "$1")" = 8664 ]; then
     fi
   done
 fi
-# Where personality(2) is not allowed (a container's seccomp filter), the
-# program runs as it is.
-norandom=()
-if setarch "$(uname -m)" -R true 2>/dev/null; then
-  norandom=(setarch "$(uname -m)" -R)
-fi
-exec "${norandom[@]}" "$wine" "$@"
+exec "$wine" "$@"

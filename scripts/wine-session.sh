@@ -12,11 +12,10 @@
 # devices, the desktop's explorer) the moment its last program exits, and the
 # next program starts a new one. Between two tests of a ctest run that
 # happens all the time, and a program that starts while the old session is
-# being taken down is killed with it ("wine client error:0: recvmsg:
-# Connection reset by peer") or waits a minute for a boot that never ends. A
-# server started with -p never begins to shut down until wine_session_end
-# ends it. (Why the programs run without address randomisation:
-# scripts/wine-run.sh.)
+# being taken down is killed with it: it fails to start ("ShellExecuteEx
+# failed: Internal error", "recvmsg: Connection reset by peer") or waits a
+# minute for a boot that never ends. A server started with -p never begins to
+# shut down until wine_session_end ends it.
 
 # Starts the session and exports WINEPREFIX, DISPLAY, WINEDEBUG,
 # WINEDLLOVERRIDES and ZEMTAR_WINESERVER_PID for the programs run in it.
@@ -41,18 +40,8 @@ wine_session_begin() {
   export DISPLAY
   DISPLAY=":$(head -n 1 "$ZEMTAR_WINE_XREADY")"
 
-  # Wine's programs run without address randomisation, as wine-run.sh runs
-  # them, wherever personality(2) is allowed.
-  local norandom=()
-  if setarch "$(uname -m)" -R true 2>/dev/null; then
-    norandom=(setarch "$(uname -m)" -R)
-  else
-    echo "wine session: address randomisation cannot be turned off here; about one start" \
-      "of a 64-bit program in 4 500 will fail (scripts/wine-run.sh)" >&2
-  fi
-
   # The prefix, made by a server of Wine's own starting, which ends with it.
-  "${norandom[@]}" wine wineboot -i >/dev/null 2>&1
+  wine wineboot -i >/dev/null 2>&1
   wineserver -w
   # From here on one server: every program of the run joins its session.
   # (It holds none of the caller's output open: a pipe from the run ends with it.)
@@ -68,7 +57,7 @@ wine_session_begin() {
   fi
   # Wine draws the captions itself (no window manager), and its bitmap fonts
   # go where this Wine finds them.
-  "${norandom[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 }
 
