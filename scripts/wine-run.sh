@@ -6,6 +6,16 @@
 # A 64-bit program goes straight to Wine's 64-bit loader: the wine command
 # starts every program with the 32-bit one, which hands a 64-bit program to
 # start.exe, and that starts it again as a second process.
+#
+# A 64-bit program also runs without address space randomisation. Debian's
+# Wine has no preloader to reserve its addresses: the 64-bit loader is a
+# program at the fixed address 0x7d000000, and the kernel puts its heap
+# anywhere up to 1 GB above it. About one start in 4 500 the heap lay on
+# 0x7ffe0000, where every Windows process maps the shared user data, and the
+# program died before its first line ("failed to map the shared user data:
+# c0000018"; through start.exe "ShellExecuteEx failed: Internal error").
+# Without randomisation the heap starts right after the loader, 46 MB below
+# that page. The 32-bit loader sits elsewhere and needs none of this.
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
@@ -27,13 +37,18 @@ pe_machine() {
   offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 0
   [ -n "$offset" ] && od -An -tx2 -j$((offset + 4)) -N2 "$1" 2>/dev/null | tr -d ' '
 }
-wine=wine
+wine=(wine)
 if [ -f "${1:-}" ] && [ "$(pe_machine "$1")" = 8664 ]; then
   for loader in "$(command -v wine64 || true)" /usr/lib/wine/wine64; do
     if [ -n "$loader" ] && [ -x "$loader" ]; then
-      wine=$loader
+      wine=("$loader")
       break
     fi
   done
+  # Where personality(2) is not allowed (a container's seccomp filter), the
+  # program runs as it is.
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    wine=(setarch "$(uname -m)" -R "${wine[@]}")
+  fi
 fi
-exec "$wine" "$@"
+exec "${wine[@]}" "$@"

@@ -15,7 +15,8 @@
 # being taken down is killed with it: it fails to start ("ShellExecuteEx
 # failed: Internal error", "recvmsg: Connection reset by peer") or waits a
 # minute for a boot that never ends. A server started with -p never begins to
-# shut down until wine_session_end ends it.
+# shut down until wine_session_end ends it. (Why 64-bit programs run without
+# address randomisation: scripts/wine-run.sh.)
 
 # Starts the session and exports WINEPREFIX, DISPLAY, WINEDEBUG,
 # WINEDLLOVERRIDES and ZEMTAR_WINESERVER_PID for the programs run in it.
@@ -40,8 +41,19 @@ wine_session_begin() {
   export DISPLAY
   DISPLAY=":$(head -n 1 "$ZEMTAR_WINE_XREADY")"
 
+  # The session's own programs (wineboot, services, the desktop) are 64-bit,
+  # and start without address randomisation as wine-run.sh starts 64-bit
+  # programs, wherever personality(2) is allowed.
+  local norandom=()
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    norandom=(setarch "$(uname -m)" -R)
+  else
+    echo "wine session: address randomisation cannot be turned off here; about one start" \
+      "of a 64-bit program in 4 500 will fail (scripts/wine-run.sh)" >&2
+  fi
+
   # The prefix, made by a server of Wine's own starting, which ends with it.
-  wine wineboot -i >/dev/null 2>&1
+  "${norandom[@]}" wine wineboot -i >/dev/null 2>&1
   wineserver -w
   # From here on one server: every program of the run joins its session.
   # (It holds none of the caller's output open: a pipe from the run ends with it.)
@@ -57,7 +69,7 @@ wine_session_begin() {
   fi
   # Wine draws the captions itself (no window manager), and its bitmap fonts
   # go where this Wine finds them.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  "${norandom[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 }
 
