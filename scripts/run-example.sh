@@ -8,13 +8,9 @@ cd "$(dirname "$0")/.."
 document=${1:-examples/two-frames.frames}
 script=${2:-examples/session.script}
 
-need=()
-for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if ((${#need[@]})); then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
+zemtar_need_packages "${ZEMTAR_PACKAGES_BUILD[@]}"
 cmake --preset default >/dev/null
 cmake --build --preset default --target zemtar-host ZEMTAR >/dev/null
 # The library lives in a directory of its own, with its settings file beside it.

@@ -8,45 +8,21 @@ cd "$(dirname "$0")/.."
 
 presets=("$@")
 ((${#presets[@]})) || presets=(default asan win32 win64)
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
-need=()
-for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev halibut valgrind; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+windows=0 linux=0 office=0
+for p in "${presets[@]}"; do
+  if [[ $p == win* ]]; then windows=1; else linux=1; fi
+  # The LibreOffice macro is tested against the default preset's library.
+  [[ $p == default ]] && office=1
 done
-# The LibreOffice macro is tested against the default preset's library.
-office=0
-for p in "${presets[@]}"; do [[ $p == default ]] && office=1; done
-if ((office)); then
-  for pkg in libreoffice-writer-nogui python3-uno libreoffice-script-provider-python; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-  done
-fi
-windows=0
-for p in "${presets[@]}"; do [[ $p == win* ]] && windows=1; done
-if ((windows)); then
-  for pkg in g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-  done
-fi
+need=("${ZEMTAR_PACKAGES_BUILD[@]}" halibut valgrind shellcheck)
+((office)) && need+=("${ZEMTAR_PACKAGES_OFFICE[@]}")
+((windows)) && need+=("${ZEMTAR_PACKAGES_WINDOWS[@]}")
 # The GTK back-end is built and tested with the Linux presets.
-gtk=0
-for p in "${presets[@]}"; do [[ $p == win* ]] || gtk=1; done
-if ((gtk)); then
-  for pkg in libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-  done
-fi
-if ((${#need[@]})); then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${need[*]} (run as root to install them)" >&2
-    exit 1
-  fi
-  if ((windows)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+((linux)) && need+=("${ZEMTAR_PACKAGES_GTK[@]}")
+zemtar_need_packages "${need[@]}"
 
 # Each part's time, from here on (the packages are in).
 started=$SECONDS
@@ -57,15 +33,17 @@ phase_done() {
   phase_started=$SECONDS
 }
 
+# Every shell script of the tree, first: a slip there fails the run late.
+echo "=== shellcheck"
+mapfile -t shell_scripts < <(find . -path ./build -prune -o -name '*.sh' -print | sort)
+shellcheck -x .ci/run "${shell_scripts[@]}"
+phase_done "shellcheck"
+
 # One Wine session for the whole run: one prefix, one virtual display and one
 # Wine server for both Windows presets (scripts/wine-session.sh says why the
 # server must live through the run), ended with everything it started.
 if ((windows)); then
-  # shellcheck source=scripts/wine-session.sh
-  source scripts/wine-session.sh
-  trap wine_session_end EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
+  zemtar_at_exit wine_session_end
   wine_session_begin
   phase_done "Wine session"
 fi
@@ -74,24 +52,16 @@ fi
 # run's own, with no window manager: the Wine session's, or one started
 # here. Every other test and run keeps to the headless back-end, whatever
 # display the caller has.
-if ((gtk)); then
+if ((linux)); then
   if [ -n "${ZEMTAR_WINE_XVFB:-}" ]; then
     export ZEMTAR_TEST_DISPLAY=$DISPLAY
   else
-    gtk_xready=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$gtk_xready" </dev/null >/dev/null 2>&1 &
-    gtk_xvfb=$!
-    trap 'kill "$gtk_xvfb" 2>/dev/null || true; rm -f "$gtk_xready"' EXIT
-    for _ in $(seq 100); do
-      [ -s "$gtk_xready" ] && break
-      kill -0 "$gtk_xvfb" 2>/dev/null || break
-      sleep 0.1
-    done
-    if ! [ -s "$gtk_xready" ]; then
-      echo "Xvfb did not start for the GTK tests" >&2
+    zemtar_xvfb_start || {
+      echo "no display for the GTK tests" >&2
       exit 1
-    fi
-    export ZEMTAR_TEST_DISPLAY=":$(head -n 1 "$gtk_xready")"
+    }
+    zemtar_at_exit "zemtar_xvfb_stop $ZEMTAR_XVFB_PID"
+    export ZEMTAR_TEST_DISPLAY=$ZEMTAR_XVFB_DISPLAY
   fi
 fi
 export ZEMTAR_BACKEND=headless
@@ -124,8 +94,6 @@ if ((office)); then
 fi
 # Bounded fuzzing of every target and memcheck on every example session,
 # once the Linux presets have run (scripts/fuzz.sh, scripts/valgrind.sh).
-linux=0
-for p in "${presets[@]}"; do [[ $p == win* ]] || linux=1; done
 if ((linux)); then
   echo "=== fuzz"
   bash scripts/fuzz.sh "${ZEMTAR_FUZZ_SECONDS:-5}"

@@ -10,18 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-for pkg in cmake ninja-build g++ libgtest-dev libbenchmark-dev valgrind; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if ((${#need[@]})); then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${need[*]} (run as root to install them)" >&2
-    exit 1
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
+zemtar_need_packages "${ZEMTAR_PACKAGES_BUILD[@]}" valgrind
 
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target zemtar-host ZEMTAR >/dev/null
@@ -39,17 +30,17 @@ mkdir -p "$out/logs"
 
 run_one() {
   local script=$1 host=$2 library=$3 out=$4
-  local name expected=""
+  local name expected=()
   name=$(basename "$script" .script)
   # The examples' transcripts live with the scenarios, as their tests have them.
   if [[ $script == examples/* ]]; then
-    expected="-DEXPECTED=$PWD/tests/scenarios/example-$name.expected"
+    expected=("-DEXPECTED=$PWD/tests/scenarios/example-$name.expected")
     name="example-$name"
   fi
   local memcheck="valgrind;--quiet;--tool=memcheck;--error-exitcode=99;--leak-check=full"
   memcheck+=";--errors-for-leak-kinds=definite;--show-leak-kinds=definite;--track-origins=yes"
   memcheck+=";--log-file=$out/logs/$name.%p.log"
-  if cmake -DHOST="$host" -DLIBRARY="$library" -DSCENARIO="$PWD/$script" $expected \
+  if cmake -DHOST="$host" -DLIBRARY="$library" -DSCENARIO="$PWD/$script" "${expected[@]}" \
       -DWORK="$out/work/$name" "-DEMULATOR=$memcheck" -P tests/scenarios/RunScenario.cmake \
       >"$out/logs/$name.scenario.txt" 2>&1; then
     echo "valgrind $name: no error, nothing definitely lost"

@@ -1,0 +1,163 @@
+# What the scripts share: the packages they need, cleanup at exit, a virtual
+# display and a Wine session. Sourced, never run:
+#   source "$(dirname "$0")/lib.sh"      (or scripts/lib.sh from the top)
+# shellcheck shell=bash
+
+# The packages that every build needs, and those of each part on top.
+# shellcheck disable=SC2034 # used by the scripts that source this
+ZEMTAR_PACKAGES_BUILD=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
+# shellcheck disable=SC2034
+ZEMTAR_PACKAGES_FUZZ=(cmake ninja-build clang-14 libclang-rt-14-dev)
+# shellcheck disable=SC2034
+ZEMTAR_PACKAGES_WINDOWS=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb)
+# shellcheck disable=SC2034
+ZEMTAR_PACKAGES_GTK=(libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi)
+# shellcheck disable=SC2034
+ZEMTAR_PACKAGES_OFFICE=(libreoffice-writer-nogui python3-uno libreoffice-script-provider-python)
+
+# Installs the packages named that are missing, with apt-get; only root may,
+# so anyone else gets the list of what is missing and a failure.
+zemtar_need_packages() {
+  local pkg need=()
+  for pkg in "$@"; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+  done
+  ((${#need[@]})) || return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${need[*]} (run as root to install them)" >&2
+    return 1
+  fi
+  for pkg in "${need[@]}"; do
+    if [[ $pkg == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      dpkg --add-architecture i386
+      break
+    fi
+  done
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+}
+
+# Commands run at exit, last added first, however the script ends: one trap
+# for all, so that no part's cleanup replaces another's. An interrupt ends
+# the script with the shell's usual status, through the same cleanup.
+ZEMTAR_AT_EXIT=()
+zemtar_at_exit() {
+  ZEMTAR_AT_EXIT=("$1" "${ZEMTAR_AT_EXIT[@]}")
+  trap zemtar_run_at_exit EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+zemtar_run_at_exit() {
+  local command
+  for command in "${ZEMTAR_AT_EXIT[@]}"; do
+    eval "$command" || true
+  done
+  ZEMTAR_AT_EXIT=()
+}
+
+# Starts an Xvfb of 640 x 480 on a display number of its own choosing, with
+# no window manager, and waits until it takes connections. Sets
+# ZEMTAR_XVFB_PID and ZEMTAR_XVFB_DISPLAY (":N"); fails when it did not start.
+# The caller ends it with zemtar_xvfb_stop PID.
+zemtar_xvfb_start() {
+  local ready _
+  ready=$(mktemp)
+  ZEMTAR_XVFB_PID=
+  ZEMTAR_XVFB_DISPLAY=
+  # Xvfb writes its display's number once it is ready.
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$ready" </dev/null >/dev/null 2>&1 &
+  ZEMTAR_XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$ready" ] && break
+    kill -0 "$ZEMTAR_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -s "$ready" ]; then
+    ZEMTAR_XVFB_DISPLAY=":$(head -n 1 "$ready")"
+  fi
+  rm -f "$ready"
+  if [ -z "$ZEMTAR_XVFB_DISPLAY" ] || ! kill -0 "$ZEMTAR_XVFB_PID" 2>/dev/null; then
+    echo "Xvfb did not start" >&2
+    zemtar_xvfb_stop "$ZEMTAR_XVFB_PID"
+    ZEMTAR_XVFB_PID=
+    return 1
+  fi
+}
+zemtar_xvfb_stop() {
+  [ -n "${1:-}" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# One Wine session for a whole run of Windows programs: a fresh prefix, a
+# virtual display of the run's own, and one Wine server that lives from the
+# prefix's making to the end of the run (scripts/wine-session.sh says why).
+# Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES and
+# ZEMTAR_WINESERVER_PID for the programs run in it; wine_session_end ends
+# everything it started.
+wine_session_begin() {
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINEPREFIX
+  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zemtar-wine.XXXXXX")
+  # The display first: the Wine session started after it shows windows on it.
+  zemtar_xvfb_start || {
+    echo "wine session: no display" >&2
+    return 1
+  }
+  ZEMTAR_WINE_XVFB=$ZEMTAR_XVFB_PID
+  export DISPLAY=$ZEMTAR_XVFB_DISPLAY
+
+  # The session's own programs (wineboot, services, the desktop) are 64-bit,
+  # and start without address randomisation as wine-run.sh starts 64-bit
+  # programs, wherever personality(2) is allowed.
+  local norandom=()
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    norandom=(setarch "$(uname -m)" -R)
+  else
+    echo "wine session: address randomisation cannot be turned off here; about one start" \
+      "of a 64-bit program in 4 500 will fail (scripts/wine-run.sh)" >&2
+  fi
+
+  # The prefix, made by a server of Wine's own starting, which ends with it.
+  "${norandom[@]}" wine wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # From here on one server: every program of the run joins its session.
+  # (It holds none of the caller's output open: a pipe from the run ends with it.)
+  if ! wineserver -p </dev/null >/dev/null 2>&1; then
+    echo "wine session: the Wine server did not start" >&2
+    return 1
+  fi
+  export ZEMTAR_WINESERVER_PID
+  ZEMTAR_WINESERVER_PID=$(wine_session_server_pid)
+  if [ -z "$ZEMTAR_WINESERVER_PID" ]; then
+    echo "wine session: no Wine server runs for $WINEPREFIX" >&2
+    return 1
+  fi
+  # Wine draws the captions itself (no window manager), and its bitmap fonts
+  # go where this Wine finds them.
+  "${norandom[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+}
+
+# The process id of the server of this prefix, found by the prefix it serves.
+wine_session_server_pid() {
+  local pid
+  for pid in $(pgrep -x 'wineserver(32|64)?'); do
+    if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$pid"
+      return 0
+    fi
+  done
+}
+
+# Ends everything the session started and removes its prefix.
+wine_session_end() {
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    # -k only asks; the prefix goes once the server has let go of it.
+    wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
+  zemtar_xvfb_stop "${ZEMTAR_WINE_XVFB:-}"
+  ZEMTAR_WINE_XVFB=
+}
