@@ -34,8 +34,13 @@ phase_done() {
 }
 
 # Every shell script of the tree, first: a slip there fails the run late.
+# (The files git holds, where this is a clone: not a developer's own notes.)
 echo "=== shellcheck"
-mapfile -t shell_scripts < <(find . -path ./build -prune -o -name '*.sh' -print | sort)
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t shell_scripts < <(git ls-files '*.sh')
+else
+  mapfile -t shell_scripts < <(find . -path ./build -prune -o -name '*.sh' -print | sort)
+fi
 shellcheck -x .ci/run "${shell_scripts[@]}"
 phase_done "shellcheck"
 
