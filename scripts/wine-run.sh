@@ -15,7 +15,11 @@
 # program died before its first line ("failed to map the shared user data:
 # c0000018"; through start.exe "ShellExecuteEx failed: Internal error").
 # Without randomisation the heap starts right after the loader, 46 MB below
-# that page. The 32-bit loader sits elsewhere and needs none of this.
+# that page. The 32-bit loader lies at the same address, but the kernel
+# keeps a 32-bit program's heap within 32 MB of it, short of that page.
+# (What a 32-bit program starts keeps randomisation: the 64-bit desktop,
+# explorer.exe, that most 32-bit window tests start anew. README says why
+# it is left so.)
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
