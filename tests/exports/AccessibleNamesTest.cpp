@@ -396,6 +396,118 @@ TEST(AccessibleNames, EveryControlThatShowsIsNamed)
         EXPECT_EQ(Subtree(found[i], kStops[i].From), kStops[i].Shows);
     }
 }
+
+// The object of the first window under form whose role is role.
+IAccessible* ChildWindowObject(HWND form, const std::string& role)
+{
+    IAccessible* a = ClientObject(form);
+    IAccessible* found = nullptr;
+    long n = 0;
+    if (a)
+        a->get_accChildCount(&n);
+    for (long i = 1; i <= n && !found; ++i) {
+        IDispatch* child = nullptr;
+        if (a->get_accChild(Id(i), &child) != S_OK || !child)
+            continue;
+        IAccessible* window = nullptr;
+        HWND hwnd = nullptr;
+        if (SUCCEEDED(child->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&window)))) {
+            WindowFromAccessibleObject(window, &hwnd);
+            window->Release();
+        }
+        child->Release();
+        if (IAccessible* client = hwnd ? ClientObject(hwnd) : nullptr) {
+            if (RoleName(client, CHILDID_SELF) == role)
+                found = client;
+            else
+                client->Release();
+        }
+    }
+    if (a)
+        a->Release();
+    return found;
+}
+
+// An assistive tool's press of a tab is a user's click on it: the page
+// changes as the click's handler has it.
+TEST(AccessibleNames, ATabPressedByAnAssistiveToolIsClicked)
+{
+    TComApartment com;
+    TLibraryCopy lib;
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    lib.In();
+    std::string action;
+    HRESULT pressed = E_FAIL;
+    lib.OnLine = [&](const std::string& line) {
+        if (line != "    > expect active ZemtarDlg")
+            return;
+        IAccessible* tabs = ChildWindowObject(ShownWindow("Ondrik Zemtar"), "page tab list");
+        ASSERT_NE(tabs, nullptr);
+        BSTR text = nullptr;
+        if (SUCCEEDED(tabs->get_accDefaultAction(Id(4), &text)))
+            action = Narrow(text);
+        pressed = tabs->accDoDefaultAction(Id(4));
+        tabs->Release();
+    };
+    EXPECT_EQ(lib.Show("expect active ZemtarDlg\nexpect VertBox.visible true\nexpect WidthBox.visible false\n"
+                       "expect focus VertBox\nclick BtnExit"),
+              ZemtarResultExit)
+        << lib.Transcript << lib.Error;
+    EXPECT_EQ(action, "Switch");
+    EXPECT_EQ(pressed, S_OK);
+}
+
+// A client that keeps an object past its window hears that the window is
+// gone, and may let it go then; the object is the library's, still loaded.
+TEST(AccessibleNames, AnObjectKeptPastItsWindowSaysItIsGone)
+{
+    TComApartment com;
+    TLibraryCopy lib;
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    lib.In();
+    IAccessible* kept = nullptr;
+    lib.OnLine = [&](const std::string& line) {
+        if (line == "    > expect active ZemtarDlg" && !kept)
+            kept = ClientObject(ShownWindow("Ondrik Zemtar"));
+    };
+    EXPECT_EQ(lib.Show("expect active ZemtarDlg\nclick BtnExit"), ZemtarResultExit) << lib.Error;
+    ASSERT_NE(kept, nullptr);
+    // The hidden dialog still answers.
+    EXPECT_EQ(Name(kept, CHILDID_SELF), "Ondrik Zemtar");
+    lib.AutoRemove();
+    lib.Dispatch();
+    ASSERT_EQ(lib.FormState("ZemtarDlg"), 0);
+    BSTR name = nullptr;
+    EXPECT_EQ(kept->get_accName(Id(CHILDID_SELF), &name), RPC_E_DISCONNECTED);
+    EXPECT_EQ(name, nullptr);
+    long n = -1;
+    EXPECT_EQ(kept->get_accChildCount(&n), RPC_E_DISCONNECTED);
+    HWND hwnd = nullptr;
+    EXPECT_EQ(WindowFromAccessibleObject(kept, &hwnd), RPC_E_DISCONNECTED);
+    EXPECT_EQ(kept->Release(), 0u);
+}
+
+// A host whose thread never started COM cannot hand out objects of ours:
+// the system's own object answers from the window, and the dialog goes on.
+TEST(AccessibleNames, WithoutComTheSystemsObjectAnswers)
+{
+    TLibraryCopy lib;
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    lib.In();
+    std::string role, name;
+    lib.OnLine = [&](const std::string& line) {
+        if (line != "    > expect active ZemtarDlg")
+            return;
+        IAccessible* a = ClientObject(ShownWindow("Ondrik Zemtar"));
+        ASSERT_NE(a, nullptr);
+        role = RoleName(a, CHILDID_SELF);
+        name = Name(a, CHILDID_SELF);
+        a->Release();
+    };
+    EXPECT_EQ(lib.Show("expect active ZemtarDlg\nclick BtnApply"), ZemtarResultApply) << lib.Error;
+    EXPECT_EQ(role, "client");
+    EXPECT_EQ(name, "Ondrik Zemtar");
+}
 #endif
 
 } // namespace
