@@ -104,7 +104,7 @@ std::string Name(IAccessible* a, long id)
 IAccessible* ClientObject(HWND hwnd)
 {
     IAccessible* a = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                           reinterpret_cast<void**>(&a))))
         return nullptr;
     return a;
@@ -139,7 +139,7 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
                 // A window of its own: its client object speaks for it.
                 IAccessible* window = nullptr;
                 HWND childHwnd = nullptr;
-                if (SUCCEEDED(child->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&window)))) {
+                if (SUCCEEDED(child->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&window)))) {
                     WindowFromAccessibleObject(window, &childHwnd);
                     window->Release();
                 }
@@ -411,7 +411,7 @@ IAccessible* ChildWindowObject(HWND form, const std::string& role)
             continue;
         IAccessible* window = nullptr;
         HWND hwnd = nullptr;
-        if (SUCCEEDED(child->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&window)))) {
+        if (SUCCEEDED(child->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&window)))) {
             WindowFromAccessibleObject(window, &hwnd);
             window->Release();
         }
