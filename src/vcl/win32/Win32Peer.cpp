@@ -337,6 +337,9 @@ void TPeer::Apply(TProp what)
     case TProp::Cursor:
         cursor_ = control_.Cursor();
         break;
+    case TProp::Glyph:
+        Redraw();
+        break;
     default:
         break;
     }
