@@ -296,6 +296,8 @@ public:
     {
         if (file)
             *file = nullptr;
+        if (topic)
+            *topic = 0;
         return ForSelf(id, topic, [&] { return system_ ? system_->get_accHelpTopic(file, id, topic) : S_FALSE; });
     }
 
@@ -580,6 +582,8 @@ void ForgetAccessible(HWND hwnd)
         return;
     TAccessible* object = found->second;
     objects.erase(found);
+    if (!object)
+        return; // its making failed
     object->Disconnect();
     // Clients in other processes lose it now, not when our code is gone.
     Ole().CoDisconnectObject(static_cast<IAccessible*>(object), 0);
