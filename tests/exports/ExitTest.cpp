@@ -14,6 +14,7 @@
 #include "support/Files.h"
 #include "support/LoadedLibrary.h"
 #include "support/TempDir.h"
+#include "support/WindowsPath.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,23 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 
 #if defined(_WIN32)
-std::string WindowsPath(std::string file)
-{
-    if (!file.empty() && file[0] == '/') {
-        file = "Z:" + file;
-        for (char& c : file)
-            if (c == '/')
-                c = '\\';
-    }
-    return file;
-}
-
 // Runs the program with its output in the file; the exit status, or -1.
 int Run(const std::vector<std::string>& args, const fs::path& output)
 {
     std::string line;
     for (const std::string& a : args)
-        line += (line.empty() ? "\"" + WindowsPath(a) : " \"" + a) + "\"";
+        line += (line.empty() ? "\"" + zemtar_test::WindowsPath(a) : " \"" + a) + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(output.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
