@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 
 #include "FuzzInput.h"
 #include "FuzzRun.h"
@@ -26,12 +25,8 @@ const std::string& RunDirectory(const char* target)
 {
     if (runPath)
         return *runPath;
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
     try {
-        runDirectory = new zemtar_test::TTempDir(std::string("zemtar-") + target + "-", base);
+        runDirectory = new zemtar_test::TTempDir(std::string("zemtar-") + target + "-", zemtar_test::MemoryBase());
     } catch (const std::exception& e) {
         Fail(target, std::string("no temporary directory: ") + e.what());
     }

@@ -58,4 +58,14 @@ fs::path TTempDir::Copy(const fs::path& source, const fs::path& name) const
     return copy;
 }
 
+fs::path MemoryBase()
+{
+#if defined(_WIN32)
+    return fs::temp_directory_path();
+#else
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+#endif
+}
+
 } // namespace zemtar_test

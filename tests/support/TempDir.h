@@ -30,4 +30,8 @@ private:
     fs::path path_;
 };
 
+// Where writes cost least: on Linux the directory in memory where there is
+// one (every settings write syncs to disk), otherwise the temporary directory.
+fs::path MemoryBase();
+
 } // namespace zemtar_test
