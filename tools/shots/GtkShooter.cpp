@@ -70,7 +70,7 @@ void WaitForPaint(const std::vector<GtkWidget*>& windows)
 
 } // namespace
 
-bool Shoot(const std::string& file, std::string& why)
+bool Shoot(const std::string& file, bool& drawn, std::string& why)
 {
     std::vector<GtkWidget*> windows = DialogWindows();
     if (windows.empty()) {
@@ -127,11 +127,7 @@ bool Shoot(const std::string& file, std::string& why)
         g_clear_error(&error);
         return false;
     }
-    // A picture of one colour means nothing was drawn.
-    if (!varied) {
-        why = file + " shows nothing";
-        return false;
-    }
+    drawn = varied;
     return true;
 }
 

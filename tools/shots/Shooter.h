@@ -13,7 +13,8 @@ bool StartDisplay(int& argc, char**& argv, std::string& why);
 
 // Saves what the dialog's shown windows cover (with a margin) as file, once
 // they have drawn what is pending; false, with why, when there was nothing
-// to take or it could not be written.
-bool Shoot(const std::string& file, std::string& why);
+// to take or it could not be written. drawn says whether the picture has
+// more than one colour.
+bool Shoot(const std::string& file, bool& drawn, std::string& why);
 
 } // namespace shots

@@ -34,8 +34,13 @@ void OnLine(void* context, const char* line)
     std::string name = s.substr(mark + 8);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\r'))
         name.pop_back();
+    const std::string file = (std::filesystem::path(c->OutDir) / (name + shots::kPictureSuffix)).string();
     std::string why;
-    if (shots::Shoot((std::filesystem::path(c->OutDir) / (name + shots::kPictureSuffix)).string(), why))
+    bool drawn = false;
+    // A picture of one colour means nothing was drawn.
+    if (shots::Shoot(file, drawn, why) && !drawn)
+        why = file + " shows nothing";
+    if (why.empty())
         ++c->Taken;
     else if (c->Failure.empty())
         c->Failure = why;

@@ -32,7 +32,7 @@ BOOL CALLBACK AddVisible(HWND hwnd, LPARAM lp)
 
 // Paints what is pending, then copies the union of the shown windows (with a
 // margin) from the screen.
-bool Shoot(const std::string& file, std::string& why)
+bool Shoot(const std::string& file, bool& drawn, std::string& why)
 {
     std::vector<RECT> rects;
     EnumThreadWindows(GetCurrentThreadId(), AddVisible, reinterpret_cast<LPARAM>(&rects));
@@ -90,7 +90,6 @@ bool Shoot(const std::string& file, std::string& why)
                 q[0] = 0xE8, q[1] = 0xE4, q[2] = 0xE0;
             }
         }
-    // A picture of one colour means nothing was drawn.
     bool varied = false;
     for (int i = 3; i < stride * h && !varied; ++i)
         varied = px[i] != px[i % 3];
@@ -110,10 +109,7 @@ bool Shoot(const std::string& file, std::string& why)
         why = "cannot write " + file;
         return false;
     }
-    if (!varied) {
-        why = file + " shows nothing";
-        return false;
-    }
+    drawn = varied;
     return true;
 }
 
