@@ -25,23 +25,19 @@
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/LoadedLibrary.h"
 #include "zemtar/Zemtar.h"
-#include "zemtar/ZemtarExports.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 double Now() { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
 
@@ -286,34 +282,12 @@ void Print(const char* name, TFigures& f)
                 f.Ms.empty() ? 0 : f.Ms.front(), f.Ms.empty() ? 0 : f.Ms.back(), f.Ms.size());
 }
 
-class TLibrary : public TZemtarLibrary {
+class TLibrary : public zemtar_test::TLibraryCopy {
 public:
-    TLibrary()
-    {
-        dir_ = fs::temp_directory_path() / ("zemtar-gtk-bench-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::copy_file(ZEMTAR_LIBRARY, dir_ / "ZEMTAR.so");
-        fs::copy_file(ZEMTAR_GTK_MODULE, dir_ / "ZEMTAR-gtk.so");
-        std::string error;
-        if (!Load((dir_ / "ZEMTAR.so").string(), error))
-            throw std::runtime_error(error);
-    }
-    ~TLibrary()
-    {
-        AutoRemove();
-        Dispatch();
-        Wep(0);
-        Unload();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    TLibrary() : TLibraryCopy(ZEMTAR_LIBRARY, zemtar_test::kHostEntries, {ZEMTAR_GTK_MODULE}) {}
     void Frame() { ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0); }
     // Shows the dialog, which the user leaves as soon as it has drawn.
     int ShowUntilDrawn() { return Dlg(0); }
-
-private:
-    fs::path dir_;
 };
 
 } // namespace

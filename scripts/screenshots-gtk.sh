@@ -28,7 +28,7 @@ unset WAYLAND_DISPLAY
 mkdir -p "$work/lib" "$work/shots" docs/images
 cp "$build/lib/ZEMTAR.so" "$build/lib/ZEMTAR-gtk.so" "$work/lib/"
 "$build/bin/zemtar-gtk-shots" --library "$work/lib/ZEMTAR.so" \
-  --script src/vcl/win32/shots/dialog.script --out "$work/shots" >/dev/null
+  --script tools/shots/dialog.script --out "$work/shots" >/dev/null
 for picture in "$work"/shots/*.png; do
   name=$(basename "$picture")
   cp "$picture" "docs/images/gtk-$name"

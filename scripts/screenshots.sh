@@ -24,7 +24,7 @@ wine_session_begin
 mkdir -p "$work/lib" "$work/shots" docs/images
 cp "$build/bin/ZEMTAR.DLL" "$work/lib/"
 scripts/wine-run.sh "$build/bin/zemtar-shots.exe" --library "$work/lib/ZEMTAR.DLL" \
-  --script src/vcl/win32/shots/dialog.script --out "$work/shots" >/dev/null
+  --script tools/shots/dialog.script --out "$work/shots" >/dev/null
 for picture in "$work"/shots/*.bmp; do
   name=$(basename "${picture%.bmp}")
   convert "$picture" -strip "docs/images/$name.png"

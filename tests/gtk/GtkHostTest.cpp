@@ -16,35 +16,22 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "platform/TempDir.h"
+#include "support/LoadedLibrary.h"
 #include "zemtar/Zemtar.h"
-#include "zemtar/ZemtarExports.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The copy of the library, with the module beside it unless told not to.
-class TGtkLibrary : public TZemtarLibrary {
+class TGtkLibrary : public zemtar_test::TLibraryCopy {
 public:
     explicit TGtkLibrary(bool withModule = true)
+        : TLibraryCopy(ZEMTAR_LIBRARY, zemtar_test::kHostEntries,
+                       withModule ? std::vector<fs::path>{ZEMTAR_GTK_MODULE} : std::vector<fs::path>{})
     {
-        fs::copy_file(ZEMTAR_LIBRARY, dir_.Path() / "ZEMTAR.so");
-        if (withModule)
-            fs::copy_file(ZEMTAR_GTK_MODULE, dir_.Path() / "ZEMTAR-gtk.so");
-        std::string error;
-        if (!Load((dir_.Path() / "ZEMTAR.so").string(), error))
-            throw std::runtime_error(error);
-    }
-    ~TGtkLibrary()
-    {
-        if (!Handle)
-            return;
-        AutoRemove();
-        Dispatch();
-        Wep(0);
-        Unload();
     }
     void Frame() { ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0); }
     int Play(const char* script)
@@ -56,12 +43,8 @@ public:
         Error = ScriptError();
         return result;
     }
-    fs::path Dir() const { return dir_.Path(); }
     bool Failed = false;
     std::string Error;
-
-private:
-    platform_test::TempDir dir_;
 };
 
 bool HaveDisplay() { return std::getenv("ZEMTAR_TEST_DISPLAY") && *std::getenv("ZEMTAR_TEST_DISPLAY"); }

@@ -96,7 +96,7 @@ TEST_F(HelpEngine, EachRequestOfTheDialogMapsToAnExistingPageAndAnchor) {
 }
 
 TEST_F(HelpEngine, RequestsThatLeadToNoPageAreStillRecorded) {
-    help_test::TempDir elsewhere;
+    help_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
     const struct {
         const char* what;
@@ -151,14 +151,14 @@ protected:
         }
     }
 
-    help_test::TempDir bin_;
+    help_test::TTempDir bin_;
     std::string log_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled) {
     const char* file = LibraryHelpFile.c_str();
-    help_test::TempDir elsewhere;
+    help_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
 
     // None of these may open anything.
