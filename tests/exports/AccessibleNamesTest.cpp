@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exports/LibraryCopy.h"
+#include "exports/ExportsHarness.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -357,7 +357,7 @@ click BtnExit)";
 TEST(AccessibleNames, EveryControlThatShowsIsNamed)
 {
     TComApartment com;
-    TLibraryCopy lib;
+    TExportsLibrary lib;
     ASSERT_EQ(lib.AutoOpen(0), 1);
     lib.In();
     std::vector<std::string> found;
@@ -433,7 +433,7 @@ IAccessible* ChildWindowObject(HWND form, const std::string& role)
 TEST(AccessibleNames, ATabPressedByAnAssistiveToolIsClicked)
 {
     TComApartment com;
-    TLibraryCopy lib;
+    TExportsLibrary lib;
     ASSERT_EQ(lib.AutoOpen(0), 1);
     lib.In();
     std::string action;
@@ -462,7 +462,7 @@ TEST(AccessibleNames, ATabPressedByAnAssistiveToolIsClicked)
 TEST(AccessibleNames, AnObjectKeptPastItsWindowSaysItIsGone)
 {
     TComApartment com;
-    TLibraryCopy lib;
+    TExportsLibrary lib;
     ASSERT_EQ(lib.AutoOpen(0), 1);
     lib.In();
     IAccessible* kept = nullptr;
@@ -491,7 +491,7 @@ TEST(AccessibleNames, AnObjectKeptPastItsWindowSaysItIsGone)
 // the system's own object answers from the window, and the dialog goes on.
 TEST(AccessibleNames, WithoutComTheSystemsObjectAnswers)
 {
-    TLibraryCopy lib;
+    TExportsLibrary lib;
     ASSERT_EQ(lib.AutoOpen(0), 1);
     lib.In();
     std::string role, name;
