@@ -210,8 +210,8 @@ public:
     std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
     // The layer sizes a form with the frame a window manager would add; the
     // window itself is the client area.
-    int FrameWidth() const override { return 8; }
-    int FrameHeight() const override { return 28; }
+    int FrameWidth(int ppi) const override { return MulDiv(8, ppi, 96); }
+    int FrameHeight(int ppi) const override { return MulDiv(28, ppi, 96); }
     void ShowHintFor(TControl* control, const std::string& text) override;
 
     std::string ShownHint() const;
