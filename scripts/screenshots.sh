@@ -4,9 +4,15 @@
 # session of their own (scripts/wine-session.sh: Xvfb, 640 x 480, Wine
 # drawing the captions), and writes docs/images/*.png. Needs xvfb,
 # imagemagick and what the win32 preset needs (scripts/test.sh installs that).
+#   scripts/screenshots.sh [BUILD] [PPI...]
+# Each PPI other than 96 takes the pictures again on a screen of that many
+# pixels per inch (the Wine prefix's LogPixels), as docs/images/NAME-PPI.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/shots-w32}
+shift || true
+ppis=("$@")
+((${#ppis[@]})) || ppis=(96)
 
 for tool in Xvfb convert wine i686-w64-mingw32-g++-posix; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
@@ -19,14 +25,24 @@ work=$(mktemp -d /tmp/zemtar-shots.XXXXXX)
 # shellcheck source=scripts/wine-session.sh
 source scripts/wine-session.sh
 trap 'wine_session_end; rm -rf "$work"' EXIT
-wine_session_begin
 
-mkdir -p "$work/lib" "$work/shots" docs/images
-cp "$build/bin/ZEMTAR.DLL" "$work/lib/"
-scripts/wine-run.sh "$build/bin/zemtar-shots.exe" --library "$work/lib/ZEMTAR.DLL" \
-  --script tools/shots/dialog.script --out "$work/shots" >/dev/null
-for picture in "$work"/shots/*.bmp; do
-  name=$(basename "${picture%.bmp}")
-  convert "$picture" -strip "docs/images/$name.png"
-  echo "docs/images/$name.png"
+for ppi in "${ppis[@]}"; do
+  # A prefix of its own for each: the DPI is read when a program starts.
+  wine_session_begin
+  if [ "$ppi" != 96 ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$ppi" /f >/dev/null 2>&1
+  fi
+  rm -rf "$work/lib" "$work/shots"
+  mkdir -p "$work/lib" "$work/shots" docs/images
+  cp "$build/bin/ZEMTAR.DLL" "$work/lib/"
+  scripts/wine-run.sh "$build/bin/zemtar-shots.exe" --library "$work/lib/ZEMTAR.DLL" \
+    --script tools/shots/dialog.script --out "$work/shots" >/dev/null
+  suffix=
+  [ "$ppi" != 96 ] && suffix=-$ppi
+  for picture in "$work"/shots/*.bmp; do
+    name=$(basename "${picture%.bmp}")$suffix
+    convert "$picture" -strip "docs/images/$name.png"
+    echo "docs/images/$name.png"
+  done
+  wine_session_end
 done

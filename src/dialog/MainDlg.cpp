@@ -392,8 +392,8 @@ void TZemtarDlg::FormCreate(TObject*)
     TextMarksCB->SetChecked(SettingsFile->ReadBool(SettingsSection, "TextMarks", false));
     HintsCB->SetChecked(SettingsFile->ReadBool(SettingsSection, "ShowHints", true));
 
-    SetHeight(148);
-    SetWidth(212);
+    SetHeight(Scaled(148));
+    SetWidth(Scaled(212));
 
     SetLeft(Low16(SettingsFile->ReadInteger(SettingsSection, "Left", -1)));
     SetTop(Low16(SettingsFile->ReadInteger(SettingsSection, "Top", -1)));

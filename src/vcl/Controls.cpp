@@ -230,6 +230,15 @@ void TControl::Changed(TProp what)
         peer_->Changed(what);
 }
 
+int TControl::TScaleMemo::Rescale(int slot, int now, int from, int to, int designed)
+{
+    if (!Known[slot] || Given[slot] != now)
+        Designed[slot] = MulDiv(now, designed, from);
+    Known[slot] = true;
+    Given[slot] = MulDiv(Designed[slot], to, designed);
+    return Given[slot];
+}
+
 // ---- TWinControl
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}

@@ -140,6 +140,17 @@ public:
 
 private:
     friend class TWinControl;
+    friend class TForm;
+    // A length that the form's scaling set, and the designed one it came
+    // from: slots for left, top, width, height and font height. A length that
+    // changed since is taken as it is now when the form next scales.
+    struct TScaleMemo {
+        int Designed[5] = {};
+        int Given[5] = {};
+        bool Known[5] = {};
+        int Rescale(int slot, int now, int from, int to, int designed);
+    };
+    TScaleMemo scale_;
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::string caption_, hint_;

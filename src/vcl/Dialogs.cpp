@@ -84,6 +84,7 @@ public:
 TModalResult Run(TMessageForm& form)
 {
     Application().ShownMessages.push_back({form.Caption(), form.message->Caption()});
+    form.ChangeScale(Screen().PixelsPerInch());
     return form.ShowModal();
 }
 

@@ -23,7 +23,17 @@ public:
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsDialog;
     bool BorderIcons = false; // system menu, minimise and maximise boxes
     TPosition Position = TPosition::poDesigned;
+    // What the form's lengths and fonts were designed at.
     int PixelsPerInch = 96;
+    // What they are scaled to now: the screen's from creation on (see
+    // TApplication::CreateForm), a monitor's after a move to it.
+    int ScaledPixelsPerInch() const { return scaledPpi_; }
+    // A length as designed, in the form's pixels now.
+    int Scaled(int designed) const { return MulDiv(designed, scaledPpi_, PixelsPerInch); }
+    // Scales the form's client size and its controls' bounds and own fonts
+    // from scaledPpi_ to ppi, each from its designed length unless code
+    // changed it since the last scaling. The form's place stays.
+    void ChangeScale(int ppi);
     TBitmap Icon;
     // Read by the modal loop; nothing shows it.
     TModalResult ModalResult = mrNone;
@@ -107,6 +117,7 @@ public:
 
 private:
     void PlaceOnScreen();
+    int scaledPpi_ = 96;
     bool showHint_ = true;
     bool modal_ = false;
     bool placed_ = false;
@@ -119,6 +130,8 @@ class TScreen {
 public:
     int Width() const;
     int Height() const;
+    // The primary screen's pixels per inch, which forms are scaled to at creation.
+    int PixelsPerInch() const;
     const std::vector<TForm*>& Forms() const { return forms_; }
     TForm* ActiveForm() const { return activeForm_; }
     // Makes the form active; a change of the active form runs its OnActivate,
@@ -161,6 +174,8 @@ public:
         T* form = new T(this);
         reference = form;
         try {
+            // As the form's description is read: before OnCreate runs.
+            form->ChangeScale(theScreenPixelsPerInch());
             form->DoCreate();
         } catch (...) {
             reference = nullptr;
@@ -215,6 +230,7 @@ public:
     void ControlDestroyed(TControl* control);
 
 private:
+    static int theScreenPixelsPerInch();
     void AdoptMainForm(TForm* form);
     TForm* mainForm_ = nullptr;
     TControl* hintControl_ = nullptr;

@@ -102,13 +102,15 @@ bool Shoot(const std::string& file, bool& drawn, std::string& why)
         why = "cannot read the screen";
         return false;
     }
-    // The empty screen around the windows in a quiet grey, not the display's black.
+    // The empty screen around the windows in a quiet grey, not the display's
+    // black. The picture has the screen's pixels, GTK's times its scale factor.
     const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+    const int scale = std::max(1, gdk_pixbuf_get_width(shot) / std::max(1, all.width));
     guchar* px = gdk_pixbuf_get_pixels(shot);
     bool varied = false;
-    for (int y = 0; y < all.height; ++y)
-        for (int x = 0; x < all.width; ++x) {
-            GdkPoint p{all.x + x, all.y + y};
+    for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+            GdkPoint p{all.x + x / scale, all.y + y / scale};
             bool covered = std::any_of(rects.begin(), rects.end(), [&](const GdkRectangle& r) {
                 return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
             });

@@ -181,6 +181,16 @@ enum class TGlyphLook { Normal, Greyed };
 GdkPixbuf* MakePixbuf(const TBitmap& bitmap, int srcX, int width, TGlyphLook look);
 GdkPixbuf* StretchPixbuf(const TBitmap& bitmap, int width, int height);
 void SetSourceColor(cairo_t* cr, TColor color);
+// Scaling (GtkDpi.cpp): the pixels per inch the control's form is scaled to,
+// and a designed length of it in those pixels (negative ones stay).
+int PpiOf(const TControl& control);
+int ScaledFor(const TControl& control, int designed);
+// Shows columns [srcX, srcX + width) of the bitmap in the image at the
+// form's scale, with as many device pixels as the widget's window has for
+// each of its own, so that a scale factor of 2 shows it crisp too.
+void SetGlyphImage(GtkWidget* image, const TBitmap& bitmap, int srcX, int width, TGlyphLook look, int ppi);
+// The same for a picture stretched to width x height.
+void SetStretchedImage(GtkWidget* image, const TBitmap& bitmap, int width, int height);
 GdkCursor* CursorFor(GdkDisplay* display, TCursor cursor);
 // Paints the dialog face behind a container's children, which GtkFixed leaves
 // transparent.
@@ -210,8 +220,8 @@ public:
     std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
     // The layer sizes a form with the frame a window manager would add; the
     // window itself is the client area.
-    int FrameWidth() const override { return 8; }
-    int FrameHeight() const override { return 28; }
+    int FrameWidth(int ppi) const override { return MulDiv(8, ppi, 96); }
+    int FrameHeight(int ppi) const override { return MulDiv(28, ppi, 96); }
     void ShowHintFor(TControl* control, const std::string& text) override;
 
     std::string ShownHint() const;
@@ -274,6 +284,7 @@ class TGtkScreenDriver final : public IScreenDriver {
 public:
     int Width() const override;
     int Height() const override;
+    int PixelsPerInch() const override; // GtkDpi.cpp
 };
 
 // Automation: the user's input played through XTEST, what shows read back.

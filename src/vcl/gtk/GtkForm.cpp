@@ -183,8 +183,8 @@ void TFormPeer::Changed(TProp what)
 void TFormPeer::ApplyBounds()
 {
     const int left = form_.Left(), top = form_.Top();
-    const int width = std::max(0, form_.Width() - Windows().FrameWidth());
-    const int height = std::max(0, form_.Height() - Windows().FrameHeight());
+    const int width = std::max(0, form_.Width() - Windows().FrameWidth(form_.ScaledPixelsPerInch()));
+    const int height = std::max(0, form_.Height() - Windows().FrameHeight(form_.ScaledPixelsPerInch()));
     TSyncScope sync;
     gtk_widget_set_size_request(Container(), width, height);
     int x = 0, y = 0;
@@ -354,8 +354,8 @@ void TFormPeer::ShownBounds(int& left, int& top, int& width, int& height) const
         gtk_window_get_position(Window(), &left, &top);
         gtk_widget_get_size_request(Container(), &width, &height);
     }
-    width += Windows().FrameWidth();
-    height += Windows().FrameHeight();
+    width += Windows().FrameWidth(form_.ScaledPixelsPerInch());
+    height += Windows().FrameHeight(form_.ScaledPixelsPerInch());
 }
 
 std::string TFormPeer::ShownCaption() const

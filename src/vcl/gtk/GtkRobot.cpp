@@ -219,7 +219,10 @@ void TGtkRobot::MovePointer(int rootX, int rootY)
             rootX >= hx + gtk_widget_get_allocated_width(w) || rootY >= hy + gtk_widget_get_allocated_height(w))
             Host().UserCancelHint();
     }
-    XTestFakeMotionEvent(x, -1, rootX, rootY, CurrentTime);
+    // GTK's pixels are the screen's over its scale factor; the X server's are the screen's.
+    GdkWindow* root = gdk_get_default_root_window();
+    const int scale = root ? std::max(1, gdk_window_get_scale_factor(root)) : 1;
+    XTestFakeMotionEvent(x, -1, rootX * scale, rootY * scale, CurrentTime);
 }
 
 std::string TGtkRobot::PressAt(GtkWidget* widget, int wx, int wy, bool press, bool release)

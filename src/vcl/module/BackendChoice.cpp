@@ -160,8 +160,8 @@ public:
         dlclose(handle_);
     }
     std::unique_ptr<IControlPeer> CreatePeer(TControl& c) override { return inner_->CreatePeer(c); }
-    int FrameWidth() const override { return inner_->FrameWidth(); }
-    int FrameHeight() const override { return inner_->FrameHeight(); }
+    int FrameWidth(int ppi) const override { return inner_->FrameWidth(ppi); }
+    int FrameHeight(int ppi) const override { return inner_->FrameHeight(ppi); }
     void ShowHintFor(TControl* c, const std::string& text) override { inner_->ShowHintFor(c, text); }
 
 private:

@@ -75,8 +75,17 @@ void ForEachPeer(TControl& c, const std::function<void(TPeer&)>& f)
 
 } // namespace
 
-TSyncScope::TSyncScope() { ++syncDepth; }
-TSyncScope::~TSyncScope() { --syncDepth; }
+// What we do on the layer's behalf, we do per-monitor DPI aware.
+TSyncScope::TSyncScope()
+{
+    ++syncDepth;
+    EnterDpiAwareness();
+}
+TSyncScope::~TSyncScope()
+{
+    LeaveDpiAwareness();
+    --syncDepth;
+}
 bool Syncing() { return syncDepth > 0; }
 
 void UserInput(const std::function<void()>& action)
