@@ -80,7 +80,7 @@ void LibraryExit()
 }
 
 // Unloading without WEP still destroys what is left.
-const bool unloadHandlerSet = (platform::SetLibraryUnloadHandler(LibraryExit), true);
+[[maybe_unused]] const bool unloadHandlerSet = (platform::SetLibraryUnloadHandler(LibraryExit), true);
 
 // Both forms are asked to release themselves; late calls see that they are gone.
 void ReleaseForms()
