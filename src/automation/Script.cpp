@@ -1,5 +1,5 @@
 #include "automation/Script.h"
-#include "automation/Words.h"
+#include "words/Words.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,7 @@
 #include "dialog/MainDlg.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "about/About.h"
@@ -90,6 +92,30 @@ bool KeepExactInBounds(TComboBox& list, int exactItem, TMeasureText& positionTex
     if (x < FrameParams.EditLow)
         bringTo(FrameParams.EditLow);
     return written;
+}
+
+// The host's texts as the position pickers show them.
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsPositionNumber(std::string_view text)
+{
+    return ParseNumber(text) > 0 || (!text.empty() && (text[0] == '0' || text[0] == '-'));
+}
+
+// A number goes into the Exact item; then the list selects the item that
+// reads as the text, if any.
+void LoadPositionPicker(TComboBox& list, int exactItem, std::string_view text)
+{
+    if (IsPositionNumber(text))
+        list.SetItem(exactItem, text);
+    const auto& items = list.Items();
+    auto it = std::find_if(items.begin(), items.end(), [&](const std::string& item) { return SameText(item, text); });
+    list.SetItemIndex(it == items.end() ? -1 : static_cast<int>(it - items.begin()));
 }
 
 } // namespace
@@ -776,3 +802,31 @@ void TZemtarDlg::VertMoveCBClick(TObject*)
 }
 
 void TZemtarDlg::VertAnchorCBClick(TObject*) { FrameParams.LockAnchor = VertAnchorCB->Checked() ? 1 : 0; }
+
+void TZemtarDlg::ShowFrameParams(const TFrameParams& p)
+{
+    TextWrapCB->SetChecked(p.Wrap != 0);
+    WidthDDB->SetItemIndex(p.WidthRule);
+    WidthDDBChange(WidthDDB);
+    WidthLabel->SetCaption("= " + p.WidthText.Str());
+    WidthGapLabel->SetCaption("= " + p.HorzGapText.Str());
+    HeightDDB->SetItemIndex(p.HeightRule);
+    HeightDDBChange(HeightDDB);
+    HeightLabel->SetCaption("= " + p.HeightText.Str());
+    HeightGapLabel->SetCaption("= " + p.VertGapText.Str());
+    LoadPositionPicker(*HorzPosDDB, HorzExactItem, p.HorzPosText.View());
+    HorzRelDDB->SetItemIndex(p.HorzRel);
+    LoadPositionPicker(*VertPosDDB, VertExactItem, p.VertPosText.View());
+    VertRelDDB->SetItemIndex(p.VertRel);
+    // Ticking Move selects the Exact item; with a word for this frame's
+    // position that item may still show another frame's distance, which
+    // must not reach the host unseen: the frame sits at its paragraph's top.
+    if (p.MoveWithText != 0 && !VertMoveCB->Checked() && !IsPositionNumber(p.VertPosText.View()))
+        VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
+    VertMoveCB->SetChecked(p.MoveWithText != 0);
+    VertAnchorCB->SetChecked(p.LockAnchor != 0);
+    ShowHorzPosLbl();
+    ShowVertPosLbl();
+}
+
+bool TZemtarDlg::TextMarksShown() const { return TextMarksCB->Checked(); }
