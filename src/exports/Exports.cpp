@@ -364,6 +364,15 @@ ZEMTAR_EXPORT void zemtar_fail_next_form(void)
     }
 }
 
+ZEMTAR_EXPORT void zemtar_set_host_window(uintptr_t window)
+{
+    try {
+        if (OnLibraryThread() && !libraryExited)
+            Application().HostWindow = window;
+    } catch (...) {
+    }
+}
+
 } // extern "C"
 
 #if defined(_WIN32)

@@ -225,6 +225,80 @@ TEST_F(GtkHost, ModalDialogKeepsTheHostDrawingAndTakesItsInput)
     gtk_widget_destroy(host);
 }
 
+// The window a host names stands under the dialog (WM_TRANSIENT_FOR, which a
+// window manager keeps the dialog over and modal to): one of the host's own
+// GTK, or another toolkit's, found by its X11 id. None named, or one that is
+// gone, leaves the owner that the host's GTK windows give, as before.
+TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    auto xidOf = [](GtkWidget* w) { return GDK_WINDOW_XID(gtk_widget_get_window(w)); };
+    GtkWidget* first = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* second = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(first);
+    gtk_widget_show(second);
+    // Another toolkit's window: plain Xlib, which GDK knows nothing of.
+    const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 20, 20, 50, 50, 0, 0, 0);
+    XMapWindow(x, other);
+    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 20, 20, 50, 50, 0, 0, 0);
+    XDestroyWindow(x, gone);
+    XSync(x, False);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+
+    // What stands under the dialog when the host names no window.
+    auto ownerOf = [&](Window given) -> Window {
+        TGtkLibrary lib;
+        EXPECT_NE(lib.SetHostWindow, nullptr);
+        if (lib.SetHostWindow)
+            lib.SetHostWindow(given);
+        lib.AutoOpen(0);
+        lib.Frame();
+        struct TSeen {
+            Display* X;
+            Window Dialog = 0, Owner = 0;
+        } seen{x};
+        EXPECT_EQ(lib.ScriptStart(
+                      "click BtnExit\n", "test",
+                      +[](void* out, const char*) {
+                          auto* s = static_cast<TSeen*>(out);
+                          if (GtkWindow* w = LibraryWindow(); w && !s->Dialog) {
+                              s->Dialog = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(w)));
+                              XGetTransientForHint(s->X, s->Dialog, &s->Owner);
+                          }
+                      },
+                      &seen),
+                  0);
+        EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+        EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+        EXPECT_NE(seen.Dialog, 0u);
+        // Once the showing ends the dialog stands over nothing.
+        Window after = 0;
+        EXPECT_FALSE(seen.Dialog && XGetTransientForHint(x, seen.Dialog, &after)) << after;
+        return seen.Owner;
+    };
+    const Window usual = ownerOf(0);
+    ASSERT_TRUE(usual == xidOf(first) || usual == xidOf(second)) << usual;
+    // The host's other window, which the dialog would not stand over by itself.
+    const Window named = usual == xidOf(first) ? xidOf(second) : xidOf(first);
+    const struct {
+        const char* what;
+        Window given, owner;
+    } cases[] = {
+        {"a window of the host's GTK", named, named},
+        {"another toolkit's window", other, other},
+        {"a window that is gone", gone, usual},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ownerOf(c.given), c.owner) << c.what;
+    XDestroyWindow(x, other);
+    gtk_widget_destroy(first);
+    gtk_widget_destroy(second);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
+
 // The host's main thread owns GTK's main context (its loop runs there); the
 // library, called from another thread, never touches GTK and never aborts.
 TEST_F(GtkHost, DialogOnAThreadThatCannotOwnTheMainContextIsRefused)

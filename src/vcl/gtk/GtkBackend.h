@@ -156,7 +156,17 @@ private:
     std::vector<std::pair<int, int>> movesAsked_;
     int focusAsked_ = 0;
     std::vector<GtkWidget*> hostDisabled_;
+    // The host's window of another toolkit that the modal showing stands
+    // over, while it does.
+    GdkWindow* foreignOwner_ = nullptr;
 };
+
+// The host's window that Host().HostWindow() names (an X11 window id), as a
+// new reference; null for 0, for a window that does not exist, and off X11.
+GdkWindow* HostGdkWindow(GtkWidget* on, std::uintptr_t id);
+// Marks the realized toplevel as standing over owner, another client's
+// window that GTK does not own (null: over nothing any more).
+void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
 
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
