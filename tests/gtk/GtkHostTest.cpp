@@ -299,6 +299,51 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
         gtk_main_iteration();
 }
 
+// A host that ties a lock of its own to GDK's holds it while its code runs,
+// and so while it calls the library; GDK takes it around each event. The
+// dialog's loop lets go of it while it iterates, as GTK's own nested loops
+// do: no taking it while it is held (a deadlock with a plain mutex), no
+// letting go of it while it is not (an office aborts), and it is held again
+// when the dialog returns.
+TEST_F(GtkHost, DialogLetsGoOfTheHostsLockWhileItWaits)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    struct TLock {
+        bool Held = false;
+        int Faults = 0, Released = 0;
+    };
+    static TLock lock;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_threads_set_lock_functions(
+        +[] {
+            lock.Faults += lock.Held;
+            lock.Held = true;
+        },
+        +[] {
+            lock.Faults += !lock.Held;
+            lock.Held = false;
+            ++lock.Released;
+        });
+    gdk_threads_enter();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    {
+        TGtkLibrary lib;
+        lib.AutoOpen(0);
+        lib.Frame();
+        EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit);
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        EXPECT_TRUE(lock.Held);
+        lib.AutoRemove();
+        lib.Dispatch();
+        EXPECT_TRUE(lock.Held);
+    }
+    EXPECT_EQ(lock.Faults, 0);
+    EXPECT_GT(lock.Released, 0);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_threads_leave();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 // The host's main thread owns GTK's main context (its loop runs there); the
 // library, called from another thread, never touches GTK and never aborts.
 TEST_F(GtkHost, DialogOnAThreadThatCannotOwnTheMainContextIsRefused)

@@ -37,6 +37,21 @@ public:
 };
 bool Syncing();
 
+// While our loops iterate, the host's GDK lock is let go, as GTK's own
+// nested loops do (gtk_dialog_run): they are called from under the host's
+// code, which holds the lock, and GDK's dispatch takes it again around each
+// event. A host that ties a lock of its own to GDK's (an office does) keeps
+// its count right; without this, one of GTK's idle calls left the office
+// unlocked, and the office aborted when it let go of the lock it no longer
+// held. Where no host set the lock up, both calls do nothing.
+class THostLockReleased {
+public:
+    THostLockReleased();
+    ~THostLockReleased();
+    THostLockReleased(const THostLockReleased&) = delete;
+    THostLockReleased& operator=(const THostLockReleased&) = delete;
+};
+
 class TFormPeer;
 
 class TPeer : public IControlPeer {
