@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -25,16 +26,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The copy of the library, with the module beside it unless told not to.
+// The copy of the library, with the module beside it unless told not to,
+// in the folder named, with the help beside it if asked for.
 class TGtkLibrary : public TZemtarLibrary {
 public:
-    explicit TGtkLibrary(bool withModule = true)
+    explicit TGtkLibrary(bool withModule = true, const std::string& folder = {}, bool withHelp = false)
     {
-        fs::copy_file(ZEMTAR_LIBRARY, dir_.Path() / "ZEMTAR.so");
+        const fs::path dir = dir_.Path() / folder;
+        fs::create_directories(dir);
+        fs::copy_file(ZEMTAR_LIBRARY, dir / "ZEMTAR.so");
         if (withModule)
-            fs::copy_file(ZEMTAR_GTK_MODULE, dir_.Path() / "ZEMTAR-gtk.so");
+            fs::copy_file(ZEMTAR_GTK_MODULE, dir / "ZEMTAR-gtk.so");
+        if (withHelp)
+            fs::copy(fs::path(ZEMTAR_LIBRARY).parent_path() / "help", dir / "help", fs::copy_options::recursive);
         std::string error;
-        if (!Load((dir_.Path() / "ZEMTAR.so").string(), error))
+        if (!Load((dir / "ZEMTAR.so").string(), error))
             throw std::runtime_error(error);
     }
     ~TGtkLibrary()
@@ -85,6 +91,17 @@ bool ModuleLoaded(const fs::path& dir)
     if (h)
         dlclose(h);
     return h != nullptr;
+}
+
+// A person's key press into the dialog, through the display's real input path.
+void PressKey(GtkWindow* dialog, KeySym key)
+{
+    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XSetInputFocus(x, GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(dialog))), RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(x, key);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    XFlush(x);
 }
 
 class GtkHost : public ::testing::Test {
@@ -342,6 +359,69 @@ TEST_F(GtkHost, DialogLetsGoOfTheHostsLockWhileItWaits)
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_threads_leave();
     G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// A person's F1 opens the page of the focused control in the desktop's
+// browser: xdg-open, found on PATH (here a stand-in that notes what it was
+// given), with the help file's URL, its path percent-encoded, at the
+// control's anchor. A script's F1 opens nothing (the office test shows it).
+TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    platform_test::TempDir bin;
+    const fs::path opened = bin.Path() / "opened.txt";
+    {
+        std::ofstream viewer(bin.Path() / "xdg-open");
+        viewer << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin.Path() / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+
+    struct TState {
+        fs::path Opened;
+        int Ticks = 0;
+        bool Pressed = false;
+    } state{opened};
+    guint tick = g_timeout_add(
+        30,
+        +[](gpointer data) -> gboolean {
+            auto* s = static_cast<TState*>(data);
+            GtkWindow* dialog = LibraryWindow();
+            if (!dialog || ++s->Ticks < 3)
+                return G_SOURCE_CONTINUE;
+            // F1 once; Esc once the browser was asked, or after ten seconds.
+            if (!s->Pressed) {
+                s->Pressed = true;
+                PressKey(dialog, XK_F1);
+            } else if (fs::exists(s->Opened) || s->Ticks > 330) {
+                PressKey(dialog, XK_Escape);
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &state);
+    int result = 0;
+    fs::path dir;
+    {
+        TGtkLibrary lib(true, "help and #1", true);
+        dir = lib.Dir() / "help and #1";
+        lib.AutoOpen(0);
+        lib.Frame();
+        result = lib.Dlg(0);
+    }
+    g_source_remove(tick);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(result, ZemtarResultExit);
+    std::ifstream in(opened);
+    std::string line, more;
+    std::getline(in, line);
+    // The focused control is the width list, whose page is the width's.
+    std::string url = "file://" + dir.string() + "/help/width.html#width";
+    for (std::size_t at; (at = url.find(' ')) != std::string::npos;)
+        url.replace(at, 1, "%20");
+    url.replace(url.rfind("#1"), 2, "%231");
+    EXPECT_EQ(line, url);
+    EXPECT_FALSE(std::getline(in, more)) << more;
 }
 
 // The host's main thread owns GTK's main context (its loop runs there); the
