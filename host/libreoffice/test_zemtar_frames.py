@@ -29,6 +29,8 @@ from unittest import mock
 from decimal import ROUND_HALF_UP, Decimal
 
 import uno
+import unohelper
+from com.sun.star.awt import XCallback
 from com.sun.star.beans import PropertyValue
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -1082,8 +1084,10 @@ click BtnApply
 click BtnExit
 """)
         # The dialog's toplevel, as the X server has it while it shows: mapped
-        # first, then made modal over its owner.
-        seen, stop = {}, threading.Event()
+        # first, then made modal over its owner. Then a call posted to the
+        # office's main thread, which also paints the office's windows: it
+        # runs while the dialog still shows.
+        seen, stop, served = {}, threading.Event(), threading.Event()
 
         def look():
             x = X11(os.environ["ZEMTAR_TEST_DISPLAY"])
@@ -1093,6 +1097,11 @@ click BtnExit
                         if name == DIALOG_TITLE:
                             seen.update(window=w, owner=owner)
                     stop.wait(0.02)
+                if seen.get("owner"):
+                    self.office.ctx.ServiceManager.createInstanceWithContext(
+                        "com.sun.star.awt.AsyncCallback", self.office.ctx).addCallback(_Served(served), None)
+                    served.wait(1.0)
+                    seen["served while shown"] = served.is_set() and seen["window"] in x.toplevels()
             finally:
                 x.close()
 
@@ -1110,6 +1119,8 @@ click BtnExit
         self.assertEqual(visited(out), ["Caption", "Picture", "Picture", "Note", "Note"], out)
         self.assertIn("the dialog stands over window 0x%x" % office_window, out)
         self.assertEqual(seen.get("owner"), office_window, "the dialog's WM_TRANSIENT_FOR (%s)" % seen)
+        self.assertTrue(seen.get("served while shown"), "the office's main thread ran nothing while the dialog "
+                                                        "waited (%s)" % seen)
         # Help was asked for, and no browser opened for the script.
         self.assertIn('= help HELP_CONTEXT 501 "${MODULEDIR}ZEMTAR.HLP"', out)
         self.assertFalse(os.path.exists(self.opened))
@@ -1125,6 +1136,14 @@ click BtnExit
         before["Picture"].update(Width=after["Picture"]["Width"], HoriOrient=H["CENTER"], PageToggle=False)
         before["Note"]["TextWrap"] = "NONE"
         self.assertFramesEqual(after, before)
+
+
+class _Served(unohelper.Base, XCallback):
+    def __init__(self, event):
+        self.event = event
+
+    def notify(self, _data):
+        self.event.set()
 
 
 def desktop_missing():
