@@ -43,7 +43,9 @@ bool Syncing();
 // event. A host that ties a lock of its own to GDK's (an office does) keeps
 // its count right; without this, one of GTK's idle calls left the office
 // unlocked, and the office aborted when it let go of the lock it no longer
-// held. Where no host set the lock up, both calls do nothing.
+// held. Our own wake-ups and timers take the lock as GDK's events do
+// (gdk_threads_add_*), so the layer always runs under it, in our loop or in
+// the host's. Where no host set the lock up, both calls do nothing.
 class THostLockReleased {
 public:
     THostLockReleased();

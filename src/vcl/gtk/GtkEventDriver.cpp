@@ -80,7 +80,7 @@ gboolean TGtkEventDriver::OnWake(gpointer self)
 
 void TGtkEventDriver::Wake()
 {
-    wakeUps_.push_back(g_idle_add_full(G_PRIORITY_DEFAULT, &TGtkEventDriver::OnWake, this, nullptr));
+    wakeUps_.push_back(gdk_threads_add_idle_full(G_PRIORITY_DEFAULT, &TGtkEventDriver::OnWake, this, nullptr));
 }
 
 std::unique_ptr<IModalScope> TGtkEventDriver::BeginModal(TForm& form)
