@@ -7,9 +7,10 @@
 # (libreoffice-script-provider-python); scripts/test.sh installs them. Ends
 # with "N passed, N failed"; non-zero when any failed.
 #
-# Every office here is headless, with a fresh profile. Tests of a desktop
-# office on a display of their own (Office.MODE without --headless) join the
-# same runner, started under that display and its D-Bus session.
+# Every office here is headless, with a fresh profile. The runner's desktop
+# office test (--desktop: an office with its GTK interface on the test
+# display, in a D-Bus session of its own) is the default preset's CTest test
+# office.desktop_session.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 library=${1:-$here/../../build/default/lib/ZEMTAR.so}
