@@ -4,9 +4,12 @@ Each office runs with a fresh profile, listens on 127.0.0.1 only and is killed
 at the end. Test documents are made here, in a temporary folder. The macro runs
 as a user would start it from outside (a process of its own, over a UNO
 connection) with a user played by an automation script, and once inside the
-office, as Tools > Macros runs it.
+office, as Tools > Macros runs it. With --desktop, only the session in a
+desktop office with its GTK interface, on the display ZEMTAR_TEST_DISPLAY
+names (run it in a D-Bus session of its own, as CTest does).
 
     /usr/bin/python3 test_zemtar_frames.py --library build/default/lib/ZEMTAR.so
+    dbus-run-session -- /usr/bin/python3 test_zemtar_frames.py --library ... --desktop
 """
 
 import argparse
