@@ -228,9 +228,9 @@ void TZemtarDlg::CreateControls()
                           "Set distance from top and bottom of frame to surrounding text", 2);
     HeightDDB = combo(HeightBox, "HeightDDB", 20, 18, "Select height formatting", 0, {"Auto", "At Least", "Exactly"});
     for (auto* b : {WidthGapBtn, WidthBtn, HeightBtn, HeightGapBtn}) {
-        b->Glyph = glyphs::Arrow();
-        b->Margin = 3;
-        b->Spacing = 1;
+        b->SetGlyph(glyphs::Arrow());
+        b->SetMargin(3);
+        b->SetSpacing(1);
     }
 
     // "  Horz  "
@@ -264,13 +264,13 @@ void TZemtarDlg::CreateControls()
     // " ? "
     HelpBox = group(pages[4], "HelpBox", " Info ", 104);
     HintsCB = check(HelpBox, "HintsCB", 28, 16, 85, 17, " Show Hints", "Turn these hints on and off", 0);
-    HintsCB->SetChecked(true); // as designed; no handler is bound yet
+    HintsCB->SetChecked(true, TCallback::Skip); // as designed
     HelpBtn = bitBtn(HelpBox, "HelpBtn", 28, 37, 65, 22, "&Help", "Access on-line help", 1);
     HelpBtn->HelpContext = 101;
-    HelpBtn->Glyph = glyphs::Question();
+    HelpBtn->SetGlyph(glyphs::Question());
     AboutBtn = bitBtn(HelpBox, "AboutBtn", 28, 63, 65, 22, "About", "Access About Dialog Box", 2);
     AboutBtn->Cancel = true;
-    AboutBtn->Glyph = glyphs::Page();
+    AboutBtn->SetGlyph(glyphs::Page());
     Notebook1->SetPageIndex(4);
 
     // The right-hand column and the number editor.
@@ -278,23 +278,23 @@ void TZemtarDlg::CreateControls()
     BtnApply->SetDefault(true);
     BtnApply->ModalResult = 1;
     BtnApply->SetFont(plain);
-    BtnApply->Glyph = glyphs::Frame();
-    BtnApply->NumGlyphs = 2;
-    BtnApply->Spacing = 0;
+    BtnApply->SetGlyph(glyphs::Frame());
+    BtnApply->SetNumGlyphs(2);
+    BtnApply->SetSpacing(0);
     BtnExit = bitBtn(this, "BtnExit", 139, 4, 30, 26, "", "Exit Pelmora Zemtar", 3);
     BtnExit->Cancel = true;
     BtnExit->ModalResult = 2;
     BtnExit->SetFont(plainText);
-    BtnExit->Glyph = glyphs::Tick();
-    BtnExit->Spacing = 1;
+    BtnExit->SetGlyph(glyphs::Tick());
+    BtnExit->SetSpacing(1);
     BtnPrev = bitBtn(this, "BtnPrev", 172, 4, 30, 16, "", "Go to the previous frame", 4);
     BtnPrev->SetFont(plainText);
-    BtnPrev->Glyph = glyphs::Up();
-    BtnPrev->Spacing = 2;
+    BtnPrev->SetGlyph(glyphs::Up());
+    BtnPrev->SetSpacing(2);
     BtnNext = bitBtn(this, "BtnNext", 172, 20, 30, 16, "", "Go to the next frame", 5);
     BtnNext->SetFont(plain);
-    BtnNext->Glyph = glyphs::Down();
-    BtnNext->Spacing = 2;
+    BtnNext->SetGlyph(glyphs::Down());
+    BtnNext->SetSpacing(2);
     TextWrapCB = check(this, "TextWrapCB", 141, 63, 49, 17, "Wrap", "Wrap text around frame", 7);
     TextMarksCB = check(this, "TextMarksCB", 141, 81, 53, 17, "Marks", "Show Word's text marks", 8);
 
@@ -318,18 +318,18 @@ void TZemtarDlg::CreateControls()
         place(spins[i], spinLeft[i], 42, 19, 31);
         spins[i]->SetHint(spinHints[i]);
         spins[i]->TabOrder = i;
-        spins[i]->UpGlyph = glyphs::SpinUp();
-        spins[i]->DownGlyph = glyphs::SpinDown();
+        spins[i]->SetUpGlyph(glyphs::SpinUp());
+        spins[i]->SetDownGlyph(glyphs::SpinDown());
     }
     NumSB1 = spins[0];
     NumSB2 = spins[1];
     NumSB3 = spins[2];
     NumSetBtn = bitBtn(NumBox, "NumSetBtn", 91, 34, 25, 24, "", "Return to settings group", 3);
     NumSetBtn->SetDefault(true);
-    NumSetBtn->Glyph = glyphs::Tick();
+    NumSetBtn->SetGlyph(glyphs::Tick());
 
     BtnRemove = bitBtn(this, "BtnRemove", 172, 39, 30, 20, "", "Remove the selected frame", 6);
-    BtnRemove->Glyph = glyphs::Bin();
+    BtnRemove->SetGlyph(glyphs::Bin());
 
     SetActiveControl(BtnExit);
 

@@ -462,7 +462,7 @@ void TScreen::RemoveForm(TForm* form)
         activeForm_ = nullptr;
 }
 
-void TScreen::SetActiveForm(TForm* form)
+void TScreen::SetActiveForm(TForm* form, TCallback callback)
 {
     if (form == activeForm_)
         return;
@@ -475,7 +475,8 @@ void TScreen::SetActiveForm(TForm* form)
     history_.erase(std::remove(history_.begin(), history_.end(), form), history_.end());
     history_.push_back(form);
     form->Changed(TProp::Active);
-    form->DoActivate();
+    if (callback == TCallback::Run)
+        form->DoActivate();
 }
 
 void TScreen::ActivateNext(TForm* leaving)

@@ -20,11 +20,13 @@ public:
     ~TForm() override;
     const char* ClassName() const override { return "TForm"; }
 
+    // Fixed before the window exists, Position before the form first shows.
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsDialog;
     bool BorderIcons = false; // system menu, minimise and maximise boxes
     TPosition Position = TPosition::poDesigned;
     int PixelsPerInch = 96;
     TBitmap Icon;
+    // Read by the modal loop; nothing shows it.
     TModalResult ModalResult = mrNone;
 
     bool ShowHint() const { return showHint_; }
@@ -43,6 +45,7 @@ public:
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* control);
 
+    // Showing activates the form: its OnActivate runs, as SetActiveForm runs it.
     void Show();
     void Hide();
     void SetVisible(bool visible) override;
@@ -119,8 +122,9 @@ public:
     int Height() const;
     const std::vector<TForm*>& Forms() const { return forms_; }
     TForm* ActiveForm() const { return activeForm_; }
-    // Makes the form active; its OnActivate runs when the active form changes.
-    void SetActiveForm(TForm* form);
+    // Makes the form active; a change of the active form runs its OnActivate,
+    // unless told to skip it.
+    void SetActiveForm(TForm* form, TCallback callback = TCallback::Run);
     // Gives activation to the most recently active form that shows and takes input.
     void ActivateNext(TForm* leaving);
 

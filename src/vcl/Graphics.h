@@ -36,6 +36,7 @@ struct TBitmap {
     std::string PaletteKeys;            // one key character per colour
     std::vector<std::uint32_t> Palette; // 0xRRGGBB for each key
     bool Empty() const { return Width == 0 || Height == 0; }
+    bool operator==(const TBitmap&) const = default;
     // Colour of a pixel; false where the pixel is transparent.
     bool Pixel(int x, int y, std::uint32_t& rgb) const;
 };

@@ -36,6 +36,14 @@ public:
 
     GtkWidget* FocusWidget() const override { return halves_[focusedHalf_]; }
 
+    void Changed(TProp what) override
+    {
+        if (what == TProp::Glyph && Widget())
+            ApplyGlyphs();
+        else
+            TPeer::Changed(what);
+    }
+
     bool ClickPoint(int& x, int& y) const override
     {
         x = gtk_widget_get_allocated_width(Widget()) / 2;

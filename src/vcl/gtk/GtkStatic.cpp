@@ -89,6 +89,14 @@ public:
 
     std::string ShownCaption() const override { return caption_; }
 
+    void Changed(TProp what) override
+    {
+        if (what == TProp::Glyph && Widget())
+            ApplyPicture();
+        else
+            TPeer::Changed(what);
+    }
+
 protected:
     void ApplyCaption() override
     {

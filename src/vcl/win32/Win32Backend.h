@@ -211,6 +211,13 @@ std::unique_ptr<TPeer> MakeTabSetPeer(TTabSet& tabs);
 // The form whose window holds hwnd, if it is one of ours.
 TForm* FormOf(HWND hwnd);
 
+// A screen reader's question for a window's client area (WM_GETOBJECT),
+// answered with the object of ours for the window (Win32Accessible.cpp);
+// 0 where the system's object answers. The object is let go, and its
+// clients cut off, when the window goes.
+LRESULT AnswerGetObject(HWND hwnd, WPARAM wp, LPARAM lp);
+void ForgetAccessible(HWND hwnd);
+
 // The form peer's part that others call.
 void ApplyFormFocus(TForm& form);
 void RedrawButtons(TForm& form);

@@ -140,6 +140,11 @@ void TGraphicPeer::Apply(TProp what)
         cursor_ = Control().Cursor();
         return;
     }
+    if (what == TProp::Glyph) {
+        if (drawn_.Visible)
+            Invalidate(drawn_.Place);
+        return;
+    }
     TDrawnState next = Now();
     const bool same = next.Caption == drawn_.Caption && EqualRect(&next.Place, &drawn_.Place) &&
                       next.Visible == drawn_.Visible && next.Enabled == drawn_.Enabled && next.Font == drawn_.Font;

@@ -223,6 +223,27 @@ TEST_F(Win32Backend, ALabelHasNoWindowItsParentDrawsItAndTakesItsInput)
     EXPECT_EQ(clicks, 1);
 }
 
+// A glyph given while the button shows is drawn at once.
+TEST_F(Win32Backend, AGlyphSetWhileTheButtonShowsIsDrawn)
+{
+    HostPump(50);
+    auto showsRed = [&] {
+        RECT r;
+        GetWindowRect(HwndOf(form->Ok), &r);
+        HDC screen = GetDC(nullptr);
+        bool found = false;
+        for (int y = r.top; y < r.bottom && !found; ++y)
+            for (int x = r.left; x < r.right && !found; ++x)
+                found = GetPixel(screen, x, y) == RGB(255, 0, 0);
+        ReleaseDC(nullptr, screen);
+        return found;
+    };
+    EXPECT_FALSE(showsRed());
+    form->Ok->SetGlyph(MakeBitmap({"XXXX", "XXXX", "XXXX", "XXXX"}, "X", {0xff0000}));
+    HostPump(50);
+    EXPECT_TRUE(showsRed());
+}
+
 // Two panels over the same place and a button on the hidden one.
 class TStackForm final : public TForm {
 public:
