@@ -17,7 +17,7 @@ done
 office=0
 for p in "${presets[@]}"; do [[ $p == default ]] && office=1; done
 if ((office)); then
-  for pkg in libreoffice-writer-nogui python3-uno libreoffice-script-provider-python; do
+  for pkg in libreoffice-writer libreoffice-gtk3 python3-uno libreoffice-script-provider-python; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
   done
 fi

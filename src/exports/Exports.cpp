@@ -349,4 +349,12 @@ ZEMTAR_EXPORT void zemtar_fail_next_form(void)
     });
 }
 
+ZEMTAR_EXPORT void zemtar_set_host_window(uintptr_t window)
+{
+    GuardedExport([&] {
+        if (OnLibraryThread() && !libraryExited)
+            Application().HostWindow = window;
+    });
+}
+
 } // extern "C"

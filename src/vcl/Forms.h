@@ -1,5 +1,6 @@
 #pragma once
 // Forms, the application object and the screen.
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -187,6 +188,9 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
     std::string HelpFile;
+    // The host's window that a modal showing stays over, as the back-end's
+    // platform names windows (an X11 window id); 0: none.
+    std::uintptr_t HostWindow = 0;
     std::string Title = "Error";
     bool ShowHint = true;
     const std::string& ExeName() const;

@@ -37,6 +37,23 @@ public:
 };
 bool Syncing();
 
+// While our loops iterate, the host's GDK lock is let go, as GTK's own
+// nested loops do (gtk_dialog_run): they are called from under the host's
+// code, which holds the lock, and GDK's dispatch takes it again around each
+// event. A host that ties a lock of its own to GDK's (an office does) keeps
+// its count right; without this, one of GTK's idle calls left the office
+// unlocked, and the office aborted when it let go of the lock it no longer
+// held. Our own wake-ups and timers take the lock as GDK's events do
+// (gdk_threads_add_*), so the layer always runs under it, in our loop or in
+// the host's. Where no host set the lock up, both calls do nothing.
+class THostLockReleased {
+public:
+    THostLockReleased();
+    ~THostLockReleased();
+    THostLockReleased(const THostLockReleased&) = delete;
+    THostLockReleased& operator=(const THostLockReleased&) = delete;
+};
+
 class TFormPeer;
 
 class TPeer : public IControlPeer {
@@ -156,7 +173,17 @@ private:
     std::vector<std::pair<int, int>> movesAsked_;
     int focusAsked_ = 0;
     std::vector<GtkWidget*> hostDisabled_;
+    // The host's window of another toolkit that the modal showing stands
+    // over, while it does.
+    GdkWindow* foreignOwner_ = nullptr;
 };
+
+// The host's window that Host().HostWindow() names (an X11 window id), as a
+// new reference; null for 0, for a window that does not exist, and off X11.
+GdkWindow* HostGdkWindow(GtkWidget* on, std::uintptr_t id);
+// Marks the realized toplevel as standing over owner, another client's
+// window that GTK does not own (null: over nothing any more).
+void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
 
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);

@@ -145,6 +145,8 @@ TFormPeer::~TFormPeer()
     for (GtkWidget* w : hostDisabled_)
         g_object_unref(w);
     hostDisabled_.clear();
+    if (foreignOwner_)
+        g_object_unref(foreignOwner_);
     if (group_)
         g_object_unref(group_);
 }
@@ -328,9 +330,34 @@ void TFormPeer::BeginModal()
     for (GtkWindow* w : host)
         if (!owner || gtk_window_is_active(w))
             owner = w;
+    // The window the host named stands under the first of our forms to
+    // show; one shown over that form keeps the rule above.
+    bool first = true;
+    for (TForm* f : Host().Forms())
+        if (f != &form_ && f->Visible())
+            first = false;
+    if (GdkWindow* named = first ? HostGdkWindow(Widget(), Host().HostWindow()) : nullptr) {
+        // A window of the host's own GTK is set as GTK's owner; one of ours
+        // never is.
+        gpointer data = nullptr;
+        gdk_window_get_user_data(named, &data);
+        GtkWidget* top = data && GTK_IS_WIDGET(data) ? gtk_widget_get_toplevel(GTK_WIDGET(data)) : nullptr;
+        if (!data) {
+            owner = nullptr;
+            foreignOwner_ = named;
+        } else {
+            if (top && GTK_IS_WINDOW(top) && !TPeer::From(top))
+                owner = GTK_WINDOW(top);
+            g_object_unref(named);
+        }
+    }
     TSyncScope sync;
     if (owner)
         gtk_window_set_transient_for(Window(), owner);
+    if (foreignOwner_) {
+        gtk_widget_realize(Widget());
+        SetForeignOwner(Widget(), foreignOwner_);
+    }
     gtk_window_group_add_window(gtk_window_get_group(nullptr), Window());
     gtk_window_set_modal(Window(), TRUE);
 }
@@ -340,6 +367,11 @@ void TFormPeer::EndModal()
     TSyncScope sync;
     gtk_window_set_modal(Window(), FALSE);
     gtk_window_set_transient_for(Window(), nullptr);
+    if (foreignOwner_) {
+        SetForeignOwner(Widget(), nullptr);
+        g_object_unref(foreignOwner_);
+        foreignOwner_ = nullptr;
+    }
     gtk_window_group_add_window(group_, Window());
 }
 

@@ -172,6 +172,7 @@ bool TGtkRobot::Deliver(bool sure)
         g_signal_connect(markerWindow_, "property-notify-event", G_CALLBACK(&TGtkRobot::OnMarker), this);
         gtk_widget_realize(markerWindow_);
     }
+    THostLockReleased unlocked;
     for (int round = 0; round < 100; ++round) {
         if (x) {
             const unsigned long serial = ++markerSent_;

@@ -117,7 +117,7 @@ void TGtkWindowDriver::PointerMoved(TFormPeer& form, int rootX, int rootY)
     hoverForm_ = &form;
     if (hoverTimer_)
         g_source_remove(hoverTimer_);
-    hoverTimer_ = hoverSuppressed_ || !at ? 0 : g_timeout_add(kHoverMs, &TGtkWindowDriver::OnHover, this);
+    hoverTimer_ = hoverSuppressed_ || !at ? 0 : gdk_threads_add_timeout(kHoverMs, &TGtkWindowDriver::OnHover, this);
 }
 
 void TGtkWindowDriver::PointerLeft(TFormPeer& form)

@@ -66,6 +66,7 @@ public:
     TForm* ActiveForm() override { return ApplicationExists() ? Screen().ActiveForm() : nullptr; }
     bool TaskDisabled(const TForm& form) override { return form.TaskDisabled; }
     bool Automated() override { return DriversExist() && EventLoop().Automated(); }
+    std::uintptr_t HostWindow() override { return ApplicationExists() ? Application().HostWindow : 0; }
 
     void UserClick(TControl& c) override
     {
