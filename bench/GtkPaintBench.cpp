@@ -293,6 +293,20 @@ void Settle()
         gtk_main_iteration();
 }
 
+// Between two timed showings the display rests, as between a user's: a
+// window's frame clock holds a frame back that comes sooner than a refresh
+// interval after its last one, and the library's window, shown in the row
+// before, would pay for that where the baseline's, shown longer ago, would
+// not.
+void Rest()
+{
+    const gint64 until = g_get_monotonic_time() + 40 * 1000;
+    while (g_get_monotonic_time() < until) {
+        Settle();
+        g_usleep(1000);
+    }
+}
+
 struct TFigures {
     std::vector<double> Ms, CpuMs;
     bool Failed = false;
@@ -481,6 +495,7 @@ int main(int argc, char** argv)
             if (want("OpenOnly")) {
                 lib.AutoRemove();
                 lib.Dispatch();
+                Rest();
                 const TStart start;
                 lib.AutoOpen(0);
                 opening.Add(start.Returned());
@@ -490,26 +505,32 @@ int main(int argc, char** argv)
                     return;
                 lib.AutoRemove();
                 lib.Dispatch();
+                Rest();
                 const TStart start;
                 lib.AutoOpen(0);
                 lib.Frame(f);
                 openShowing.Add(lib.ShowUntilDrawn(start));
             };
             auto builderRow = [&] {
-                if (want("Builder"))
-                    builder.Add(build(f));
+                if (!want("Builder"))
+                    return;
+                Rest();
+                builder.Add(build(f));
             };
             // The forms shown just now show the other frame.
             auto show = [&] {
                 if (!want("Showing"))
                     return;
+                Rest();
                 const TStart start;
                 lib.Frame(1 - f);
                 showing.Add(lib.ShowUntilDrawn(start));
             };
             auto shownRow = [&] {
-                if (want("BuilderShown"))
-                    builderShown.Add(showKept(1 - f));
+                if (!want("BuilderShown"))
+                    return;
+                Rest();
+                builderShown.Add(showKept(1 - f));
             };
             if (productFirst) {
                 openShow();
