@@ -208,6 +208,7 @@ void TFormPeer::ApplyVisible()
         TSyncScope sync;
         if (form_.Visible()) {
             gtk_window_move(Window(), form_.Left(), form_.Top());
+            ApplyDueTree();
             gtk_widget_show(Widget());
         } else {
             gtk_widget_hide(Widget());

@@ -189,6 +189,8 @@ void TPeer::ApplyVisible()
         TSyncScope sync;
         gtk_widget_set_visible(widget_, control_.Visible());
     }
+    if (Shows())
+        ApplyDueTree();
     if (TFormPeer* f = Form(); f && f != this) {
         f->Restack();
         f->ApplyFocus();
@@ -207,6 +209,23 @@ void TPeer::ApplyEnabled()
         f->ApplyFocus();
         f->ApplyDefault();
     }
+}
+
+bool TPeer::Shows() const
+{
+    for (const TControl* c = &control_; c; c = c->Parent())
+        if (!c->Visible())
+            return false;
+    return true;
+}
+
+void TPeer::ApplyDueTree()
+{
+    ApplyDue();
+    if (auto* w = Host().AsWinControl(control_))
+        for (auto* child : w->Controls())
+            if (TPeer* p = Of(child); p && child->Visible())
+                p->ApplyDueTree();
 }
 
 void TPeer::ApplyFontTree()
