@@ -209,6 +209,8 @@ void TFormPeer::ApplyVisible()
         if (form_.Visible()) {
             gtk_window_move(Window(), form_.Left(), form_.Top());
             ApplyDueTree();
+            ApplyFocus();
+            ApplyDefault();
             gtk_widget_show(Widget());
         } else {
             gtk_widget_hide(Widget());

@@ -191,7 +191,9 @@ void TPeer::ApplyVisible()
     }
     if (Shows())
         ApplyDueTree();
-    if (TFormPeer* f = Form(); f && f != this) {
+    // A hidden form's window learns its order, focus and default button as
+    // it shows (TFormPeer::ApplyVisible and ApplyActive), once.
+    if (TFormPeer* f = Form(); f && f != this && f->Control().Visible()) {
         f->Restack();
         f->ApplyFocus();
         f->ApplyDefault();
@@ -205,7 +207,7 @@ void TPeer::ApplyEnabled()
         gtk_widget_set_sensitive(widget_, control_.Enabled());
     }
     // Which button Enter presses may have changed too.
-    if (TFormPeer* f = Form(); f && f != this) {
+    if (TFormPeer* f = Form(); f && f != this && f->Control().Visible()) {
         f->ApplyFocus();
         f->ApplyDefault();
     }
