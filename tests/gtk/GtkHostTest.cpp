@@ -223,6 +223,30 @@ TEST_F(GtkHost, ButtonsShowingLaterShowTheirCaptionsBesideTheirGlyphs)
     EXPECT_GE(look.Seen.size(), 6u);
 }
 
+// Access keys stay underlined once the dialog has the focus, which GTK would
+// take them away at (without Alt held), making every label lay out again.
+TEST_F(GtkHost, AccessKeysStayUnderlinedOnceTheDialogHasTheFocus)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TSeen {
+        int Active = 0, Hidden = 0;
+    } seen;
+    auto onLine = +[](void* data, const char*) {
+        auto* s = static_cast<TSeen*>(data);
+        if (GtkWindow* w = LibraryWindow(); w && gtk_window_is_active(w)) {
+            ++s->Active;
+            s->Hidden += !gtk_window_get_mnemonics_visible(w);
+        }
+    };
+    ASSERT_EQ(lib.ScriptStart("print focus\ntab TabSet1 4\nprint focus\nclick BtnExit\n", "test", onLine, &seen), 0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    EXPECT_GT(seen.Active, 0);
+    EXPECT_EQ(seen.Hidden, 0);
+}
+
 // A host that runs GTK: while the dialog shows for a person, the host's GLib
 // sources keep running and its window keeps drawing, but takes no input.
 TEST_F(GtkHost, ModalDialogKeepsTheHostDrawingAndTakesItsInput)

@@ -154,6 +154,7 @@ private:
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self);
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
+    static void OnMnemonics(GtkWindow* window, GParamSpec*, TFormPeer* self);
     void KeyPress(const GdkEventKey& event);
 
     TForm& form_;
