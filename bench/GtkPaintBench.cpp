@@ -2,12 +2,14 @@
 // widgets built from a GtkBuilder string, in the same run. Two pairs of
 // rows, each against its own baseline:
 //   Showing        from calling ODZEMTARDLG, with the forms made by
-//                  WDAUTOOPEN and shown before, as a host has them, until the
-//                  dialog's window has drawn its first frame;
+//                  WDAUTOOPEN and shown before, as a host has them, and the
+//                  other frame exchanged before, until the dialog's window
+//                  has drawn its first frame;
 //   BuilderShown   the builder's dialog made and shown once before, hidden,
 //                  then only shown until the same holds;
-//   OpenShowing    from WDAUTOOPEN on, so that the widgets are made inside
-//                  the time as the builder's are;
+//   OpenShowing    from WDAUTOOPEN on, then ODZEMTARPARAMSIN and
+//                  ODZEMTARDLG, so that the widgets are made inside the time
+//                  as the builder's are;
 //   Builder        from gtk_builder_new_from_string until the same holds for
 //                  its dialog;
 //   OpenOnly       WDAUTOOPEN alone, which makes the dialog's widgets.
@@ -17,7 +19,8 @@
 // windows are, so that the same style rules size them. The two frames of
 // examples/two-frames.frames alternate run by run, so that every showing has
 // real changes to show; each baseline shows the copy of the same frame.
-// Within each pair the row that goes first alternates too.
+// Within each pair the row that goes first alternates too, and the display
+// rests before each timed showing.
 // "Drawn" is seen from the window's frame clock, the same way for both: the
 // first "after-paint" of the window's clock once the window has drawn. The
 // host is a GTK program of its own, as a word processor on a desktop is.
@@ -521,10 +524,9 @@ int main(int argc, char** argv)
             auto show = [&] {
                 if (!want("Showing"))
                     return;
-                Rest();
-                const TStart start;
                 lib.Frame(1 - f);
-                showing.Add(lib.ShowUntilDrawn(start));
+                Rest();
+                showing.Add(lib.ShowUntilDrawn(TStart{}));
             };
             auto shownRow = [&] {
                 if (!want("BuilderShown"))
