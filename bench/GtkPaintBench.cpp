@@ -26,7 +26,7 @@
 // host is a GTK program of its own, as a word processor on a desktop is.
 // The library's dialog is ended as a user would, with Esc through XTEST, and
 // the builder's hidden or destroyed, outside the time.
-//   gtk_paint_bench [--runs N] [--only ROW]
+//   gtk_paint_bench [--runs N] [--only ROW] [--focused]
 // Prints the median, lowest and highest of N runs of each, the process's CPU
 // time (median) beside them, and the ratios of the medians and of the
 // lowest. Needs a display (DISPLAY, or ZEMTAR_TEST_DISPLAY).
@@ -404,11 +404,17 @@ private:
     fs::path dir_;
 };
 
+// With --focused the builder's dialog takes the keyboard focus as it shows,
+// as the library's does (without a window manager nothing gives it one).
+bool focusBuilt = false;
+
 // The builder's dialog, until its window has drawn.
 TSample ShowBuilt(GtkWidget* dialog, const TStart& start)
 {
     Watch(dialog, false);
     gtk_widget_show(dialog);
+    if (focusBuilt)
+        gdk_window_focus(gtk_widget_get_window(dialog), GDK_CURRENT_TIME);
     const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
     while (!watch.Done && g_get_monotonic_time() < deadline)
         gtk_main_iteration_do(FALSE) || (g_usleep(100), true);
@@ -428,6 +434,8 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
+        else if (std::strcmp(argv[i], "--focused") == 0)
+            focusBuilt = true;
         else if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0)
             runs = 3; // the brief run that keeps the benchmark working
     }
