@@ -28,8 +28,9 @@
 // the builder's hidden or destroyed, outside the time.
 //   gtk_paint_bench [--runs N] [--only ROW] [--focused]
 // Prints the median, lowest and highest of N runs of each, the process's CPU
-// time (median) beside them, and the ratios of the medians and of the
-// lowest. Needs a display (DISPLAY, or ZEMTAR_TEST_DISPLAY).
+// time (median) beside them, and the ratios of the medians, of the lowest,
+// of the CPU times and, run by run, of the two rows of each pair (median).
+// Needs a display (DISPLAY, or ZEMTAR_TEST_DISPLAY).
 // ZEMTAR_BENCH_LIBRARY names another build's ZEMTAR.so to measure, with the
 // ZEMTAR-gtk.so beside it.
 #include <X11/Xlib.h>
@@ -311,13 +312,15 @@ void Rest()
 }
 
 struct TFigures {
-    std::vector<double> Ms, CpuMs;
+    // Ms and CpuMs are sorted as they are read; Runs keeps the order of the runs.
+    std::vector<double> Ms, CpuMs, Runs;
     bool Failed = false;
     void Add(TSample s)
     {
         Failed |= s.Wall < 0;
         Ms.push_back(s.Wall * 1000);
         CpuMs.push_back(s.Cpu * 1000);
+        Runs.push_back(s.Wall * 1000);
     }
     static double MedianOf(std::vector<double>& v)
     {
@@ -341,13 +344,21 @@ void Print(const char* name, TFigures& f)
                 f.Lowest(), f.Ms.back(), cpu, f.Ms.size());
 }
 
+// The ratio of the medians and of the lowest, of the CPU times' medians, and
+// the median of the ratios within each run, whose two rows ran one right
+// after the other and so saw the same moment of a shared machine.
 void PrintRatio(const char* name, TFigures& product, TFigures& baseline)
 {
     if (product.Ms.empty() || baseline.Median() <= 0 || baseline.Lowest() <= 0)
         return;
-    std::printf("ratio %-20s median %.2f  lowest %.2f  cpu %.2f\n", name, product.Median() / baseline.Median(),
-                product.Lowest() / baseline.Lowest(),
-                TFigures::MedianOf(product.CpuMs) / std::max(1e-9, TFigures::MedianOf(baseline.CpuMs)));
+    std::vector<double> paired;
+    for (std::size_t i = 0; i < product.Runs.size() && i < baseline.Runs.size(); ++i)
+        if (baseline.Runs[i] > 0)
+            paired.push_back(product.Runs[i] / baseline.Runs[i]);
+    std::printf("ratio %-20s median %.2f  lowest %.2f  cpu %.2f  paired %.2f\n", name,
+                product.Median() / baseline.Median(), product.Lowest() / baseline.Lowest(),
+                TFigures::MedianOf(product.CpuMs) / std::max(1e-9, TFigures::MedianOf(baseline.CpuMs)),
+                TFigures::MedianOf(paired));
 }
 
 class TLibrary : public TZemtarLibrary {
@@ -427,7 +438,7 @@ TSample ShowBuilt(GtkWidget* dialog, const TStart& start)
 
 int main(int argc, char** argv)
 {
-    int runs = 31;
+    int runs = 61;
     const char* only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
