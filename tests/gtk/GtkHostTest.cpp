@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,111 @@ TEST_F(GtkHost, LibraryUnloadedAndLoadedAgainShowsTheDialogAgain)
     lib.Frame();
     EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit);
     EXPECT_FALSE(lib.Failed) << lib.Error;
+}
+
+// A push button lays out its glyph and caption only once it shows: one on a
+// page chosen later, or on a form shown again with other texts, shows its
+// whole caption beside its glyph all the same.
+struct TButtonLook {
+    std::set<GtkWidget*> Seen;
+    std::string Faults;
+};
+
+void CheckButtons(GtkWidget* w, TButtonLook& look)
+{
+    if (GTK_IS_BUTTON(w) && gtk_widget_get_mapped(w)) {
+        GtkWidget* inner = gtk_bin_get_child(GTK_BIN(w));
+        GtkWidget *image = nullptr, *label = nullptr;
+        if (inner && GTK_IS_FIXED(inner)) {
+            GList* kids = gtk_container_get_children(GTK_CONTAINER(inner));
+            for (GList* l = kids; l; l = l->next) {
+                if (GTK_IS_IMAGE(l->data))
+                    image = GTK_WIDGET(l->data);
+                if (GTK_IS_LABEL(l->data))
+                    label = GTK_WIDGET(l->data);
+            }
+            g_list_free(kids);
+        }
+        if (label && gtk_widget_get_visible(label) && *gtk_label_get_text(GTK_LABEL(label))) {
+            look.Seen.insert(w);
+            GtkAllocation room, text;
+            gtk_widget_get_allocation(inner, &room);
+            gtk_widget_get_allocation(label, &text);
+            int natural = 0;
+            gtk_widget_get_preferred_width(label, nullptr, &natural);
+            const std::string name = gtk_label_get_text(GTK_LABEL(label));
+            if (text.width < std::min(natural, room.x + room.width - text.x))
+                look.Faults += name + ": caption cut to " + std::to_string(text.width) + " of " +
+                               std::to_string(natural) + "\n";
+            if (image && gtk_widget_get_visible(image)) {
+                GtkAllocation glyph;
+                gtk_widget_get_allocation(image, &glyph);
+                if (text.x < glyph.x + glyph.width)
+                    look.Faults += name + ": caption over the glyph\n";
+            }
+        }
+    }
+    if (GTK_IS_CONTAINER(w)) {
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* l = kids; l; l = l->next)
+            CheckButtons(GTK_WIDGET(l->data), look);
+        g_list_free(kids);
+    }
+}
+
+TEST_F(GtkHost, ButtonsShowingLaterShowTheirCaptionsBesideTheirGlyphs)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    TButtonLook look;
+    // Between the lines the host looks at what the display would show next.
+    auto onLine = +[](void* data, const char*) {
+        if (GtkWindow* w = LibraryWindow()) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_container_check_resize(GTK_CONTAINER(w));
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            CheckButtons(GTK_WIDGET(w), *static_cast<TButtonLook*>(data));
+        }
+    };
+    const char* script = "print focus\ntab TabSet1 1\nprint focus\ntab TabSet1 2\nprint focus\n"
+                         "tab TabSet1 3\nprint focus\ntab TabSet1 4\nprint focus\ntab TabSet1 0\nprint focus\n"
+                         "click BtnExit\n";
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            lib.Frame();
+        else
+            lib.ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
+        ASSERT_EQ(lib.ScriptStart(script, "test", onLine, &look), 0);
+        EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+        EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    }
+    EXPECT_EQ(look.Faults, "");
+    // The first page's buttons and those of the pages chosen later.
+    EXPECT_GE(look.Seen.size(), 6u);
+}
+
+// Access keys stay underlined once the dialog has the focus, which GTK would
+// take them away at (without Alt held), making every label lay out again.
+TEST_F(GtkHost, AccessKeysStayUnderlinedOnceTheDialogHasTheFocus)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TSeen {
+        int Active = 0, Hidden = 0;
+    } seen;
+    auto onLine = +[](void* data, const char*) {
+        auto* s = static_cast<TSeen*>(data);
+        if (GtkWindow* w = LibraryWindow(); w && gtk_window_is_active(w)) {
+            ++s->Active;
+            s->Hidden += !gtk_window_get_mnemonics_visible(w);
+        }
+    };
+    ASSERT_EQ(lib.ScriptStart("print focus\ntab TabSet1 4\nprint focus\nclick BtnExit\n", "test", onLine, &seen), 0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    EXPECT_GT(seen.Active, 0);
+    EXPECT_EQ(seen.Hidden, 0);
 }
 
 // A host that runs GTK: while the dialog shows for a person, the host's GLib

@@ -98,6 +98,14 @@ protected:
     virtual void ApplyEnabled();
     virtual void ApplyFont() {}
     virtual void ApplyHint() { ApplyAccessible(); }
+    // What a control holds back while it does not show, applied as it
+    // comes to show, before GTK lays it out; for the control and every one
+    // under it that shows.
+    virtual void ApplyDue() {}
+    void ApplyDueTree();
+    // The control and every one it lies on are visible (the layer's own
+    // Showing lies beyond the module's reach).
+    bool Shows() const;
     // The font reaches every child that takes its parent's.
     void ApplyFontTree();
     void ApplyCursor();
@@ -163,6 +171,7 @@ private:
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self);
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
+    static void OnMnemonics(GtkWindow* window, GParamSpec*, TFormPeer* self);
     void KeyPress(const GdkEventKey& event);
 
     TForm& form_;

@@ -130,7 +130,10 @@ public:
         Connect(widget, "clicked", G_CALLBACK(&TBitBtnPeer::OnClicked));
         Connect(widget, "state-flags-changed", G_CALLBACK(&TBitBtnPeer::OnStateChanged));
         Connect(widget, "notify::scale-factor", G_CALLBACK(&TBitBtnPeer::OnScaleChanged));
+        // Attach shows every property in turn: the layout follows once.
+        attaching_ = true;
         Attach(widget, nullptr);
+        attaching_ = false;
         ApplyGlyph();
         ApplyLayout();
     }
@@ -161,6 +164,12 @@ protected:
     {
         TPeer::ApplyBounds();
         ApplyLayout();
+    }
+
+    void ApplyDue() override
+    {
+        if (layoutDue_)
+            ApplyLayout();
     }
 
     void ApplyCaption() override
@@ -206,10 +215,18 @@ private:
         gtk_widget_set_visible(image_, w > 0);
     }
 
+    // Measuring the caption costs its label's style and text layout: a
+    // button that does not show yet is laid out when it comes to show
+    // (ApplyDue), once, and GTK's measure of what shows serves both.
     void ApplyLayout()
     {
-        if (!inner_)
+        if (!inner_ || attaching_)
             return;
+        if (!Shows()) {
+            layoutDue_ = true;
+            return;
+        }
+        layoutDue_ = false;
         const int cw = std::max(0, button_.Width() - 2 * kButtonInset);
         const int ch = std::max(0, button_.Height() - 2 * kButtonInset);
         const int glyphW = ShownGlyph(GlyphWidth()), glyphH = ShownGlyph(button_.Glyph.Empty() ? 0 : button_.Glyph.Height);
@@ -251,6 +268,8 @@ private:
     GtkWidget* inner_ = nullptr;
     GtkWidget* image_ = nullptr;
     GtkWidget* label_ = nullptr;
+    bool attaching_ = false;
+    bool layoutDue_ = false;
 };
 
 } // namespace

@@ -133,6 +133,10 @@ TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
     Connect(window, "configure-event", G_CALLBACK(&TFormPeer::OnConfigure));
     Connect(window, "focus-in-event", G_CALLBACK(&TFormPeer::OnFocusIn), true);
     Connect(window, "set-focus", G_CALLBACK(&TFormPeer::OnSetFocus), true);
+    // GTK hides the access keys whenever the window takes the focus without
+    // Alt held: they show again at once, before any label has laid itself
+    // out without them (this handler runs before the labels' own).
+    Connect(window, "notify::mnemonics-visible", G_CALLBACK(&TFormPeer::OnMnemonics));
     Attach(window, client);
     ApplyFocus();
     ApplyDefault();
@@ -210,6 +214,9 @@ void TFormPeer::ApplyVisible()
         TSyncScope sync;
         if (form_.Visible()) {
             gtk_window_move(Window(), form_.Left(), form_.Top());
+            ApplyDueTree();
+            ApplyFocus();
+            ApplyDefault();
             gtk_widget_show(Widget());
         } else {
             gtk_widget_hide(Widget());
@@ -488,6 +495,12 @@ gboolean TFormPeer::OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self)
     if (!self->Blocked() && self->form_.Visible() && Host().ActiveForm() != &self->form_)
         Host().UserActivate(self->form_);
     return FALSE;
+}
+
+void TFormPeer::OnMnemonics(GtkWindow* window, GParamSpec*, TFormPeer*)
+{
+    if (!gtk_window_get_mnemonics_visible(window))
+        gtk_window_set_mnemonics_visible(window, TRUE);
 }
 
 void TFormPeer::OnSetFocus(GtkWindow*, GtkWidget*, TFormPeer* self)
