@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <exception>
 
-#include "LoadedLibrary.h"
+#include "BenchLibrary.h"
 
 int main(int argc, char** argv)
 {
     const long pairs = argc > 1 ? std::atol(argv[1]) : 0;
     try {
-        bench::TLoadedLibrary lib;
+        bench::TBenchLibrary lib;
         lib.AutoOpen(0);
         char b[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE] = {};
         for (long i = 0; i < pairs; ++i) {

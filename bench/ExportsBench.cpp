@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "CountedNew.h"
-#include "LoadedLibrary.h"
+#include "BenchLibrary.h"
 
 namespace {
 
-bench::TLoadedLibrary& Library()
+bench::TBenchLibrary& Library()
 {
-    static bench::TLoadedLibrary library(&bench::CountedMalloc);
+    static bench::TBenchLibrary library(&bench::CountedMalloc);
     return library;
 }
 
@@ -58,7 +58,7 @@ void CallParamsIn(TParamsIn paramsIn, const TFrame& f)
              f.VertPos, f.VertRel, f.VertGap, f.Move, f.Lock);
 }
 
-void FrameIn(bench::TLoadedLibrary& lib, const TFrame& frame = Frames[0])
+void FrameIn(bench::TBenchLibrary& lib, const TFrame& frame = Frames[0])
 {
     CallParamsIn(lib.ParamsIn, frame);
 }
@@ -67,14 +67,14 @@ struct TOutTexts {
     char Buffer[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE];
 };
 
-void FrameOut(bench::TLoadedLibrary& lib, TOutTexts& out)
+void FrameOut(bench::TBenchLibrary& lib, TOutTexts& out)
 {
     auto* b = out.Buffer;
     lib.ParamsOut(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13]);
 }
 
 // Each benchmark starts from the state a host leaves after WDAUTOOPEN.
-void OpenForms(bench::TLoadedLibrary& lib)
+void OpenForms(bench::TBenchLibrary& lib)
 {
     lib.AutoRemove();
     lib.Dispatch();
@@ -135,7 +135,7 @@ void BM_ParamsInOutBaselineFunctionPointer(benchmark::State& state)
 }
 BENCHMARK(BM_ParamsInOutBaselineFunctionPointer);
 
-void OpenRemoveCycle(bench::TLoadedLibrary& lib)
+void OpenRemoveCycle(bench::TBenchLibrary& lib)
 {
     lib.AutoOpen(0);
     lib.AutoRemove();

@@ -1,49 +1,66 @@
 // The dialog's first frame on GTK, beside a bare GtkDialog with the same
-// widgets built from a GtkBuilder string, in the same run:
+// widgets built from a GtkBuilder string, in the same run. Two pairs of
+// rows, each against its own baseline:
 //   Showing        from calling ODZEMTARDLG, with the forms made by
-//                  WDAUTOOPEN as a host has them, until the dialog's window
+//                  WDAUTOOPEN and shown before, as a host has them, and the
+//                  other frame exchanged before, until the dialog's window
 //                  has drawn its first frame;
-//   OpenShowing    the same from WDAUTOOPEN on, so that the widgets are made
-//                  inside the time as the builder's are;
-//   OpenOnly       WDAUTOOPEN alone, which makes the widgets of both forms;
+//   BuilderShown   the builder's dialog made and shown once before, hidden,
+//                  then only shown until the same holds;
+//   OpenShowing    from WDAUTOOPEN on, then ODZEMTARPARAMSIN and
+//                  ODZEMTARDLG, so that the widgets are made inside the time
+//                  as the builder's are;
 //   Builder        from gtk_builder_new_from_string until the same holds for
-//                  its dialog, whose widgets copy the library's dialog's
-//                  (the classes, texts, places, sizes and visibility of the
-//                  widgets under its window, read from the first showing),
-//                  named as the library's windows are, so that the same
-//                  style rules size them.
+//                  its dialog;
+//   OpenOnly       WDAUTOOPEN alone, which makes the dialog's widgets.
+// The builder's strings copy the library's dialog (the classes, texts,
+// items, places, sizes, sensitivity and visibility of the widgets under its
+// window, read from a showing of each frame), named as the library's
+// windows are, so that the same style rules size them. The two frames of
+// examples/two-frames.frames alternate run by run, so that every showing has
+// real changes to show; each baseline shows the copy of the same frame.
+// Within each pair the row that goes first alternates too, and the display
+// rests before each timed showing.
 // "Drawn" is seen from the window's frame clock, the same way for both: the
 // first "after-paint" of the window's clock once the window has drawn. The
 // host is a GTK program of its own, as a word processor on a desktop is.
 // The library's dialog is ended as a user would, with Esc through XTEST, and
-// the builder's destroyed, outside the time.
-//   gtk_paint_bench [--runs N]
-// Prints the median, lowest and highest of N runs of each (alternated), and
-// the ratios of the medians. Needs a display (DISPLAY, or ZEMTAR_TEST_DISPLAY).
+// the builder's hidden or destroyed, outside the time.
+//   gtk_paint_bench [--runs N] [--only ROW] [--focused]
+// Prints the median, lowest and highest of N runs of each, the process's CPU
+// time (median) beside them, and the ratios of the medians, of the lowest,
+// of the CPU times and, run by run, of the two rows of each pair (median).
+// Needs a display (DISPLAY, or ZEMTAR_TEST_DISPLAY).
+// ZEMTAR_BENCH_LIBRARY names another build's ZEMTAR.so to measure, with the
+// ZEMTAR-gtk.so beside it.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/LoadedLibrary.h"
 #include "zemtar/Zemtar.h"
-#include "zemtar/ZemtarExports.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 double Now() { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
+double CpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // One measured showing: until the window has drawn and its clock painted.
 struct TWatch {
@@ -52,7 +69,7 @@ struct TWatch {
     bool EndDialog = false;
     bool Drew = false;
     bool Done = false;
-    double Painted = 0;
+    double Painted = 0, PaintedCpu = 0;
     gulong DrawHook = 0, PaintHook = 0;
     GdkFrameClock* Clock = nullptr;
 };
@@ -74,6 +91,7 @@ void OnAfterPaint(GdkFrameClock*, gpointer)
     if (watch.Drew && !watch.Done) {
         watch.Done = true;
         watch.Painted = Now();
+        watch.PaintedCpu = CpuNow();
         if (watch.EndDialog)
             EndWithEscape(watch.Window);
     }
@@ -256,77 +274,168 @@ std::string BuilderCopy(GtkWidget* window, int& count)
 
 // ---- Measuring
 
-template <class F>
-double Measure(GtkWidget* window, F&& show)
+// One measured interval: wall time and the process's CPU time, in seconds.
+struct TSample {
+    double Wall = -1, Cpu = 0;
+};
+
+struct TStart {
+    double Wall = Now(), Cpu = CpuNow();
+    TSample Until() const
+    {
+        return watch.Done ? TSample{watch.Painted - Wall, watch.PaintedCpu - Cpu} : TSample{};
+    }
+    TSample Returned() const { return {Now() - Wall, CpuNow() - Cpu}; }
+};
+
+void Settle()
 {
-    Watch(window, true);
-    const double start = Now();
-    show();
-    const double t = watch.Done ? watch.Painted - start : -1;
-    Unwatch();
     while (gtk_events_pending())
         gtk_main_iteration();
-    return t;
+}
+
+// Between two timed showings the display rests, as between a user's: a
+// window's frame clock holds a frame back that comes sooner than a refresh
+// interval after its last one, and the library's window, shown in the row
+// before, would pay for that where the baseline's, shown longer ago, would
+// not.
+void Rest()
+{
+    const gint64 until = g_get_monotonic_time() + 40 * 1000;
+    while (g_get_monotonic_time() < until) {
+        Settle();
+        g_usleep(1000);
+    }
 }
 
 struct TFigures {
-    std::vector<double> Ms;
-    void Add(double seconds) { Ms.push_back(seconds * 1000); }
-    double Median()
+    // Ms and CpuMs are sorted as they are read; Runs keeps the order of the runs.
+    std::vector<double> Ms, CpuMs, Runs;
+    bool Failed = false;
+    void Add(TSample s)
+    {
+        Failed |= s.Wall < 0;
+        Ms.push_back(s.Wall * 1000);
+        CpuMs.push_back(s.Cpu * 1000);
+        Runs.push_back(s.Wall * 1000);
+    }
+    static double MedianOf(std::vector<double>& v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    double Median() { return MedianOf(Ms); }
+    double Lowest()
     {
         std::sort(Ms.begin(), Ms.end());
-        return Ms.empty() ? 0 : Ms[Ms.size() / 2];
+        return Ms.empty() ? 0 : Ms.front();
     }
 };
 
 void Print(const char* name, TFigures& f)
 {
-    const double median = f.Median();
-    std::printf("%-26s median %8.3f ms  lowest %8.3f  highest %8.3f  (%zu runs)\n", name, median,
-                f.Ms.empty() ? 0 : f.Ms.front(), f.Ms.empty() ? 0 : f.Ms.back(), f.Ms.size());
+    if (f.Ms.empty())
+        return;
+    const double median = f.Median(), cpu = TFigures::MedianOf(f.CpuMs);
+    std::printf("%-26s median %8.3f ms  lowest %8.3f  highest %8.3f  cpu %8.3f  (%zu runs)\n", name, median,
+                f.Lowest(), f.Ms.back(), cpu, f.Ms.size());
 }
 
-class TLibrary : public TZemtarLibrary {
-public:
-    TLibrary()
-    {
-        dir_ = fs::temp_directory_path() / ("zemtar-gtk-bench-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::copy_file(ZEMTAR_LIBRARY, dir_ / "ZEMTAR.so");
-        fs::copy_file(ZEMTAR_GTK_MODULE, dir_ / "ZEMTAR-gtk.so");
-        std::string error;
-        if (!Load((dir_ / "ZEMTAR.so").string(), error))
-            throw std::runtime_error(error);
-    }
-    ~TLibrary()
-    {
-        AutoRemove();
-        Dispatch();
-        Wep(0);
-        Unload();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    void Frame() { ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0); }
-    // Shows the dialog, which the user leaves as soon as it has drawn.
-    int ShowUntilDrawn() { return Dlg(0); }
+// The ratio of the medians and of the lowest, of the CPU times' medians, and
+// the median of the ratios within each run, whose two rows ran one right
+// after the other and so saw the same moment of a shared machine.
+void PrintRatio(const char* name, TFigures& product, TFigures& baseline)
+{
+    if (product.Ms.empty() || baseline.Median() <= 0 || baseline.Lowest() <= 0)
+        return;
+    std::vector<double> paired;
+    for (std::size_t i = 0; i < product.Runs.size() && i < baseline.Runs.size(); ++i)
+        if (baseline.Runs[i] > 0)
+            paired.push_back(product.Runs[i] / baseline.Runs[i]);
+    std::printf("ratio %-20s median %.2f  lowest %.2f  cpu %.2f  paired %.2f\n", name,
+                product.Median() / baseline.Median(), product.Lowest() / baseline.Lowest(),
+                TFigures::MedianOf(product.CpuMs) / std::max(1e-9, TFigures::MedianOf(baseline.CpuMs)),
+                TFigures::MedianOf(paired));
+}
 
-private:
-    fs::path dir_;
+// The library measured: this build's, or the one ZEMTAR_BENCH_LIBRARY names
+// (another build, measured in the same run), each with its module beside it.
+std::filesystem::path Library()
+{
+    const char* other = std::getenv("ZEMTAR_BENCH_LIBRARY");
+    return other && *other ? std::filesystem::path(other) : std::filesystem::path(ZEMTAR_LIBRARY);
+}
+std::filesystem::path Module()
+{
+    const char* other = std::getenv("ZEMTAR_BENCH_LIBRARY");
+    return other && *other ? std::filesystem::path(other).parent_path() / "ZEMTAR-gtk.so"
+                           : std::filesystem::path(ZEMTAR_GTK_MODULE);
+}
+
+class TLibrary : public zemtar_test::TLibraryCopy {
+public:
+    TLibrary() : TLibraryCopy(Library(), zemtar_test::kHostEntries, {Module()}) {}
+    // The two frames of examples/two-frames.frames, the second in inches:
+    // they differ in every field.
+    void Frame(int which)
+    {
+        if (which % 2 == 0)
+            ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+        else
+            ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
+    }
+    // Shows the dialog, which the user leaves as soon as it has drawn.
+    TSample ShowUntilDrawn(const TStart& start)
+    {
+        GtkWidget* window = DialogWindow();
+        if (!window)
+            return {};
+        Watch(window, true);
+        Dlg(0);
+        const TSample s = start.Until();
+        Unwatch();
+        Settle();
+        return s;
+    }
 };
+
+// With --focused the builder's dialog takes the keyboard focus as it shows,
+// as the library's does (without a window manager nothing gives it one).
+bool focusBuilt = false;
+
+// The builder's dialog, until its window has drawn.
+TSample ShowBuilt(GtkWidget* dialog, const TStart& start)
+{
+    Watch(dialog, false);
+    gtk_widget_show(dialog);
+    if (focusBuilt)
+        gdk_window_focus(gtk_widget_get_window(dialog), GDK_CURRENT_TIME);
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!watch.Done && g_get_monotonic_time() < deadline)
+        gtk_main_iteration_do(FALSE) || (g_usleep(100), true);
+    const TSample s = start.Until();
+    Unwatch();
+    return s;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int runs = 31;
+    int runs = 61;
+    const char* only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
+        else if (std::strcmp(argv[i], "--focused") == 0)
+            focusBuilt = true;
         else if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0)
             runs = 3; // the brief run that keeps the benchmark working
     }
+    // One row alone, for a profiler.
+    auto want = [&](const char* row) { return !only || std::strcmp(only, row) == 0; };
     if (const char* d = std::getenv("ZEMTAR_TEST_DISPLAY"); d && *d)
         setenv("DISPLAY", d, 1);
     setenv("ZEMTAR_BACKEND", "gtk", 1);
@@ -337,86 +446,126 @@ int main(int argc, char** argv)
     try {
         TLibrary lib;
         lib.AutoOpen(0);
-        lib.Frame();
-        GtkWidget* window = DialogWindow();
-        if (!window) {
+        if (!DialogWindow()) {
             std::fprintf(stderr, "gtk_paint_bench: the library shows no GTK dialog\n");
             return 1;
         }
-        // The first showing loads fonts and the theme; it also gives the copy.
-        if (Measure(window, [&] { lib.ShowUntilDrawn(); }) < 0) {
-            std::fprintf(stderr, "gtk_paint_bench: the dialog never drew\n");
-            return 1;
-        }
+        // The first showings load fonts and the theme; they also give the
+        // copies, one for each frame.
+        std::string ui[2];
         int widgets = 0;
-        const std::string ui = BuilderCopy(window, widgets);
-        // The builder's dialog: made, shown and drawn inside the time.
-        auto showBuilder = [&]() -> double {
-            const double start = Now();
-            GtkBuilder* builder = gtk_builder_new_from_string(ui.c_str(), -1);
+        for (int f = 0; f < 2; ++f) {
+            lib.Frame(f);
+            if (lib.ShowUntilDrawn(TStart{}).Wall < 0) {
+                std::fprintf(stderr, "gtk_paint_bench: the dialog never drew\n");
+                return 1;
+            }
+            widgets = 0;
+            ui[f] = BuilderCopy(DialogWindow(), widgets);
+        }
+        // The builder's dialog made inside the time, then destroyed.
+        auto build = [&](int f) -> TSample {
+            const TStart start;
+            GtkBuilder* builder = gtk_builder_new_from_string(ui[f].c_str(), -1);
             GtkWidget* dialog = GTK_WIDGET(gtk_builder_get_object(builder, "dialog"));
-            Watch(dialog, false);
-            gtk_widget_show(dialog);
-            const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-            while (!watch.Done && g_get_monotonic_time() < deadline)
-                gtk_main_iteration_do(FALSE) || (g_usleep(100), true);
-            const double t = watch.Done ? watch.Painted - start : -1;
-            Unwatch();
+            const TSample s = ShowBuilt(dialog, start);
             gtk_widget_destroy(dialog);
             g_object_unref(builder);
-            while (gtk_events_pending())
-                gtk_main_iteration();
-            return t;
+            Settle();
+            return s;
         };
-        if (showBuilder() < 0) {
-            std::fprintf(stderr, "gtk_paint_bench: the builder's dialog never drew\n");
-            return 1;
+        // The builder's dialogs made once, shown once, hidden: then only shown.
+        GtkBuilder* kept[2] = {};
+        GtkWidget* keptDialog[2] = {};
+        for (int f = 0; f < 2; ++f) {
+            if (build(f).Wall < 0) {
+                std::fprintf(stderr, "gtk_paint_bench: the builder's dialog never drew\n");
+                return 1;
+            }
+            kept[f] = gtk_builder_new_from_string(ui[f].c_str(), -1);
+            keptDialog[f] = GTK_WIDGET(gtk_builder_get_object(kept[f], "dialog"));
+            ShowBuilt(keptDialog[f], TStart{});
+            gtk_widget_hide(keptDialog[f]);
+            Settle();
         }
-        TFigures showing, openShowing, opening, builder;
-        bool failed = false;
+        auto showKept = [&](int f) -> TSample {
+            const TSample s = ShowBuilt(keptDialog[f], TStart{});
+            gtk_widget_hide(keptDialog[f]);
+            Settle();
+            return s;
+        };
+        TFigures showing, builderShown, openShowing, builder, opening;
         for (int i = 0; i < runs; ++i) {
-            lib.Frame();
-            double t = Measure(window, [&] { lib.ShowUntilDrawn(); });
-            failed |= t < 0;
-            showing.Add(t);
-
-            lib.AutoRemove();
-            lib.Dispatch();
-            double start = Now();
-            lib.AutoOpen(0);
-            opening.Add(Now() - start);
-            lib.AutoRemove();
-            lib.Dispatch();
-            start = Now();
-            lib.AutoOpen(0);
-            lib.Frame();
-            window = DialogWindow();
-            Watch(window, true);
-            lib.ShowUntilDrawn();
-            t = watch.Done ? watch.Painted - start : -1;
-            Unwatch();
-            while (gtk_events_pending())
-                gtk_main_iteration();
-            failed |= t < 0;
-            openShowing.Add(t);
-
-            t = showBuilder();
-            failed |= t < 0;
-            builder.Add(t);
+            const int f = i % 2;
+            const bool productFirst = (i / 2) % 2 == 0;
+            if (want("OpenOnly")) {
+                lib.AutoRemove();
+                lib.Dispatch();
+                Rest();
+                const TStart start;
+                lib.AutoOpen(0);
+                opening.Add(start.Returned());
+            }
+            auto openShow = [&] {
+                if (!want("OpenShowing"))
+                    return;
+                lib.AutoRemove();
+                lib.Dispatch();
+                Rest();
+                const TStart start;
+                lib.AutoOpen(0);
+                lib.Frame(f);
+                openShowing.Add(lib.ShowUntilDrawn(start));
+            };
+            auto builderRow = [&] {
+                if (!want("Builder"))
+                    return;
+                Rest();
+                builder.Add(build(f));
+            };
+            // The forms shown just now show the other frame.
+            auto show = [&] {
+                if (!want("Showing"))
+                    return;
+                lib.Frame(1 - f);
+                Rest();
+                showing.Add(lib.ShowUntilDrawn(TStart{}));
+            };
+            auto shownRow = [&] {
+                if (!want("BuilderShown"))
+                    return;
+                Rest();
+                builderShown.Add(showKept(1 - f));
+            };
+            if (productFirst) {
+                openShow();
+                builderRow();
+                show();
+                shownRow();
+            } else {
+                builderRow();
+                openShow();
+                shownRow();
+                show();
+            }
         }
-        if (failed) {
+        for (int f = 0; f < 2; ++f) {
+            gtk_widget_destroy(keptDialog[f]);
+            g_object_unref(kept[f]);
+        }
+        Settle();
+        if (showing.Failed || builderShown.Failed || openShowing.Failed || builder.Failed) {
             std::fprintf(stderr, "gtk_paint_bench: a dialog never drew\n");
             return 1;
         }
         std::printf("widgets under the dialog's window: %d\n", widgets);
         Print("BM_GtkPaint_Showing", showing);
+        Print("BM_GtkPaint_BuilderShown", builderShown);
         Print("BM_GtkPaint_OpenShowing", openShowing);
         Print("BM_GtkPaint_Builder", builder);
         Print("BM_GtkPaint_OpenOnly", opening);
-        const double b = builder.Median();
-        if (b > 0)
-            std::printf("ratio to the builder's dialog: Showing %.2f, OpenShowing %.2f\n", showing.Median() / b,
-                        openShowing.Median() / b);
+        PrintRatio("Showing/BuilderShown", showing, builderShown);
+        PrintRatio("OpenShowing/Builder", openShowing, builder);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gtk_paint_bench: %s\n", e.what());

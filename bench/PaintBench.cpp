@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "LoadedLibrary.h"
+#include "BenchLibrary.h"
 #include "vcl/win32/Win32Messages.h"
 
 namespace {
@@ -364,7 +364,7 @@ void PrintRatio(const char* name, TFigures& product, TFigures& baseline)
 
 // The two frames of examples/two-frames.frames, the second in inches, as the
 // exchange benchmark has them: they differ in every field.
-void FrameIn(bench::TLoadedLibrary& lib, int which)
+void FrameIn(bench::TBenchLibrary& lib, int which)
 {
     if (which % 2 == 0)
         lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
@@ -434,7 +434,7 @@ int main(int argc, char** argv)
             runs = 3; // the brief run that keeps the benchmark working
     }
     try {
-        bench::TLoadedLibrary lib;
+        bench::TBenchLibrary lib;
         std::vector<TControlCopy> controls;
         watch.Copy = &controls;
         lib.AutoOpen(0);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "LoadedLibrary.h"
+#include "BenchLibrary.h"
 
 #if defined(_WIN32)
 #include <psapi.h>
@@ -67,7 +67,7 @@ int main()
     };
     std::printf("%-34s %8ld KiB\n", "start", start);
     try {
-        bench::TLoadedLibrary lib;
+        bench::TBenchLibrary lib;
         report("library loaded");
         lib.AutoOpen(0);
         report("after WDAUTOOPEN");

@@ -1,6 +1,6 @@
 #include "Document.h"
 
-#include "automation/Words.h"
+#include "words/Words.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Document.h"
-#include "automation/Words.h"
+#include "words/Words.h"
 #include "zemtar/Zemtar.h"
 #include "zemtar/ZemtarExports.h"
 

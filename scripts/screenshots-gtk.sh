@@ -24,9 +24,12 @@ unset WAYLAND_DISPLAY
 mkdir -p "$work/lib" "$work/shots" docs/images
 cp "$build/lib/ZEMTAR.so" "$build/lib/ZEMTAR-gtk.so" "$work/lib/"
 "$build/bin/zemtar-gtk-shots" --library "$work/lib/ZEMTAR.so" \
-  --script src/vcl/win32/shots/dialog.script --out "$work/shots" >/dev/null
+  --script tools/shots/dialog.script --out "$work/shots" >/dev/null
+# GDK_SCALE=2 takes them at GTK's scale factor 2, as docs/images/gtk-NAME-scale2.png.
+suffix=
+[ -n "${GDK_SCALE:-}" ] && [ "$GDK_SCALE" != 1 ] && suffix=-scale$GDK_SCALE
 for picture in "$work"/shots/*.png; do
-  name=$(basename "$picture")
+  name=$(basename "${picture%.png}")$suffix.png
   cp "$picture" "docs/images/gtk-$name"
   echo "docs/images/gtk-$name"
 done

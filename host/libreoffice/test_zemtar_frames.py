@@ -4,12 +4,16 @@ Each office runs with a fresh profile, listens on 127.0.0.1 only and is killed
 at the end. Test documents are made here, in a temporary folder. The macro runs
 as a user would start it from outside (a process of its own, over a UNO
 connection) with a user played by an automation script, and once inside the
-office, as Tools > Macros runs it.
+office, as Tools > Macros runs it. With --desktop, only the session in a
+desktop office with its GTK interface, on the display ZEMTAR_TEST_DISPLAY
+names (run it in a D-Bus session of its own, as CTest does).
 
     /usr/bin/python3 test_zemtar_frames.py --library build/default/lib/ZEMTAR.so
+    dbus-run-session -- /usr/bin/python3 test_zemtar_frames.py --library ... --desktop
 """
 
 import argparse
+import ctypes
 import glob
 import importlib.util
 import os
@@ -21,12 +25,15 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 from unittest import mock
 from decimal import ROUND_HALF_UP, Decimal
 
 import uno
+import unohelper
+from com.sun.star.awt import XCallback
 from com.sun.star.beans import PropertyValue
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -69,8 +76,9 @@ V = {n: const("VertOrientation", n) for n in ("NONE", "TOP", "BOTTOM")}
 R = {n: const("RelOrientation", n) for n in ("FRAME", "PRINT_AREA", "PAGE_FRAME", "PAGE_PRINT_AREA")}
 
 
-def make_profile(profile, unit):
-    """A fresh user profile whose Writer measures in unit."""
+def make_profile(profile, unit, items=""):
+    """A fresh user profile whose Writer measures in unit; items are more of
+    the registry's items."""
     os.makedirs(os.path.join(profile, "user"))
     with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -79,26 +87,29 @@ def make_profile(profile, unit):
                 'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
                 '<item oor:path="/org.openoffice.Office.Writer/Layout/Other">'
                 '<prop oor:name="MeasureUnit" oor:op="fuse"><value>%d</value></prop></item>\n'
-                '</oor:items>\n' % UNITS[unit][0])
+                '%s</oor:items>\n' % (UNITS[unit][0], items))
 
 
 class Office:
     """One soffice process with a fresh profile (or the one given, which it
     leaves in place), on a free port of 127.0.0.1."""
 
-    MODE = ("--headless", "--invisible")  # a desktop office on a display of the run's own leaves these out
+    MODE = ("--headless", "--invisible", "--nodefault")
+    PROFILE_ITEMS = ""
 
-    def __init__(self, unit="cm", env=None, user_scripts=False, unset=(), profile=None):
+    def __init__(self, unit="cm", env=None, user_scripts=False, unset=(), profile=None, documents=()):
         self.dir = tempfile.mkdtemp(prefix="zemtar-lo-")
         self.profile = profile or os.path.join(self.dir, "profile")
         if profile is None:
-            make_profile(self.profile, unit)
+            make_profile(self.profile, unit, self.PROFILE_ITEMS)
         if user_scripts:
             # Installed as the README tells a user to.
             scripts = os.path.join(self.profile, "user", "Scripts", "python")
             os.makedirs(scripts)
             shutil.copy(MACRO, scripts)
             shutil.copy(LIBRARY, os.path.join(scripts, "ZEMTAR.so"))
+            for module in glob.glob(os.path.join(os.path.dirname(LIBRARY), "ZEMTAR-*.so")):
+                shutil.copy(module, scripts)
             help_dir = os.path.join(os.path.dirname(LIBRARY), "help")
             if os.path.isdir(help_dir):
                 shutil.copytree(help_dir, os.path.join(scripts, "help"))
@@ -108,9 +119,9 @@ class Office:
         self.port = free_port()
         self.log = open(os.path.join(self.dir, "soffice.log"), "w+")
         self.process = subprocess.Popen(
-            ["soffice", *self.MODE, "--nologo", "--norestore", "--nodefault", "--nolockcheck",
+            ["soffice", *self.MODE, "--nologo", "--norestore", "--nolockcheck",
              "-env:UserInstallation=" + uno.systemPathToFileUrl(self.profile),
-             "--accept=socket,host=127.0.0.1,port=%d;urp;StarOffice.ComponentContext" % self.port],
+             "--accept=socket,host=127.0.0.1,port=%d;urp;StarOffice.ComponentContext" % self.port, *documents],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
             env=environ, start_new_session=True)
         RUNNING.append(self)
@@ -932,6 +943,223 @@ for _unit in UNITS:
     globals()["RoundTrip_" + _unit] = round_trip_case(_unit)
 
 
+# ---------------------------------------------------------------- on the desktop
+
+class DesktopOffice(Office):
+    """An office with its GTK interface on the test display, no first-start
+    boxes. It opens its document itself, in a Writer window: one opened over
+    UNO in a fresh profile came up a few pixels small, and the office's main
+    thread once waited for good on a menu that the caller's thread set up."""
+
+    MODE = ("--writer",)
+
+    def document(self, path):
+        """The document the office opened, once it has."""
+        url = uno.systemPathToFileUrl(path)
+        deadline = time.monotonic() + OFFICE_START_SECONDS
+        while time.monotonic() < deadline:
+            components = self.desktop.getComponents().createEnumeration()
+            while components.hasMoreElements():
+                doc = components.nextElement()
+                if getattr(doc, "URL", None) == url and doc.getCurrentController() is not None:
+                    return doc
+            time.sleep(0.2)
+        raise RuntimeError("the office did not open %s within %d s" % (path, OFFICE_START_SECONDS))
+    PROFILE_ITEMS = ('<item oor:path="/org.openoffice.Office.Common/Misc">'
+                     '<prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>\n'
+                     '<item oor:path="/org.openoffice.Office.Common/Misc">'
+                     '<prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>\n')
+
+
+class X11:
+    """What the X server says of toplevel windows, through Xlib itself."""
+
+    def __init__(self, display):
+        import ctypes.util
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 + [
+            ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+        self.x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        self.x.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open the display " + display)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def toplevels(self):
+        """{window: (name, the window it stands over or 0)} of the root's
+        children: without a window manager, every toplevel."""
+        root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), \
+            ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, self.x.XDefaultRootWindow(self.display), ctypes.byref(root),
+                                 ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
+            return {}
+        windows = [children[i] for i in range(count.value)]
+        if children:
+            self.x.XFree(children)
+        out = {}
+        for w in windows:
+            name, owner = ctypes.c_char_p(), ctypes.c_ulong(0)
+            # The name's memory is Xlib's; it is not given back (a few bytes per look).
+            self.x.XFetchName(self.display, w, ctypes.byref(name))
+            self.x.XGetTransientForHint(self.display, w, ctypes.byref(owner))
+            out[w] = ((name.value or b"").decode("latin-1"), owner.value)
+        return out
+
+
+DIALOG_TITLE = "Ondrik Zemtar"
+
+
+class OnTheDesktop(OfficeTest):
+    """A person's session in a desktop office: the macro from the user's macro
+    folder through the script provider, on the document in the office's
+    window; the user played through the GTK back-end's real input by the
+    script ZEMTAR_SCRIPT names; the document saved, and checked reopened."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="zemtar-desktop-")
+        cls.script = os.path.join(cls.work, "desktop.script")
+        # The desktop's browser: a stand-in that notes each page it is asked for.
+        cls.opened = os.path.join(cls.work, "opened.txt")
+        viewer = os.path.join(cls.work, "bin", "xdg-open")
+        os.makedirs(os.path.dirname(viewer))
+        with open(viewer, "w") as f:
+            f.write("#!/bin/sh\necho \"$@\" >> '%s'\n" % cls.opened)
+        os.chmod(viewer, 0o755)
+        cls.env = {"ZEMTAR_SCRIPT": cls.script, "ZEMTAR_BACKEND": "gtk", "SAL_USE_VCLPLUGIN": "gtk3",
+                   "DISPLAY": os.environ["ZEMTAR_TEST_DISPLAY"],
+                   "PATH": os.path.dirname(viewer) + os.pathsep + os.environ.get("PATH", "")}
+        # The test documents are made and read back by a headless office: a
+        # desktop office aborted on a hidden document closed over UNO while
+        # its main thread still set up that document's menu.
+        cls.files = Office(cls.unit)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.files.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def desktop_office(self, document):
+        self.office = DesktopOffice(self.unit, env=self.env, user_scripts=True,
+                                    unset=("WAYLAND_DISPLAY", "ZEMTAR_LIBRARY"), documents=(document,))
+        self.addCleanup(self.office.stop)
+        return self.office.document(document)
+
+    def test_session_in_the_office_window(self):
+        self.files.new_document(self.doc, THREE)
+        before = self.files.frames(self.doc)
+        # In the office's window until the office ends. No frame is selected:
+        # the macro starts at the first.
+        doc = self.desktop_office(self.doc)
+        window = doc.getCurrentController().getFrame().getContainerWindow()
+        office_window = window.getWindowHandle(uno.ByteSequence(b""), 6).WindowHandle  # 6: SYSTEM_XWINDOW
+        self.assertTrue(office_window)
+        with open(self.script, "w") as f:
+            # A moment at the start for the look at the dialog's window below.
+            f.write("""wait 1500
+expect active ZemtarDlg
+click BtnNext
+tab TabSet1 " Width "
+expect WidthLabel.caption "= 3.81"
+click WidthBtn
+spin NumSB3 up
+spin NumSB2 up
+click NumSetBtn
+expect WidthLabel.caption "= 3.92"
+tab TabSet1 "  Horz  "
+pick HorzPosDDB "Center"
+key F1
+print help
+click BtnApply
+click BtnNext
+# Note: no wrap.
+click TextWrapCB
+click BtnApply
+click BtnExit
+""")
+        # The dialog's toplevel, as the X server has it while it shows: mapped
+        # first, then made modal over its owner. Then a call posted to the
+        # office's main thread, which also paints the office's windows: it
+        # runs while the dialog still shows.
+        seen, stop, served = {}, threading.Event(), threading.Event()
+
+        def look():
+            x = X11(os.environ["ZEMTAR_TEST_DISPLAY"])
+            try:
+                while not stop.is_set() and not seen.get("owner"):
+                    for w, (name, owner) in x.toplevels().items():
+                        if name == DIALOG_TITLE:
+                            seen.update(window=w, owner=owner)
+                    stop.wait(0.02)
+                if seen.get("owner"):
+                    self.office.ctx.ServiceManager.createInstanceWithContext(
+                        "com.sun.star.awt.AsyncCallback", self.office.ctx).addCallback(_Served(served), None)
+                    served.wait(1.0)
+                    seen["served while shown"] = served.is_set() and seen["window"] in x.toplevels()
+            finally:
+                x.close()
+
+        looker = threading.Thread(target=look)
+        looker.start()
+        mark = len(self.office.output())
+        try:
+            doc.getScriptProvider().getScript(IN_OFFICE_MACRO).invoke((), (), ())
+        except Exception as e:
+            self.fail("the macro's call failed (%s); the office wrote:\n%s" % (e, self.office.output()[mark:]))
+        finally:
+            stop.set()
+            looker.join()
+        out = self.office.output()[mark:]
+        self.assertEqual(visited(out), ["Caption", "Picture", "Picture", "Note", "Note"], out)
+        self.assertIn("the dialog stands over window 0x%x" % office_window, out)
+        self.assertEqual(seen.get("owner"), office_window, "the dialog's WM_TRANSIENT_FOR (%s)" % seen)
+        self.assertTrue(seen.get("served while shown"), "the office's main thread ran nothing while the dialog "
+                                                        "waited (%s)" % seen)
+        # Help was asked for, and no browser opened for the script.
+        self.assertIn('= help HELP_CONTEXT 501 "${MODULEDIR}ZEMTAR.HLP"', out)
+        self.assertFalse(os.path.exists(self.opened))
+        try:
+            titles = doc.getUndoManager().getAllUndoActionTitles()
+            doc.store()
+        except Exception as e:
+            self.fail("the office failed after the macro (%s); it wrote:\n%s" % (e, self.office.output()[mark:]))
+        self.assertEqual(titles, ('Zemtar: frame "Note"', 'Zemtar: frame "Picture"'))
+
+        after = self.files.frames(self.doc)
+        self.assertNear(after["Picture"]["Width"], 3920, "Picture width")
+        before["Picture"].update(Width=after["Picture"]["Width"], HoriOrient=H["CENTER"], PageToggle=False)
+        before["Note"]["TextWrap"] = "NONE"
+        self.assertFramesEqual(after, before)
+
+
+class _Served(unohelper.Base, XCallback):
+    def __init__(self, event):
+        self.event = event
+
+    def notify(self, _data):
+        self.event.set()
+
+
+def desktop_missing():
+    """Why the desktop office's tests cannot run here, or None."""
+    if not os.environ.get("ZEMTAR_TEST_DISPLAY"):
+        return "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)"
+    if not glob.glob("/usr/lib/libreoffice/program/libvclplug_gtk3lo.so"):
+        return "no desktop office (the office's GTK 3 interface, libreoffice-gtk3, is not installed)"
+    if not shutil.which("soffice"):
+        return "no desktop office (soffice is missing)"
+    return None
+
+
 class Result(unittest.TextTestResult):
     current = None
 
@@ -951,7 +1179,14 @@ def main():
     parser.add_argument("--library", required=True)
     parser.add_argument("--extension", help="zemtar.oxt (default: the one beside the library's lib/ folder)")
     parser.add_argument("--budget", type=int, default=900, help="seconds before the whole run is stopped")
+    parser.add_argument("--desktop", action="store_true",
+                        help="the desktop office's tests, on the display ZEMTAR_TEST_DISPLAY, in place of the others")
     args, rest = parser.parse_known_args()
+    if args.desktop:
+        why = desktop_missing()
+        if why:
+            print("skipped: " + why)
+            return 0
     LIBRARY = os.path.abspath(args.library)
     EXTENSION = os.path.abspath(args.extension or os.path.join(os.path.dirname(LIBRARY), "..", "zemtar.oxt"))
 
@@ -963,8 +1198,9 @@ def main():
     signal.signal(signal.SIGALRM, stop)
     signal.alarm(args.budget)
     suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
-    if rest:
-        suite = unittest.TestSuite(t for group in suite for t in group if any(r in t.id() for r in rest))
+    # The desktop office's tests run on their own, under that display.
+    suite = unittest.TestSuite(t for group in suite for t in group if isinstance(t, OnTheDesktop) == args.desktop
+                               and (not rest or any(r in t.id() for r in rest)))
     stopped = 0
     try:
         result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=Result).run(suite)

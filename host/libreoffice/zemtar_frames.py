@@ -194,6 +194,11 @@ class ZemtarLibrary:
             self._fn("zemtar_dispatch_messages", None, [])
         except AttributeError as e:
             raise ZemtarError("%s is not the ZEMTAR library: %s" % (path, e))
+        # A library older than this entry shows the dialog over no window of ours.
+        try:
+            self._fn("zemtar_set_host_window", None, [ctypes.c_size_t])
+        except AttributeError:
+            self.zemtar_set_host_window = lambda _window: None
         self._printer = None
 
     def _fn(self, name, restype, argtypes):
@@ -241,6 +246,21 @@ def default_library():
     beside = os.path.join(here, name)
     packaged = os.path.join(os.path.dirname(here), "lib", name)
     return packaged if not os.path.exists(beside) and os.path.exists(packaged) else beside
+
+
+def host_window(doc):
+    """The X11 id of the document's window, for the dialog to stand over; 0
+    where the office names none (no X display, a hidden or headless office)."""
+    if os.name == "nt" or not os.environ.get("DISPLAY"):
+        return 0
+    try:
+        window = doc.getCurrentController().getFrame().getContainerWindow()
+        handle = window.getWindowHandle(uno.ByteSequence(b""), uno.getConstantByName(
+            "com.sun.star.lang.SystemDependent.SYSTEM_XWINDOW"))
+        handle = getattr(handle, "value", handle)
+        return max(0, int(getattr(handle, "WindowHandle", 0) or 0))
+    except Exception:
+        return 0
 
 
 def has_display():
@@ -707,6 +727,10 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
     told, keep, changes = set(), 0, 0
     try:
         lib.WDAUTOOPEN(0)
+        window = host_window(doc)
+        if window:
+            lib.zemtar_set_host_window(window)
+            log("the dialog stands over window 0x%x" % window)
         while names:
             name = names[current]
             frame = _frame_named(doc, name)

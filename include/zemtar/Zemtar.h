@@ -81,6 +81,12 @@ ZEMTAR_EXPORT int zemtar_form_state(const char* formName);
 /* Fault injection: the next form that is created fails to construct. */
 ZEMTAR_EXPORT void zemtar_fail_next_form(void);
 
+/* The host's window that the dialog is to stay over while it shows: on an
+ * X11 display its window id (a document's toplevel window), 0 for none (the
+ * default). Kept until changed; it takes effect at the next showing. Only the
+ * GTK back-end on X11 uses it; the others ignore it. */
+ZEMTAR_EXPORT void zemtar_set_host_window(uintptr_t window);
+
 #ifdef __cplusplus
 }
 #endif

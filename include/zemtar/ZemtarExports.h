@@ -25,6 +25,8 @@ struct TZemtarExports {
     decltype(&zemtar_automation_finish) ScriptFinish = nullptr;
     decltype(&zemtar_automation_error) ScriptError = nullptr;
     decltype(&zemtar_dispatch_messages) Dispatch = nullptr;
+    // Optional: null in a library older than this entry.
+    decltype(&zemtar_set_host_window) SetHostWindow = nullptr;
 
     // lookup(name) gives the address of an export or null. False, with
     // missing naming the first export not found, when one is missing.
@@ -49,6 +51,7 @@ struct TZemtarExports {
         get(ScriptFinish, "zemtar_automation_finish");
         get(ScriptError, "zemtar_automation_error");
         get(Dispatch, "zemtar_dispatch_messages");
+        SetHostWindow = reinterpret_cast<decltype(SetHostWindow)>(lookup("zemtar_set_host_window"));
         return ok;
     }
 };

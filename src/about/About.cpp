@@ -1,6 +1,6 @@
 #include "about/About.h"
 
-#include "dialog/Glyphs.h"
+#include "about/AboutGlyphs.h"
 
 using namespace vcl;
 
@@ -27,7 +27,7 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
     ProgramIcon = Make<TImage>(this, Panel1, "ProgramIcon");
     ProgramIcon->SetBounds(8, 8, 32, 32);
     ProgramIcon->Stretch = true;
-    ProgramIcon->Picture = glyphs::Emblem();
+    ProgramIcon->SetPicture(about::Emblem());
 
     auto label = [this](const char* name, int top, int width, const char* caption, bool bold) {
         auto* l = Make<TLabel>(this, Panel1, name);
@@ -46,8 +46,8 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
     OKButton->SetDefault(true);
     OKButton->SetFont(SansSerif(true, clBlack));
     OKButton->TabOrder = 1;
-    OKButton->Glyph = glyphs::CheckMark();
-    OKButton->NumGlyphs = 2;
+    OKButton->SetGlyph(about::CheckMark());
+    OKButton->SetNumGlyphs(2);
     OKButton->Style = TButtonStyle::bsNew;
     OKButton->OnClick = [this](TObject* s) { OKButtonClick(s); };
 

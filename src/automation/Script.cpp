@@ -1,5 +1,5 @@
 #include "automation/Script.h"
-#include "automation/Words.h"
+#include "words/Words.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +18,7 @@ namespace {
 
 const std::map<std::string, int, std::less<>> kArity = {
     {"click", 1}, {"key", 1}, {"pick", 2}, {"spin", -2}, {"tab", 2}, {"rest", 1}, {"activate", 1},
-    {"close", 1}, {"move", 3}, {"wait", 1}, {"screen", 2}, {"expect", -2}, {"print", 1}, {"check", 1},
+    {"close", 1}, {"move", 3}, {"wait", 1}, {"screen", 2}, {"ppi", 1}, {"expect", -2}, {"print", 1}, {"check", 1},
 };
 
 using words::IsQuoted;
@@ -183,7 +183,8 @@ bool TScript::Load(std::string_view text, std::string name, bool applySetup)
         start = end + 1;
     }
     // Set-up lines at the top apply at once, before any form is made.
-    while (applySetup && next_ < lines_.size() && lines_[next_].Words[0] == "screen")
+    auto setup = [this] { return lines_[next_].Words[0] == "screen" || lines_[next_].Words[0] == "ppi"; };
+    while (applySetup && next_ < lines_.size() && setup())
         if (!Play(lines_[next_++]))
             return false;
     return true;
@@ -288,6 +289,12 @@ std::string TScript::Run(const TScriptLine& line)
         if (!ToInt(w[1], a) || !ToInt(w[2], b) || a <= 0 || b <= 0)
             return "screen takes a width and a height";
         robot.SetScreenSize(a, b);
+        return {};
+    }
+    if (cmd == "ppi") {
+        if (!ToInt(w[1], a) || a < 24 || a > 960)
+            return "ppi takes pixels per inch from 24 to 960";
+        robot.SetScreenPixelsPerInch(a);
         return {};
     }
     if (cmd == "key") {

@@ -1,5 +1,5 @@
 #pragma once
-// The small pictures of the frame dialog and the About box, drawn in source.
+// The small pictures of the frame dialog, drawn in source.
 #include "vcl/Graphics.h"
 
 namespace glyphs {
@@ -15,7 +15,5 @@ vcl::TBitmap Page();        // 12 x 14: a page of text
 vcl::TBitmap SpinUp();      // 9 x 6: a small triangle pointing up
 vcl::TBitmap SpinDown();    // 9 x 6: a small triangle pointing down
 vcl::TBitmap DialogIcon();  // 32 x 32, 16 colours: the dialog's icon
-vcl::TBitmap Emblem();      // 32 x 32, 16 colours: a framed block with sizing handles among lines of text
-vcl::TBitmap CheckMark();   // 36 x 18: a green check mark, then its greyed form
 
 } // namespace glyphs

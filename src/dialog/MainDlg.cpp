@@ -1,5 +1,7 @@
 #include "dialog/MainDlg.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "about/About.h"
@@ -90,6 +92,30 @@ bool KeepExactInBounds(TComboBox& list, int exactItem, TMeasureText& positionTex
     if (x < FrameParams.EditLow)
         bringTo(FrameParams.EditLow);
     return written;
+}
+
+// The host's texts as the position pickers show them.
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsPositionNumber(std::string_view text)
+{
+    return ParseNumber(text) > 0 || (!text.empty() && (text[0] == '0' || text[0] == '-'));
+}
+
+// A number goes into the Exact item; then the list selects the item that
+// reads as the text, if any.
+void LoadPositionPicker(TComboBox& list, int exactItem, std::string_view text)
+{
+    if (IsPositionNumber(text))
+        list.SetItem(exactItem, text);
+    const auto& items = list.Items();
+    auto it = std::find_if(items.begin(), items.end(), [&](const std::string& item) { return SameText(item, text); });
+    list.SetItemIndex(it == items.end() ? -1 : static_cast<int>(it - items.begin()));
 }
 
 } // namespace
@@ -228,9 +254,9 @@ void TZemtarDlg::CreateControls()
                           "Set distance from top and bottom of frame to surrounding text", 2);
     HeightDDB = combo(HeightBox, "HeightDDB", 20, 18, "Select height formatting", 0, {"Auto", "At Least", "Exactly"});
     for (auto* b : {WidthGapBtn, WidthBtn, HeightBtn, HeightGapBtn}) {
-        b->Glyph = glyphs::Arrow();
-        b->Margin = 3;
-        b->Spacing = 1;
+        b->SetGlyph(glyphs::Arrow());
+        b->SetMargin(3);
+        b->SetSpacing(1);
     }
 
     // "  Horz  "
@@ -264,13 +290,13 @@ void TZemtarDlg::CreateControls()
     // " ? "
     HelpBox = group(pages[4], "HelpBox", " Info ", 104);
     HintsCB = check(HelpBox, "HintsCB", 28, 16, 85, 17, " Show Hints", "Turn these hints on and off", 0);
-    HintsCB->SetChecked(true); // as designed; no handler is bound yet
+    HintsCB->SetChecked(true, TCallback::Skip); // as designed
     HelpBtn = bitBtn(HelpBox, "HelpBtn", 28, 37, 65, 22, "&Help", "Access on-line help", 1);
     HelpBtn->HelpContext = 101;
-    HelpBtn->Glyph = glyphs::Question();
+    HelpBtn->SetGlyph(glyphs::Question());
     AboutBtn = bitBtn(HelpBox, "AboutBtn", 28, 63, 65, 22, "About", "Access About Dialog Box", 2);
     AboutBtn->Cancel = true;
-    AboutBtn->Glyph = glyphs::Page();
+    AboutBtn->SetGlyph(glyphs::Page());
     Notebook1->SetPageIndex(4);
 
     // The right-hand column and the number editor.
@@ -278,23 +304,23 @@ void TZemtarDlg::CreateControls()
     BtnApply->SetDefault(true);
     BtnApply->ModalResult = 1;
     BtnApply->SetFont(plain);
-    BtnApply->Glyph = glyphs::Frame();
-    BtnApply->NumGlyphs = 2;
-    BtnApply->Spacing = 0;
+    BtnApply->SetGlyph(glyphs::Frame());
+    BtnApply->SetNumGlyphs(2);
+    BtnApply->SetSpacing(0);
     BtnExit = bitBtn(this, "BtnExit", 139, 4, 30, 26, "", "Exit Pelmora Zemtar", 3);
     BtnExit->Cancel = true;
     BtnExit->ModalResult = 2;
     BtnExit->SetFont(plainText);
-    BtnExit->Glyph = glyphs::Tick();
-    BtnExit->Spacing = 1;
+    BtnExit->SetGlyph(glyphs::Tick());
+    BtnExit->SetSpacing(1);
     BtnPrev = bitBtn(this, "BtnPrev", 172, 4, 30, 16, "", "Go to the previous frame", 4);
     BtnPrev->SetFont(plainText);
-    BtnPrev->Glyph = glyphs::Up();
-    BtnPrev->Spacing = 2;
+    BtnPrev->SetGlyph(glyphs::Up());
+    BtnPrev->SetSpacing(2);
     BtnNext = bitBtn(this, "BtnNext", 172, 20, 30, 16, "", "Go to the next frame", 5);
     BtnNext->SetFont(plain);
-    BtnNext->Glyph = glyphs::Down();
-    BtnNext->Spacing = 2;
+    BtnNext->SetGlyph(glyphs::Down());
+    BtnNext->SetSpacing(2);
     TextWrapCB = check(this, "TextWrapCB", 141, 63, 49, 17, "Wrap", "Wrap text around frame", 7);
     TextMarksCB = check(this, "TextMarksCB", 141, 81, 53, 17, "Marks", "Show Word's text marks", 8);
 
@@ -318,18 +344,18 @@ void TZemtarDlg::CreateControls()
         place(spins[i], spinLeft[i], 42, 19, 31);
         spins[i]->SetHint(spinHints[i]);
         spins[i]->TabOrder = i;
-        spins[i]->UpGlyph = glyphs::SpinUp();
-        spins[i]->DownGlyph = glyphs::SpinDown();
+        spins[i]->SetUpGlyph(glyphs::SpinUp());
+        spins[i]->SetDownGlyph(glyphs::SpinDown());
     }
     NumSB1 = spins[0];
     NumSB2 = spins[1];
     NumSB3 = spins[2];
     NumSetBtn = bitBtn(NumBox, "NumSetBtn", 91, 34, 25, 24, "", "Return to settings group", 3);
     NumSetBtn->SetDefault(true);
-    NumSetBtn->Glyph = glyphs::Tick();
+    NumSetBtn->SetGlyph(glyphs::Tick());
 
     BtnRemove = bitBtn(this, "BtnRemove", 172, 39, 30, 20, "", "Remove the selected frame", 6);
-    BtnRemove->Glyph = glyphs::Bin();
+    BtnRemove->SetGlyph(glyphs::Bin());
 
     SetActiveControl(BtnExit);
 
@@ -392,8 +418,8 @@ void TZemtarDlg::FormCreate(TObject*)
     TextMarksCB->SetChecked(SettingsFile->ReadBool(SettingsSection, "TextMarks", false));
     HintsCB->SetChecked(SettingsFile->ReadBool(SettingsSection, "ShowHints", true));
 
-    SetHeight(148);
-    SetWidth(212);
+    SetHeight(Scaled(148));
+    SetWidth(Scaled(212));
 
     SetLeft(Low16(SettingsFile->ReadInteger(SettingsSection, "Left", -1)));
     SetTop(Low16(SettingsFile->ReadInteger(SettingsSection, "Top", -1)));
@@ -776,3 +802,31 @@ void TZemtarDlg::VertMoveCBClick(TObject*)
 }
 
 void TZemtarDlg::VertAnchorCBClick(TObject*) { FrameParams.LockAnchor = VertAnchorCB->Checked() ? 1 : 0; }
+
+void TZemtarDlg::ShowFrameParams(const TFrameParams& p)
+{
+    TextWrapCB->SetChecked(p.Wrap != 0);
+    WidthDDB->SetItemIndex(p.WidthRule);
+    WidthDDBChange(WidthDDB);
+    WidthLabel->SetCaption("= " + p.WidthText.Str());
+    WidthGapLabel->SetCaption("= " + p.HorzGapText.Str());
+    HeightDDB->SetItemIndex(p.HeightRule);
+    HeightDDBChange(HeightDDB);
+    HeightLabel->SetCaption("= " + p.HeightText.Str());
+    HeightGapLabel->SetCaption("= " + p.VertGapText.Str());
+    LoadPositionPicker(*HorzPosDDB, HorzExactItem, p.HorzPosText.View());
+    HorzRelDDB->SetItemIndex(p.HorzRel);
+    LoadPositionPicker(*VertPosDDB, VertExactItem, p.VertPosText.View());
+    VertRelDDB->SetItemIndex(p.VertRel);
+    // Ticking Move selects the Exact item; with a word for this frame's
+    // position that item may still show another frame's distance, which
+    // must not reach the host unseen: the frame sits at its paragraph's top.
+    if (p.MoveWithText != 0 && !VertMoveCB->Checked() && !IsPositionNumber(p.VertPosText.View()))
+        VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
+    VertMoveCB->SetChecked(p.MoveWithText != 0);
+    VertAnchorCB->SetChecked(p.LockAnchor != 0);
+    ShowHorzPosLbl();
+    ShowVertPosLbl();
+}
+
+bool TZemtarDlg::TextMarksShown() const { return TextMarksCB->Checked(); }

@@ -10,6 +10,8 @@
 #include "vcl/Forms.h"
 #include "vcl/IniFile.h"
 
+struct TFrameParams;
+
 // What the number editor edits.
 constexpr std::uint8_t etNone = 0, etWidth = 1, etHorzGap = 2, etHeight = 3, etVertGap = 4,
                        etHorzPos = 5, etVertPos = 6;
@@ -114,6 +116,11 @@ public:
     // The position labels' cursor and hint, from what the lists show.
     void ShowHorzPosLbl();
     void ShowVertPosLbl();
+
+    // What the exchange with the host reads and writes. The controls show
+    // the frame's settings as the host passed them.
+    void ShowFrameParams(const TFrameParams& p);
+    bool TextMarksShown() const;
 
     // Size rules and position pickers.
     void WidthDDBChange(vcl::TObject* sender);

@@ -1,40 +1,12 @@
 #include "dialog/ParamExchange.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "dialog/MainDlg.h"
 #include "frame/FrameParams.h"
 #include "frame/Measure.h"
 
-using namespace vcl;
-
 namespace {
 
 std::uint8_t Low8(std::int16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool IsPositionNumber(std::string_view text)
-{
-    return ParseNumber(text) > 0 || (!text.empty() && (text[0] == '0' || text[0] == '-'));
-}
-
-// A number goes into the Exact item; then the list selects the item that
-// reads as the text, if any.
-void LoadPositionPicker(TComboBox& list, int exactItem, std::string_view text)
-{
-    if (IsPositionNumber(text))
-        list.SetItem(exactItem, text);
-    const auto& items = list.Items();
-    auto it = std::find_if(items.begin(), items.end(), [&](const std::string& item) { return SameText(item, text); });
-    list.SetItemIndex(it == items.end() ? -1 : static_cast<int>(it - items.begin()));
-}
 
 } // namespace
 
@@ -62,31 +34,8 @@ void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthR
     // An edit left open now goes back to the host's text, not the old frame's.
     TargetTextStored(p.EditTarget);
 
-    TZemtarDlg* d = ZemtarDlg;
-    if (!d)
-        return;
-    d->TextWrapCB->SetChecked(p.Wrap != 0);
-    d->WidthDDB->SetItemIndex(p.WidthRule);
-    d->WidthDDBChange(d->WidthDDB);
-    d->WidthLabel->SetCaption("= " + p.WidthText.Str());
-    d->WidthGapLabel->SetCaption("= " + p.HorzGapText.Str());
-    d->HeightDDB->SetItemIndex(p.HeightRule);
-    d->HeightDDBChange(d->HeightDDB);
-    d->HeightLabel->SetCaption("= " + p.HeightText.Str());
-    d->HeightGapLabel->SetCaption("= " + p.VertGapText.Str());
-    LoadPositionPicker(*d->HorzPosDDB, HorzExactItem, p.HorzPosText.View());
-    d->HorzRelDDB->SetItemIndex(p.HorzRel);
-    LoadPositionPicker(*d->VertPosDDB, VertExactItem, p.VertPosText.View());
-    d->VertRelDDB->SetItemIndex(p.VertRel);
-    // Ticking Move selects the Exact item; with a word for this frame's
-    // position that item may still show another frame's distance, which
-    // must not reach the host unseen: the frame sits at its paragraph's top.
-    if (p.MoveWithText != 0 && !d->VertMoveCB->Checked() && !IsPositionNumber(p.VertPosText.View()))
-        d->VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
-    d->VertMoveCB->SetChecked(p.MoveWithText != 0);
-    d->VertAnchorCB->SetChecked(p.LockAnchor != 0);
-    d->ShowHorzPosLbl();
-    d->ShowVertPosLbl();
+    if (ZemtarDlg)
+        ZemtarDlg->ShowFrameParams(p);
 }
 
 std::int16_t RunFrameDialog(std::int16_t keepEditor)
@@ -103,7 +52,7 @@ std::int16_t RunFrameDialog(std::int16_t keepEditor)
 void FrameParamsOut(char* const buffers[14])
 {
     const auto& p = FrameParams;
-    const bool marks = ZemtarDlg && ZemtarDlg->TextMarksCB->Checked();
+    const bool marks = ZemtarDlg && ZemtarDlg->TextMarksShown();
     const TShortString texts[14] = {
         FormatSigned(p.Wrap),       FormatSigned(p.WidthRule),    TShortString(p.WidthText.View()),
         FormatUnsigned(p.HeightRule), TShortString(p.HeightText.View()), TShortString(p.HorzPosText.View()),

@@ -1,13 +1,14 @@
-// The library's exports. Each one catches everything: no exception may ever
-// cross into the host, whose unsaved document would go with it.
+// The library's exports, each one run through GuardedExport.
 #include "zemtar/Zemtar.h"
 
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "GuardedExport.h"
 #include "about/About.h"
 #include "platform/HelpEngine.h"
+#include "platform/LibraryUnload.h"
 #include "platform/Thread.h"
 #include "automation/Script.h"
 #include "dialog/MainDlg.h"
@@ -78,14 +79,8 @@ void LibraryExit()
     platform::ClearHelpRequests();
 }
 
-#if !defined(_WIN32)
-// Unloading without WEP still destroys what is left. The exit touches no
-// object that has a destructor of its own, so it does not matter which
-// static objects have gone before this one.
-struct TExitGuard {
-    ~TExitGuard() { LibraryExit(); }
-} exitGuard;
-#endif
+// Unloading without WEP still destroys what is left.
+[[maybe_unused]] const bool unloadHandlerSet = (platform::SetLibraryUnloadHandler(LibraryExit), true);
 
 // Both forms are asked to release themselves; late calls see that they are gone.
 void ReleaseForms()
@@ -147,38 +142,42 @@ void DestroyStaleForms()
             Application().DestroyComponent(f);
 }
 
+// What a standard exception of a script export says is kept for zemtar_automation_error.
+void RecordScriptError(const char* what) { scriptError = what; }
+
 } // namespace
 
 extern "C" {
 
 ZEMTAR_EXPORT uint8_t ZEMTAR_API WDAUTOOPEN(int16_t)
 {
-    try {
+    // The failing form's reference is empty again; the host carries on.
+    return GuardedExport<uint8_t>(1, [] {
         // Below a running showing the forms are in use: they stay.
         if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
             return 1;
         DestroyStaleForms();
         Application().CreateForm(ZemtarDlg);
         Application().CreateForm(AboutBox);
-    } catch (...) {
-        // The failing form's reference is empty again; the host carries on.
-    }
-    return 1;
+        return 1;
+    });
 }
 
 ZEMTAR_EXPORT void ZEMTAR_API WDAUTOREMOVE(void)
 {
-    if (!OnLibraryThread())
-        return;
-    if (busy)
-        removeDeferred = true;
-    else
-        ReleaseForms();
+    GuardedExport([] {
+        if (!OnLibraryThread())
+            return;
+        if (busy)
+            removeDeferred = true;
+        else
+            ReleaseForms();
+    });
 }
 
 ZEMTAR_EXPORT int16_t ZEMTAR_API WEP(int16_t)
 {
-    try {
+    return GuardedExport<int16_t>(1, [] {
         // From another thread the exit is left to the unloading.
         if (!OnLibraryThread())
             return 1;
@@ -186,9 +185,8 @@ ZEMTAR_EXPORT int16_t ZEMTAR_API WEP(int16_t)
             exitDeferred = true;
         else
             LibraryExit();
-    } catch (...) {
-    }
-    return 1;
+        return 1;
+    });
 }
 
 ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, int16_t widthRule, const char* width,
@@ -197,25 +195,22 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
                                                int16_t vertRel, const char* vertGap, int16_t moveWithText,
                                                int16_t lockAnchor)
 {
-    try {
+    GuardedExport([&] {
         if (!OnLibraryThread() || ToolkitRefused())
             return;
         FrameParamsIn(unitCode, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos,
                       vertRel, vertGap, moveWithText, lockAnchor);
-    } catch (...) {
-    }
+    });
 }
 
 ZEMTAR_EXPORT int16_t ZEMTAR_API ODZEMTARDLG(int16_t keepEditor)
 {
-    try {
+    return GuardedExport<int16_t>(0, [&]() -> int16_t {
         if (!OnLibraryThread() || busy || ToolkitRefused())
             return 0;
         TBusy scope;
         return RunFrameDialog(keepEditor);
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSOUT(char* wrap, char* widthRule, char* width, char* heightRule,
@@ -223,7 +218,7 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSOUT(char* wrap, char* widthRule, cha
                                                 char* vertPos, char* vertRel, char* vertGap, char* moveWithText,
                                                 char* lockAnchor, char* marksState)
 {
-    try {
+    GuardedExport([&] {
         char* const buffers[14] = {wrap,    widthRule, width,   heightRule,   height,     horzPos,   horzRel,
                                    horzGap, vertPos,   vertRel, vertGap,      moveWithText, lockAnchor, marksState};
         if (!OnLibraryThread()) {
@@ -234,105 +229,97 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSOUT(char* wrap, char* widthRule, cha
             return;
         }
         FrameParamsOut(buffers);
-    } catch (...) {
-    }
+    });
 }
 
 ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* scriptName, ZemtarPrintFn print,
                                           void* context)
 {
-    try {
-        if (!OnLibraryThread())
-            return -1;
-        // After the library's exit nothing may be made again that no exit would end.
-        if (libraryExited) {
-            scriptError = "the library has exited";
-            return -1;
-        }
-        // The script playing now is in use further down.
-        if (busy) {
-            scriptError = "a script cannot start while the library runs one";
-            return -1;
-        }
-        TBusy scope;
-        // What the back-end showed before is of no use to the new script,
-        // which reads only what comes after its start: without this the
-        // records of message boxes and help requests grew for as long as the
-        // library stayed loaded.
-        EventLoop().SetUserInputSource(nullptr);
-        DropScript();
-        platform::ClearHelpRequests();
-        Application().ShownMessages.clear();
-        script = new automation::TScript;
-        if (print)
-            script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
-        script->SetModuleDir(DirectoryOf(Application().ExeName()));
-        script->SetShownCheck(ShownParamsMismatch);
-        // A script plays the user: no help viewer may open for it.
-        platform::SetHelpViewerEnabled(false);
-        bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
-        scriptError = script->Error();
-        EventLoop().SetUserInputSource(ok ? script : nullptr);
-        return ok ? 0 : -1;
-    } catch (const std::exception& e) {
-        scriptError = e.what();
-        return -1;
-    } catch (...) {
-        return -1;
-    }
+    return GuardedExport(
+        -1,
+        [&] {
+            if (!OnLibraryThread())
+                return -1;
+            // After the library's exit nothing may be made again that no exit would end.
+            if (libraryExited) {
+                scriptError = "the library has exited";
+                return -1;
+            }
+            // The script playing now is in use further down.
+            if (busy) {
+                scriptError = "a script cannot start while the library runs one";
+                return -1;
+            }
+            TBusy scope;
+            // What the back-end showed before is of no use to the new script,
+            // which reads only what comes after its start: without this the
+            // records of message boxes and help requests grew for as long as the
+            // library stayed loaded.
+            EventLoop().SetUserInputSource(nullptr);
+            DropScript();
+            platform::ClearHelpRequests();
+            Application().ShownMessages.clear();
+            script = new automation::TScript;
+            if (print)
+                script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
+            script->SetModuleDir(DirectoryOf(Application().ExeName()));
+            script->SetShownCheck(ShownParamsMismatch);
+            // A script plays the user: no help viewer may open for it.
+            platform::SetHelpViewerEnabled(false);
+            bool ok = script->Load(scriptText ? scriptText : "", scriptName ? scriptName : "script");
+            scriptError = script->Error();
+            EventLoop().SetUserInputSource(ok ? script : nullptr);
+            return ok ? 0 : -1;
+        },
+        RecordScriptError);
 }
 
 ZEMTAR_EXPORT int zemtar_automation_finish(void)
 {
-    try {
-        if (!OnLibraryThread())
-            return 1;
-        if (!script)
-            return 0;
-        if (busy) {
-            scriptError = "a script cannot be finished while the library runs it";
-            return 1;
-        }
-        TBusy scope;
-        bool ok = script->Finish();
-        scriptError = script->Error();
-        return ok ? 0 : 1;
-    } catch (const std::exception& e) {
-        scriptError = e.what();
-        return 1;
-    } catch (...) {
-        return 1;
-    }
+    return GuardedExport(
+        1,
+        [] {
+            if (!OnLibraryThread())
+                return 1;
+            if (!script)
+                return 0;
+            if (busy) {
+                scriptError = "a script cannot be finished while the library runs it";
+                return 1;
+            }
+            TBusy scope;
+            bool ok = script->Finish();
+            scriptError = script->Error();
+            return ok ? 0 : 1;
+        },
+        RecordScriptError);
 }
 
 ZEMTAR_EXPORT const char* zemtar_automation_error(void)
 {
-    if (!OnLibraryThread())
-        return kOtherThread;
-    try {
+    // The fallback: the copy of the script's error could not be made.
+    return GuardedExport("Out of memory", []() -> const char* {
+        if (!OnLibraryThread())
+            return kOtherThread;
         if (script && !script->Error().empty())
             scriptError = script->Error();
         return scriptError.c_str();
-    } catch (...) {
-        // The copy of the script's error could not be made.
-        return "Out of memory";
-    }
+    });
 }
 
 ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 {
-    try {
+    GuardedExport([] {
         if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
             return;
         TBusy scope;
         EventLoop().DispatchMessages();
-    } catch (...) {
-    }
+    });
 }
 
 ZEMTAR_EXPORT int zemtar_form_state(const char* formName)
 {
-    try {
+    return GuardedExport(0, [&] {
         if (!OnLibraryThread() || !formName || libraryExited || !ApplicationExists())
             return 0;
         std::string name = formName;
@@ -350,36 +337,24 @@ ZEMTAR_EXPORT int zemtar_form_state(const char* formName)
                 state |= 16;
             return state;
         }
-    } catch (...) {
-    }
-    return 0;
+        return 0;
+    });
 }
 
 ZEMTAR_EXPORT void zemtar_fail_next_form(void)
 {
-    try {
+    GuardedExport([] {
         if (OnLibraryThread() && !libraryExited)
             Application().FailNextCreateForm();
-    } catch (...) {
-    }
+    });
+}
+
+ZEMTAR_EXPORT void zemtar_set_host_window(uintptr_t window)
+{
+    GuardedExport([&] {
+        if (OnLibraryThread() && !libraryExited)
+            Application().HostWindow = window;
+    });
 }
 
 } // extern "C"
-
-#if defined(_WIN32)
-#include <windows.h>
-
-// The loader calls this with its lock held. Freeing the library runs the exit
-// that WEP would have run; at process exit nothing is touched, since the
-// process takes everything with it and the loader forbids the rest.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
-{
-    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        try {
-            LibraryExit();
-        } catch (...) {
-        }
-    }
-    return TRUE;
-}
-#endif

@@ -7,6 +7,20 @@
 
 namespace vcl {
 
+namespace {
+
+// Stores a setting that the control shows and tells its peer, when it changes.
+template <class T>
+void Show(TControl& control, T& setting, T value, TProp what)
+{
+    if (setting == value)
+        return;
+    setting = std::move(value);
+    control.Changed(what);
+}
+
+} // namespace
+
 // ---- TComponent
 
 TComponent::TComponent(TComponent* owner) : owner_(owner)
@@ -216,6 +230,15 @@ void TControl::Changed(TProp what)
         peer_->Changed(what);
 }
 
+int TControl::TScaleMemo::Rescale(int slot, int now, int from, int to, int designed)
+{
+    if (!Known[slot] || Given[slot] != now)
+        Designed[slot] = MulDiv(now, designed, from);
+    Known[slot] = true;
+    Given[slot] = MulDiv(Designed[slot], to, designed);
+    return Given[slot];
+}
+
 // ---- TWinControl
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -277,13 +300,14 @@ void TWinControl::Realign()
 
 TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) { TabStop = true; }
 
-void TCheckBox::SetChecked(bool checked)
+void TCheckBox::SetChecked(bool checked, TCallback callback)
 {
     if (checked_ == checked)
         return;
     checked_ = checked;
     Changed(TProp::Checked);
-    Click();
+    if (callback == TCallback::Run)
+        Click();
 }
 
 void TCheckBox::UserClick()
@@ -380,6 +404,11 @@ void TBitBtn::SetDefault(bool v)
     Changed(TProp::Default);
 }
 
+void TBitBtn::SetGlyph(TBitmap glyph) { Show(*this, glyph_, std::move(glyph), TProp::Glyph); }
+void TBitBtn::SetNumGlyphs(int n) { Show(*this, numGlyphs_, n, TProp::Glyph); }
+void TBitBtn::SetMargin(int margin) { Show(*this, margin_, margin, TProp::Glyph); }
+void TBitBtn::SetSpacing(int spacing) { Show(*this, spacing_, spacing, TProp::Glyph); }
+
 void TBitBtn::Click()
 {
     if (TForm* f = ParentForm())
@@ -409,6 +438,13 @@ TSpinButton::~TSpinButton()
     if (timer_)
         Clock().KillTimer(timer_);
 }
+
+void TSpinButton::SetUpGlyph(TBitmap glyph) { Show(*this, upGlyph_, std::move(glyph), TProp::Glyph); }
+void TSpinButton::SetDownGlyph(TBitmap glyph) { Show(*this, downGlyph_, std::move(glyph), TProp::Glyph); }
+
+// ---- TImage
+
+void TImage::SetPicture(TBitmap picture) { Show(*this, picture_, std::move(picture), TProp::Glyph); }
 
 void TSpinButton::Step()
 {
@@ -467,7 +503,7 @@ void TSpinButton::KeyDown(TKey key, TShiftState)
 
 TTabSet::TTabSet(TComponent* owner) : TWinControl(owner) {}
 
-void TTabSet::SetTabs(std::vector<std::string> tabs)
+void TTabSet::SetTabs(std::vector<std::string> tabs, TCallback callback)
 {
     const bool same = tabs == tabs_;
     const int old = tabIndex_;
@@ -479,17 +515,18 @@ void TTabSet::SetTabs(std::vector<std::string> tabs)
         Changed(TProp::Tabs);
     if (tabIndex_ != old)
         Changed(TProp::TabIndex);
-    if (tabIndex_ == 0)
+    if (tabIndex_ == 0 && callback == TCallback::Run)
         Click();
 }
 
-void TTabSet::SetTabIndex(int index)
+void TTabSet::SetTabIndex(int index, TCallback callback)
 {
     if (index < -1 || index >= static_cast<int>(tabs_.size()) || index == tabIndex_)
         return;
     tabIndex_ = index;
     Changed(TProp::TabIndex);
-    Click();
+    if (callback == TCallback::Run)
+        Click();
 }
 
 void TTabSet::UserClickTab(int index) { SetTabIndex(index); }

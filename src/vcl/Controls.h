@@ -1,8 +1,11 @@
 #pragma once
 // Components and controls. Every behaviour that the forms rely on lives here,
-// whatever back-end shows the controls: setters say in their comment whether
-// they run a handler, and the User* methods are the one place where a user's
-// input becomes events.
+// whatever back-end shows the controls. A setter tells the control's peer of
+// what it changed, and runs a handler only where its signature takes a
+// TCallback, which says whether it does; the User* methods are the one place
+// where a user's input becomes events. Plain fields are either fixed before
+// the control's window exists, which their declaration says, or show
+// nothing and are read when they are used.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +27,9 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 
 // Default handler: dispatch never checks for an empty event.
 inline void NoEvent(TObject*) {}
+
+// Whether a setter runs the handler that its change would run.
+enum class TCallback { Run, Skip };
 
 // A character the user typed; Backspace types '\b'.
 using TKeyPressEvent = std::function<void(TObject* sender, char key)>;
@@ -110,7 +116,9 @@ public:
     bool ParentFont() const { return parentFont_; }
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
+    // Fixed before the window exists.
     TColor Color = clBtnFace;
+    // Read when help is asked for.
     int HelpContext = 0;
 
     // Visible here and in every parent up to the form, the form included.
@@ -132,6 +140,17 @@ public:
 
 private:
     friend class TWinControl;
+    friend class TForm;
+    // A length that the form's scaling set, and the designed one it came
+    // from: slots for left, top, width, height and font height. A length that
+    // changed since is taken as it is now when the form next scales.
+    struct TScaleMemo {
+        int Designed[5] = {};
+        int Given[5] = {};
+        bool Known[5] = {};
+        int Rescale(int slot, int now, int from, int to, int designed);
+    };
+    TScaleMemo scale_;
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::string caption_, hint_;
@@ -150,6 +169,7 @@ public:
 
     // Children in the order they got this parent.
     const std::vector<TControl*>& Controls() const { return controls_; }
+    // Read when the focus moves; nothing shows them.
     int TabOrder = -1;
     bool TabStop = false;
     // Shown over other controls, as a panel that edits one value: while it
@@ -185,6 +205,7 @@ class TLabel : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TLabel"; }
+    // Fixed before the window exists.
     TAlignment Alignment = TAlignment::taLeftJustify;
     bool Transparent = false;
 };
@@ -193,6 +214,7 @@ class TShape : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TShape"; }
+    // Fixed before the window exists.
     TShapeType Shape = TShapeType::stRectangle;
     TColor BrushColor = clWhite;
 };
@@ -205,9 +227,15 @@ class TImage : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TImage"; }
-    TBitmap Picture;
+    // Read as a field; its setter shows the new picture.
+    const TBitmap& Picture = picture_;
+    void SetPicture(TBitmap picture);
+    // Fixed before the window exists.
     bool Stretch = false;
     TSystemIcon SystemIcon = TSystemIcon::None;
+
+private:
+    TBitmap picture_;
 };
 
 class TGroupBox : public TWinControl {
@@ -220,6 +248,7 @@ class TPanel : public TWinControl {
 public:
     using TWinControl::TWinControl;
     const char* ClassName() const override { return "TPanel"; }
+    // Fixed before the window exists.
     TBevelCut BevelInner = TBevelCut::bvNone;
     TBevelCut BevelOuter = TBevelCut::bvRaised;
 };
@@ -229,8 +258,8 @@ public:
     explicit TCheckBox(TComponent* owner);
     const char* ClassName() const override { return "TCheckBox"; }
     bool Checked() const { return checked_; }
-    // Runs OnClick before returning when, and only when, the state changes.
-    void SetChecked(bool checked);
+    // A change runs OnClick before returning, unless told to skip it.
+    void SetChecked(bool checked, TCallback callback = TCallback::Run);
     void UserClick() override;
     bool WantsKey(TKey key, TShiftState shift) const override;
     void KeyDown(TKey key, TShiftState shift) override;
@@ -246,10 +275,10 @@ public:
     const std::vector<std::string>& Items() const { return items_; }
     void SetItems(std::vector<std::string> items);
     // Replacing an item's text deletes and re-inserts it: a selected item
-    // loses its selection. Runs no handler.
+    // loses its selection.
     void SetItem(int index, std::string_view text);
     int ItemIndex() const { return itemIndex_; }
-    // Runs no handler; an index outside the list leaves no selection.
+    // An index outside the list leaves no selection.
     void SetItemIndex(int index);
     // The selected item's text, or empty.
     std::string Text() const;
@@ -271,12 +300,19 @@ public:
     const char* ClassName() const override { return "TBitBtn"; }
     bool Default() const { return default_; }
     void SetDefault(bool v);
+    // Read when the button is pressed (Cancel: by Esc); nothing shows them.
     bool Cancel = false;
     TModalResult ModalResult = mrNone;
-    TBitmap Glyph;
-    int NumGlyphs = 1;
-    int Margin = -1;
-    int Spacing = 4;
+    // Read as fields; their setters draw the button again.
+    const TBitmap& Glyph = glyph_;
+    const int& NumGlyphs = numGlyphs_;
+    const int& Margin = margin_;
+    const int& Spacing = spacing_;
+    void SetGlyph(TBitmap glyph);
+    void SetNumGlyphs(int n);
+    void SetMargin(int margin);
+    void SetSpacing(int spacing);
+    // Fixed before the window exists.
     TButtonStyle Style = TButtonStyle::bsAutoDetect;
     // Copies ModalResult to the form, then runs OnClick.
     void Click() override;
@@ -286,6 +322,10 @@ public:
 
 private:
     bool default_ = false;
+    TBitmap glyph_;
+    int numGlyphs_ = 1;
+    int margin_ = -1;
+    int spacing_ = 4;
 };
 
 class TSpinButton : public TWinControl {
@@ -293,7 +333,11 @@ public:
     explicit TSpinButton(TComponent* owner);
     ~TSpinButton() override;
     const char* ClassName() const override { return "TSpinButton"; }
-    TBitmap UpGlyph, DownGlyph;
+    // Read as fields; their setters draw the button again.
+    const TBitmap& UpGlyph = upGlyph_;
+    const TBitmap& DownGlyph = downGlyph_;
+    void SetUpGlyph(TBitmap glyph);
+    void SetDownGlyph(TBitmap glyph);
     TNotifyEvent OnUpClick = NoEvent;
     TNotifyEvent OnDownClick = NoEvent;
     // Pressing steps once at once, again after 400 ms and then every 100 ms
@@ -308,6 +352,7 @@ public:
 private:
     void Step();
     void OnTimer();
+    TBitmap upGlyph_, downGlyph_;
     bool up_ = true;
     int timer_ = 0;
     bool repeating_ = false;
@@ -318,15 +363,17 @@ public:
     explicit TTabSet(TComponent* owner);
     const char* ClassName() const override { return "TTabSet"; }
     const std::vector<std::string>& Tabs() const { return tabs_; }
-    // Selects no tab and then, the list not being empty, tab 0 (OnClick runs).
-    void SetTabs(std::vector<std::string> tabs);
+    // Selects no tab and then, the list not being empty, tab 0, which runs
+    // OnClick unless told to skip it.
+    void SetTabs(std::vector<std::string> tabs, TCallback callback = TCallback::Run);
     int TabIndex() const { return tabIndex_; }
-    // Runs OnClick only when the selected tab changes.
-    void SetTabIndex(int index);
+    // A change of the selected tab runs OnClick, unless told to skip it.
+    void SetTabIndex(int index, TCallback callback = TCallback::Run);
     void UserClickTab(int index);
     // The keyboard's way to the next (previous) tab, round from the last to
     // the first: a click on that tab.
     void UserStepTab(bool forward);
+    // Fixed before the window exists.
     int StartMargin = 5, EndMargin = 5;
 
 private:

@@ -40,7 +40,7 @@ public:
         SetFont(SansSerif(false));
         Position = TPosition::poScreenCenter;
         auto* image = Make<TImage>(this, this, "Image");
-        image->Picture = std::move(icon);
+        image->SetPicture(std::move(icon));
         image->SystemIcon = systemIcon;
         image->SetBounds(12, 12, 32, 32);
         message = Make<TLabel>(this, this, "Message");
@@ -84,6 +84,7 @@ public:
 TModalResult Run(TMessageForm& form)
 {
     Application().ShownMessages.push_back({form.Caption(), form.message->Caption()});
+    form.ChangeScale(Screen().PixelsPerInch());
     return form.ShowModal();
 }
 

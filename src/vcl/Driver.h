@@ -6,7 +6,7 @@
 //   IEventDriver   one waiting native event, a wait for input, a wake-up for
 //                  posted messages, the host's windows during a modal loop
 //   ITimerDriver   the platform's clock and periodic timers (none: virtual time)
-//   IScreenDriver  the screen's size
+//   IScreenDriver  the screen's size and pixels per inch
 //   IRobotDriver   a user's input played natively, what shows read back
 //                  (vcl/Robot.h)
 // Every rule over them is the layer's: posted messages and the modal loop
@@ -42,9 +42,10 @@ class IWindowDriver {
 public:
     virtual ~IWindowDriver() = default;
     virtual std::unique_ptr<IControlPeer> CreatePeer(TControl& control) = 0;
-    // Outer size minus client size of a dialog-framed window with a caption.
-    virtual int FrameWidth() const = 0;
-    virtual int FrameHeight() const = 0;
+    // Outer size minus client size of a dialog-framed window with a caption,
+    // on a screen of ppi pixels per inch.
+    virtual int FrameWidth(int ppi) const = 0;
+    virtual int FrameHeight(int ppi) const = 0;
     // Shows the hint of a control where the mouse rests, or hides it (null).
     virtual void ShowHintFor(TControl* control, const std::string& text) = 0;
 };
@@ -96,6 +97,9 @@ public:
     virtual ~IScreenDriver() = default;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // What forms are scaled to when they are made: the primary screen's
+    // pixels per inch, in the pixels the back-end's windows are placed in.
+    virtual int PixelsPerInch() const { return 96; }
 };
 
 // One back-end: a driver per role. Its factory file defines MakeBackend,

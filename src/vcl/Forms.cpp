@@ -142,12 +142,64 @@ void TForm::SetShowHint(bool v)
     Changed(TProp::ShowHint);
 }
 
-int TForm::ClientWidth() const { return Width() - WindowDriver().FrameWidth(); }
-int TForm::ClientHeight() const { return Height() - WindowDriver().FrameHeight(); }
+int TForm::ClientWidth() const { return Width() - WindowDriver().FrameWidth(scaledPpi_); }
+int TForm::ClientHeight() const { return Height() - WindowDriver().FrameHeight(scaledPpi_); }
 
 void TForm::SetClientSize(int width, int height)
 {
-    SetBounds(Left(), Top(), width + WindowDriver().FrameWidth(), height + WindowDriver().FrameHeight());
+    SetBounds(Left(), Top(), width + WindowDriver().FrameWidth(scaledPpi_),
+              height + WindowDriver().FrameHeight(scaledPpi_));
+}
+
+void TForm::ChangeScale(int ppi)
+{
+    const int from = scaledPpi_;
+    if (ppi <= 0 || ppi == from || PixelsPerInch <= 0)
+        return;
+    // Every length is read before any moves: a parent's resize realigns its
+    // children, whose new lengths must come from what they were.
+    struct TStep {
+        TControl* Control;
+        int Bounds[4];
+        bool Font;
+        TFont Before;
+    };
+    std::vector<TStep> steps;
+    const int clientWidth = ClientWidth(), clientHeight = ClientHeight();
+    ForEachControl(*this, [&](TControl& c) {
+        TStep step{&c, {}, !c.parentFont_, c.Font()};
+        const int now[4] = {c.Left(), c.Top(), c.Width(), c.Height()};
+        for (int i = 0; i < 4; ++i)
+            step.Bounds[i] = c.scale_.Rescale(i, now[i], from, ppi, PixelsPerInch);
+        steps.push_back(std::move(step));
+    });
+    TFont formFont = font_;
+    const int width = scale_.Rescale(2, clientWidth, from, ppi, PixelsPerInch);
+    const int height = scale_.Rescale(3, clientHeight, from, ppi, PixelsPerInch);
+    formFont.Height = scale_.Rescale(4, font_.Height, from, ppi, PixelsPerInch);
+    for (TStep& step : steps)
+        if (step.Font)
+            step.Control->font_.Height =
+                step.Control->scale_.Rescale(4, step.Control->font_.Height, from, ppi, PixelsPerInch);
+
+    scaledPpi_ = ppi;
+    const bool fontChanged = !(formFont == font_);
+    font_ = formFont;
+    if (fontChanged)
+        Changed(TProp::Font);
+    SetClientSize(width, height);
+    for (TStep& step : steps) {
+        TControl& c = *step.Control;
+        c.SetBounds(step.Bounds[0], step.Bounds[1], step.Bounds[2], step.Bounds[3]);
+        if (!(c.Font() == step.Before))
+            c.Changed(TProp::Font);
+    }
+    // The aligned ones take their place from their parents' new client areas.
+    Realign();
+    ForEachControl(*this, [](TControl& c) {
+        if (auto* w = dynamic_cast<TWinControl*>(&c))
+            w->Realign();
+    });
 }
 
 void TForm::SetActiveControl(TWinControl* control)
@@ -451,6 +503,7 @@ void TForm::UserMove(int left, int top) { SetBounds(left, top, Width(), Height()
 
 int TScreen::Width() const { return Robot().ScreenWidth(); }
 int TScreen::Height() const { return Robot().ScreenHeight(); }
+int TScreen::PixelsPerInch() const { return Robot().ScreenPixelsPerInch(); }
 
 void TScreen::AddForm(TForm* form) { forms_.push_back(form); }
 
@@ -462,7 +515,7 @@ void TScreen::RemoveForm(TForm* form)
         activeForm_ = nullptr;
 }
 
-void TScreen::SetActiveForm(TForm* form)
+void TScreen::SetActiveForm(TForm* form, TCallback callback)
 {
     if (form == activeForm_)
         return;
@@ -475,7 +528,8 @@ void TScreen::SetActiveForm(TForm* form)
     history_.erase(std::remove(history_.begin(), history_.end(), form), history_.end());
     history_.push_back(form);
     form->Changed(TProp::Active);
-    form->DoActivate();
+    if (callback == TCallback::Run)
+        form->DoActivate();
 }
 
 void TScreen::ActivateNext(TForm* leaving)
@@ -498,6 +552,8 @@ TApplication::~TApplication()
     while (!Components().empty())
         DestroyComponent(Components().back());
 }
+
+int TApplication::theScreenPixelsPerInch() { return Screen().PixelsPerInch(); }
 
 const std::string& TApplication::ExeName() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 // Forms, the application object and the screen.
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -19,11 +20,23 @@ public:
     ~TForm() override;
     const char* ClassName() const override { return "TForm"; }
 
+    // Fixed before the window exists, Position before the form first shows.
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsDialog;
     bool BorderIcons = false; // system menu, minimise and maximise boxes
     TPosition Position = TPosition::poDesigned;
+    // What the form's lengths and fonts were designed at.
     int PixelsPerInch = 96;
+    // What they are scaled to now: the screen's from creation on (see
+    // TApplication::CreateForm), a monitor's after a move to it.
+    int ScaledPixelsPerInch() const { return scaledPpi_; }
+    // A length as designed, in the form's pixels now.
+    int Scaled(int designed) const { return MulDiv(designed, scaledPpi_, PixelsPerInch); }
+    // Scales the form's client size and its controls' bounds and own fonts
+    // from scaledPpi_ to ppi, each from its designed length unless code
+    // changed it since the last scaling. The form's place stays.
+    void ChangeScale(int ppi);
     TBitmap Icon;
+    // Read by the modal loop; nothing shows it.
     TModalResult ModalResult = mrNone;
 
     bool ShowHint() const { return showHint_; }
@@ -42,6 +55,7 @@ public:
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* control);
 
+    // Showing activates the form: its OnActivate runs, as SetActiveForm runs it.
     void Show();
     void Hide();
     void SetVisible(bool visible) override;
@@ -104,6 +118,7 @@ public:
 
 private:
     void PlaceOnScreen();
+    int scaledPpi_ = 96;
     bool showHint_ = true;
     bool modal_ = false;
     bool placed_ = false;
@@ -116,10 +131,13 @@ class TScreen {
 public:
     int Width() const;
     int Height() const;
+    // The primary screen's pixels per inch, which forms are scaled to at creation.
+    int PixelsPerInch() const;
     const std::vector<TForm*>& Forms() const { return forms_; }
     TForm* ActiveForm() const { return activeForm_; }
-    // Makes the form active; its OnActivate runs when the active form changes.
-    void SetActiveForm(TForm* form);
+    // Makes the form active; a change of the active form runs its OnActivate,
+    // unless told to skip it.
+    void SetActiveForm(TForm* form, TCallback callback = TCallback::Run);
     // Gives activation to the most recently active form that shows and takes input.
     void ActivateNext(TForm* leaving);
 
@@ -157,6 +175,8 @@ public:
         T* form = new T(this);
         reference = form;
         try {
+            // As the form's description is read: before OnCreate runs.
+            form->ChangeScale(theScreenPixelsPerInch());
             form->DoCreate();
         } catch (...) {
             reference = nullptr;
@@ -168,6 +188,9 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
     std::string HelpFile;
+    // The host's window that a modal showing stays over, as the back-end's
+    // platform names windows (an X11 window id); 0: none.
+    std::uintptr_t HostWindow = 0;
     std::string Title = "Error";
     bool ShowHint = true;
     const std::string& ExeName() const;
@@ -211,6 +234,7 @@ public:
     void ControlDestroyed(TControl* control);
 
 private:
+    static int theScreenPixelsPerInch();
     void AdoptMainForm(TForm* form);
     TForm* mainForm_ = nullptr;
     TControl* hintControl_ = nullptr;

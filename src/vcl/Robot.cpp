@@ -144,6 +144,16 @@ void TRobot::SetScreenSize(int width, int height)
     screenHeight_ = height;
 }
 
+void TRobot::SetScreenPixelsPerInch(int ppi) { screenPpi_ = ppi; }
+
+int TRobot::ScreenPixelsPerInch() const
+{
+    if (screenPpi_ > 0)
+        return screenPpi_;
+    const int ppi = ScreenDriver().PixelsPerInch();
+    return ppi > 0 ? ppi : 96;
+}
+
 int TRobot::ScreenWidth() const { return screenSet_ ? screenWidth_ : ScreenDriver().Width(); }
 int TRobot::ScreenHeight() const { return screenSet_ ? screenHeight_ : ScreenDriver().Height(); }
 

@@ -67,6 +67,8 @@ public:
     // Time passes: timers run and posted messages are delivered.
     void Advance(unsigned ms);
     void SetScreenSize(int width, int height);
+    // The pixels per inch that forms made from now on are scaled to.
+    void SetScreenPixelsPerInch(int ppi);
 
     TShownState Shown(TControl& control);
     TControl* ShownFocus();
@@ -76,10 +78,15 @@ public:
     // The screen as the forms see it: the one a script set, or the platform's.
     int ScreenWidth() const;
     int ScreenHeight() const;
+    int ScreenPixelsPerInch() const;
     // What every control shows against the layer's state; empty when they agree.
     std::string Mismatch();
-    // Forgets the screen a script set, for a fresh start in tests.
-    void Reset() { screenSet_ = false; }
+    // Forgets the screen and pixels per inch a script set, for a fresh start in tests.
+    void Reset()
+    {
+        screenSet_ = false;
+        screenPpi_ = 0;
+    }
 
 private:
     // Checks that a user could reach the control now.
@@ -92,6 +99,7 @@ private:
 
     bool screenSet_ = false;
     int screenWidth_ = 0, screenHeight_ = 0;
+    int screenPpi_ = 0; // 0: the back-end's
 };
 
 // Made with the back-end's drivers on first use; ShutdownDrivers ends it.

@@ -12,6 +12,7 @@
 #include "dialog/ParamExchange.h"
 #include "frame/FrameParams.h"
 #include "platform/HelpEngine.h"
+#include "support/TempDir.h"
 #include "vcl/headless/HeadlessBackend.h"
 
 using namespace vcl;
@@ -26,11 +27,6 @@ protected:
         platform::ClearHelpRequests();
         // No help viewer may open in a test; the one that checks the call sets its own.
         platform::SetHelpViewerEnabled(false);
-        dir = std::filesystem::temp_directory_path() /
-              ("zemtar-dialog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         Application().SetExeName((dir / "ZEMTAR.DLL").string());
         Application().CreateForm(ZemtarDlg);
         Application().CreateForm(AboutBox);
@@ -39,7 +35,6 @@ protected:
     {
         EventLoop().SetUserInputSource(nullptr);
         DestroyApplication();
-        std::filesystem::remove_all(dir);
     }
 
     TModalResult Modal(const std::string& text)
@@ -52,7 +47,8 @@ protected:
     }
     std::string Error() const { return script->Error(); }
 
-    std::filesystem::path dir;
+    zemtar_test::TTempDir dirOfTest_;
+    const std::filesystem::path dir = dirOfTest_.Path();
     std::unique_ptr<automation::TScript> script;
 };
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exports/LibraryCopy.h"
+#include "exports/ExportsHarness.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -32,7 +32,7 @@ TEST(CloseBox, OnlyAFormThatHasOneCanBeClosedByIt)
 {
     for (const TCloseCase& c : kCloseCases) {
         SCOPED_TRACE(c.Script);
-        TLibraryCopy lib;
+        TExportsLibrary lib;
         ASSERT_EQ(lib.AutoOpen(0), 1);
         lib.In();
         EXPECT_EQ(lib.Show(c.Script), c.Result) << lib.Transcript;
@@ -79,7 +79,7 @@ TEST(CloseBox, NoWindowMessageClosesAFormWithoutOne)
 #if !defined(_WIN32)
     GTEST_SKIP() << "window messages are the native back-end's";
 #else
-    TLibraryCopy lib;
+    TExportsLibrary lib;
     ASSERT_EQ(lib.AutoOpen(0), 1);
     lib.In();
     HWND dialog = nullptr, confirmation = nullptr;

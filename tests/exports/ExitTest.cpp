@@ -5,15 +5,16 @@
 // output; on Linux also under valgrind's memcheck.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/TempDir.h"
+#include "support/Files.h"
+#include "support/LoadedLibrary.h"
+#include "support/TempDir.h"
+#include "support/WindowsPath.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,25 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 
 #if defined(_WIN32)
-constexpr char kLibraryName[] = "ZEMTAR.DLL";
-
-std::string WindowsPath(std::string file)
-{
-    if (!file.empty() && file[0] == '/') {
-        file = "Z:" + file;
-        for (char& c : file)
-            if (c == '/')
-                c = '\\';
-    }
-    return file;
-}
-
 // Runs the program with its output in the file; the exit status, or -1.
 int Run(const std::vector<std::string>& args, const fs::path& output)
 {
     std::string line;
     for (const std::string& a : args)
-        line += (line.empty() ? "\"" + WindowsPath(a) : " \"" + a) + "\"";
+        line += (line.empty() ? "\"" + zemtar_test::WindowsPath(a) : " \"" + a) + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(output.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -71,8 +59,6 @@ int Run(const std::vector<std::string>& args, const fs::path& output)
     return static_cast<int>(status);
 }
 #else
-constexpr char kLibraryName[] = "ZEMTAR.so";
-
 int Run(const std::vector<std::string>& args, const fs::path& output)
 {
     std::vector<char*> argv;
@@ -119,17 +105,15 @@ std::string Name(const TCase& c)
 // The probe's status and what it said, under the given program (valgrind) or none.
 void ExpectCleanExit(const TCase& c, const std::vector<std::string>& under)
 {
-    platform_test::TempDir dir;
-    const fs::path library = dir.Path() / kLibraryName;
-    fs::copy_file(ZEMTAR_LIBRARY, library);
+    zemtar_test::TTempDir dir;
+    const fs::path library = dir.Copy(ZEMTAR_LIBRARY, zemtar_test::kLibraryName);
     std::vector<std::string> args = under;
     for (const std::string& a : {std::string(ZEMTAR_EXIT_PROBE), library.string(), std::string(c.Calls),
                                  std::string(c.Way)})
         args.push_back(a);
     const fs::path output = dir.Path() / "output.txt";
     const int status = Run(args, output);
-    std::ifstream in(output, std::ios::binary);
-    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string said = zemtar_test::ReadBytes(output.string());
     EXPECT_EQ(status, 0) << said;
 #if !defined(_WIN32)
     // Under Wine the emulator may speak for itself; the status is the probe's.

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exports/LibraryCopy.h"
+#include "exports/ExportsHarness.h"
 
 namespace {
 
@@ -39,15 +39,15 @@ const THelpCase kHelpCases[] = {
 
 struct TGoing {
     const char* What;
-    void (*Go)(TLibraryCopy&);
+    void (*Go)(TExportsLibrary&);
 };
 
 const TGoing kGoings[] = {
-    {"WDAUTOREMOVE and a dispatch", [](TLibraryCopy& lib) {
+    {"WDAUTOREMOVE and a dispatch", [](TExportsLibrary& lib) {
          lib.AutoRemove();
          lib.Dispatch();
      }},
-    {"a second WDAUTOOPEN", [](TLibraryCopy& lib) { lib.AutoOpen(0); }},
+    {"a second WDAUTOOPEN", [](TExportsLibrary& lib) { lib.AutoOpen(0); }},
 };
 
 TEST(HelpQuit, GoesToTheEngineWhenTheDialogThatOpenedHelpGoes)
@@ -55,7 +55,7 @@ TEST(HelpQuit, GoesToTheEngineWhenTheDialogThatOpenedHelpGoes)
     for (const TGoing& going : kGoings)
         for (const THelpCase& c : kHelpCases) {
             SCOPED_TRACE(std::string(c.What) + ", then " + going.What);
-            TLibraryCopy lib;
+            TExportsLibrary lib;
             ASSERT_EQ(lib.AutoOpen(0), 1);
             lib.In();
             const std::string tail = std::string(c.Opened ? kQuit : "") + "expect help none";

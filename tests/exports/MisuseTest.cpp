@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exports/LibraryCopy.h"
+#include "exports/ExportsHarness.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const TTexts kNoTexts{};
 
 TEST(MisuseFromAnotherThread, IsRefusedAndTheLibrarysThreadCarriesOn)
 {
-    TLibraryCopy lib;
+    TExportsLibrary lib;
     ASSERT_EQ(lib.AutoOpen(0), 1);
     lib.In("1.5\"", 1);
     const TTexts before = lib.Out();
@@ -61,7 +61,7 @@ TEST(MisuseFromAnotherThread, IsRefusedAndTheLibrarysThreadCarriesOn)
 // belongs to that thread, and the unloading thread still ends it cleanly.
 TEST(MisuseFromAnotherThread, AHostMayRunTheLibraryOnAThreadOfItsOwn)
 {
-    TLibraryCopy lib;
+    TExportsLibrary lib;
     int result = -1, mainThreadState = -1;
     std::thread worker([&] {
         lib.AutoOpen(0);
@@ -85,10 +85,10 @@ struct TReentry {
     // The showing's script, and the line whose echo makes the call.
     const char* Script;
     const char* At;
-    void (*Call)(TLibraryCopy&, TSeen&);
+    void (*Call)(TExportsLibrary&, TSeen&);
     int Result;
     // Checks afterwards, with the showing over.
-    void (*Check)(TLibraryCopy&, const TSeen&);
+    void (*Check)(TExportsLibrary&, const TSeen&);
 };
 
 constexpr const char* kShowing = "click TextWrapCB\n"
@@ -97,7 +97,7 @@ constexpr const char* kShowing = "click TextWrapCB\n"
                                  "click BtnApply";
 constexpr const char* kInShowing = "expect ZemtarDlg.visible true";
 
-void ExpectReleased(TLibraryCopy& lib, const TSeen&)
+void ExpectReleased(TExportsLibrary& lib, const TSeen&)
 {
     // Released once the showing was over: the forms go at the next dispatch.
     EXPECT_EQ(lib.FormState("ZemtarDlg"), kExists | kWindow | kMainForm);
@@ -107,7 +107,7 @@ void ExpectReleased(TLibraryCopy& lib, const TSeen&)
     EXPECT_EQ(lib.FormState("AboutBox"), 0);
 }
 
-void ExpectExited(TLibraryCopy& lib, const TSeen&)
+void ExpectExited(TExportsLibrary& lib, const TSeen&)
 {
     EXPECT_EQ(lib.FormState("ZemtarDlg"), 0);
     EXPECT_EQ(lib.Dlg(0), ZemtarResultNone);
@@ -116,7 +116,7 @@ void ExpectExited(TLibraryCopy& lib, const TSeen&)
 }
 
 // The same dialog goes on, with what the showing left in it.
-void ExpectSameDialog(TLibraryCopy& lib, const TSeen&)
+void ExpectSameDialog(TExportsLibrary& lib, const TSeen&)
 {
     EXPECT_EQ(lib.FormState("ZemtarDlg"), kOpenDialog);
     EXPECT_EQ(lib.Show("expect TextWrapCB.checked true\nclick BtnApply"), ZemtarResultApply) << lib.Error;
@@ -124,54 +124,54 @@ void ExpectSameDialog(TLibraryCopy& lib, const TSeen&)
 
 const TReentry kReentries[] = {
     {"WDAUTOREMOVE is put off to the showing's end", kShowing, kInShowing,
-     [](TLibraryCopy& lib, TSeen&) { lib.AutoRemove(); }, ZemtarResultApply, ExpectReleased},
+     [](TExportsLibrary& lib, TSeen&) { lib.AutoRemove(); }, ZemtarResultApply, ExpectReleased},
     {"WDAUTOREMOVE from the confirmation is put off to the showing's end",
      "click BtnRemove\nexpect active MessageDlg\nclick MessageDlg.Yes", "expect active MessageDlg",
-     [](TLibraryCopy& lib, TSeen&) { lib.AutoRemove(); }, ZemtarResultRemove, ExpectReleased},
-    {"WEP is put off to the showing's end", kShowing, kInShowing, [](TLibraryCopy& lib, TSeen&) { lib.Wep(0); },
+     [](TExportsLibrary& lib, TSeen&) { lib.AutoRemove(); }, ZemtarResultRemove, ExpectReleased},
+    {"WEP is put off to the showing's end", kShowing, kInShowing, [](TExportsLibrary& lib, TSeen&) { lib.Wep(0); },
      ZemtarResultApply, ExpectExited},
     {"WEP while the script's rest plays is put off to its end", "click BtnApply\nexpect ZemtarDlg.visible false",
-     "expect ZemtarDlg.visible false", [](TLibraryCopy& lib, TSeen&) { lib.Wep(0); }, ZemtarResultApply,
+     "expect ZemtarDlg.visible false", [](TExportsLibrary& lib, TSeen&) { lib.Wep(0); }, ZemtarResultApply,
      ExpectExited},
     {"WEP while the script's set-up plays is put off to its end", "screen 800 600\nclick BtnApply",
-     "screen 800 600", [](TLibraryCopy& lib, TSeen&) { lib.Wep(0); }, ZemtarResultNone, ExpectExited},
+     "screen 800 600", [](TExportsLibrary& lib, TSeen&) { lib.Wep(0); }, ZemtarResultNone, ExpectExited},
     {"WDAUTOOPEN is refused", kShowing, kInShowing,
-     [](TLibraryCopy& lib, TSeen& seen) { seen.Nested = lib.AutoOpen(0); }, ZemtarResultApply,
-     [](TLibraryCopy& lib, const TSeen& seen) {
+     [](TExportsLibrary& lib, TSeen& seen) { seen.Nested = lib.AutoOpen(0); }, ZemtarResultApply,
+     [](TExportsLibrary& lib, const TSeen& seen) {
          EXPECT_EQ(seen.Nested, 1);
          ExpectSameDialog(lib, seen);
      }},
     {"ODZEMTARDLG is refused", kShowing, kInShowing,
-     [](TLibraryCopy& lib, TSeen& seen) { seen.Nested = lib.Dlg(1); }, ZemtarResultApply,
-     [](TLibraryCopy& lib, const TSeen& seen) {
+     [](TExportsLibrary& lib, TSeen& seen) { seen.Nested = lib.Dlg(1); }, ZemtarResultApply,
+     [](TExportsLibrary& lib, const TSeen& seen) {
          EXPECT_EQ(seen.Nested, ZemtarResultNone);
          ExpectSameDialog(lib, seen);
      }},
     {"a new script is refused", kShowing, kInShowing,
-     [](TLibraryCopy& lib, TSeen& seen) { seen.Nested = lib.ScriptStart("click BtnExit", "nested", nullptr, nullptr); },
+     [](TExportsLibrary& lib, TSeen& seen) { seen.Nested = lib.ScriptStart("click BtnExit", "nested", nullptr, nullptr); },
      ZemtarResultApply,
-     [](TLibraryCopy& lib, const TSeen& seen) {
+     [](TExportsLibrary& lib, const TSeen& seen) {
          EXPECT_EQ(seen.Nested, -1);
          EXPECT_NE(lib.Transcript.find("> click BtnApply"), std::string::npos) << "the first script played on";
          ExpectSameDialog(lib, seen);
      }},
     {"finishing the script is refused", kShowing, kInShowing,
-     [](TLibraryCopy& lib, TSeen& seen) { seen.Nested = lib.ScriptFinish(); }, ZemtarResultApply,
-     [](TLibraryCopy& lib, const TSeen& seen) {
+     [](TExportsLibrary& lib, TSeen& seen) { seen.Nested = lib.ScriptFinish(); }, ZemtarResultApply,
+     [](TExportsLibrary& lib, const TSeen& seen) {
          EXPECT_EQ(seen.Nested, 1);
          ExpectSameDialog(lib, seen);
      }},
     {"a dispatch of messages does nothing", kShowing, kInShowing,
-     [](TLibraryCopy& lib, TSeen&) { lib.Dispatch(); }, ZemtarResultApply, ExpectSameDialog},
+     [](TExportsLibrary& lib, TSeen&) { lib.Dispatch(); }, ZemtarResultApply, ExpectSameDialog},
     {"ODZEMTARPARAMSIN loads the showing dialog", kShowing, kInShowing,
-     [](TLibraryCopy& lib, TSeen&) { lib.In("2\"", 1); }, ZemtarResultApply,
-     [](TLibraryCopy& lib, const TSeen& seen) {
+     [](TExportsLibrary& lib, TSeen&) { lib.In("2\"", 1); }, ZemtarResultApply,
+     [](TExportsLibrary& lib, const TSeen& seen) {
          EXPECT_NE(lib.Transcript.find("= WidthLabel.caption \"= 2.00\""), std::string::npos) << lib.Transcript;
          ExpectSameDialog(lib, seen);
      }},
     {"ODZEMTARPARAMSOUT hands back what the dialog holds", kShowing, kInShowing,
-     [](TLibraryCopy& lib, TSeen& seen) { seen.Out = lib.Out(); }, ZemtarResultApply,
-     [](TLibraryCopy& lib, const TSeen& seen) {
+     [](TExportsLibrary& lib, TSeen& seen) { seen.Out = lib.Out(); }, ZemtarResultApply,
+     [](TExportsLibrary& lib, const TSeen& seen) {
          EXPECT_EQ(seen.Out[0], "1") << "the user ticked Wrap";
          EXPECT_EQ(seen.Out[2], "1.50");
          ExpectSameDialog(lib, seen);
@@ -183,7 +183,7 @@ class MisuseFromUnderAShowing : public ::testing::TestWithParam<TReentry> {};
 TEST_P(MisuseFromUnderAShowing, DoesNotCrash)
 {
     const TReentry& c = GetParam();
-    TLibraryCopy lib;
+    TExportsLibrary lib;
     ASSERT_EQ(lib.AutoOpen(0), 1);
     lib.In();
     TSeen seen;

@@ -7,45 +7,29 @@
 // that fail included (a hidden control, a covered list). The rule is checked
 // after every call and every line; a break names both sides and the steps
 // that led there.
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "FuzzInput.h"
+#include "FuzzLibrary.h"
 #include "automation/Script.h"
 #include "dialog/ShownParams.h"
-#include "frame/FrameParams.h"
 #include "platform/HelpEngine.h"
 #include "vcl/EventLoop.h"
-#include "vcl/Forms.h"
-#include "vcl/headless/HeadlessBackend.h"
 #include "zemtar/Zemtar.h"
 
 namespace {
 
 constexpr const char* kTarget = "fuzz_dialog_state";
-namespace fs = std::filesystem;
 
-std::string* directory = nullptr;
+const std::string* directory = nullptr;
 std::string steps; // what led to the present state, for the report
 // The rule is the host's protocol: a dialog shows a frame once one came in.
 bool loaded = false;
 
 void MakeDirectory()
 {
-    std::error_code error;
-    const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "zemtar-fuzz-dialog-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        ::fuzz::Fail(kTarget, "no temporary directory");
-    directory = new std::string(pattern);
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(*directory, ignored);
-    });
-    vcl::Application().SetExeName(*directory + "/ZEMTAR.so");
+    directory = &fuzz::UseLibraryDirectory(kTarget);
     platform::SetHelpViewerEnabled(false);
 }
 
@@ -203,11 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Back to the library's load state, so that each input runs the same.
     WDAUTOREMOVE();
     zemtar_dispatch_messages();
-    FrameParams = TFrameParams{};
-    platform::ClearHelpRequests();
-    vcl::Application().ShownMessages.clear();
-    vcl::headless::Reset();
-    std::error_code ignored;
-    fs::remove_all(*directory + "/ZEMTAR.INI", ignored);
+    fuzz::ResetLibraryState(*directory);
     return 0;
 }

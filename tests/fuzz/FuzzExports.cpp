@@ -12,8 +12,6 @@
 // an export, and every buffer comes back terminated within its 8 bytes.
 // WEP is left out: after it the library stays closed for good in this
 // process, by design (the export tests cover it).
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,10 +21,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "frame/FrameParams.h"
-#include "platform/HelpEngine.h"
-#include "vcl/Forms.h"
-#include "vcl/headless/HeadlessBackend.h"
+#include "FuzzLibrary.h"
 #include "zemtar/Zemtar.h"
 
 namespace {
@@ -34,23 +29,7 @@ namespace {
 constexpr const char* kTarget = "fuzz_exports";
 namespace fs = std::filesystem;
 
-std::string* directory = nullptr;
-
-void MakeDirectory()
-{
-    std::error_code error;
-    const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "zemtar-fuzz-exports-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        ::fuzz::Fail(kTarget, "no temporary directory");
-    directory = new std::string(pattern);
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(*directory, ignored);
-    });
-    // The settings and help files follow the library's name.
-    vcl::Application().SetExeName(*directory + "/ZEMTAR.so");
-}
+const std::string* directory = nullptr;
 
 const char* const kWords[] = {
     "Left", "left", "Right", "Center", "Inside", "Outside", "Top", "Bottom", "Exact", "Auto", "Paragraph",
@@ -301,14 +280,14 @@ void Step(fuzz::TInput& in)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    MakeDirectory();
+    directory = &fuzz::UseLibraryDirectory(kTarget);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (!directory)
-        MakeDirectory();
+        directory = &fuzz::UseLibraryDirectory(kTarget);
     fuzz::TInput in(data, size);
     try {
         for (int steps = 0; steps < 64 && !in.Empty(); ++steps)
@@ -319,12 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         WDAUTOREMOVE();
         zemtar_dispatch_messages();
         zemtar_automation_start("", "fuzz", nullptr, nullptr);
-        FrameParams = TFrameParams{};
-        platform::ClearHelpRequests();
-        vcl::Application().ShownMessages.clear();
-        vcl::headless::Reset();
-        std::error_code ignored;
-        fs::remove_all(*directory + "/ZEMTAR.INI", ignored);
+        fuzz::ResetLibraryState(*directory);
     } catch (const std::exception& e) {
         ::fuzz::Fail(kTarget, std::string("an exception left an export: ") + e.what());
     } catch (...) {

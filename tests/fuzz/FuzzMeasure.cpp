@@ -21,25 +21,12 @@
 #include "FormatNumberReference.h"
 #include "FuzzInput.h"
 #include "frame/Measure.h"
+#include "support/Escape.h"
 
 namespace {
 
 constexpr const char* kTarget = "fuzz_measure";
-
-std::string Show(std::string_view text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + "\"";
-}
+using zemtar_test::Escaped;
 
 // The rest that CleanMeasure's trimming and cutting leave.
 std::string_view RestOf(const char* text)
@@ -61,7 +48,7 @@ void CheckCleanMeasure(const char* text)
 {
     const std::string_view rest = RestOf(text);
     const TMeasureText result = CleanMeasure(text);
-    FUZZ_CHECK(kTarget, result.Length() <= 7, Show(result.View()));
+    FUZZ_CHECK(kTarget, result.Length() <= 7, Escaped(result.View()));
     const double value = ParseNumber(rest);
     if (value > 0 || (!rest.empty() && rest.front() == '0')) {
         const double magnitude = std::fabs(value);
@@ -70,23 +57,23 @@ void CheckCleanMeasure(const char* text)
             value, format_reference::RoundTo18Digits(magnitude), 0, 2, 255);
         full.erase(0, full.find_first_not_of(' '));
         FUZZ_CHECK(kTarget, result.View() == std::string_view(full).substr(0, 7),
-                   "rest " + Show(rest) + " gave " + Show(result.View()) + ", reference " + Show(full));
+                   "rest " + Escaped(rest) + " gave " + Escaped(result.View()) + ", reference " + Escaped(full));
         // A text the cut left whole is the value to two decimals.
         if (full.size() <= 7 && value >= 0) {
             const double back = ParseNumber(result.View());
             FUZZ_CHECK(kTarget, std::fabs(back - value) <= 0.005 + 1e-9 * value,
-                       Show(rest) + " -> " + Show(result.View()));
+                       Escaped(rest) + " -> " + Escaped(result.View()));
         }
     } else {
         FUZZ_CHECK(kTarget, result.View() == rest.substr(0, 7),
-                   "rest " + Show(rest) + " gave " + Show(result.View()));
+                   "rest " + Escaped(rest) + " gave " + Escaped(result.View()));
     }
 }
 
 void CheckParseNumber(std::string_view text)
 {
     const double value = ParseNumber(text);
-    FUZZ_CHECK(kTarget, std::isfinite(value), Show(text));
+    FUZZ_CHECK(kTarget, std::isfinite(value), Escaped(text));
     std::string_view body = text;
     while (!body.empty() && body.front() == ' ')
         body.remove_prefix(1);
@@ -100,9 +87,9 @@ void CheckParseNumber(std::string_view text)
     const double expected = std::strtod(copy.c_str(), &end);
     const bool whole = end == copy.c_str() + copy.size();
     if (value != 0) {
-        FUZZ_CHECK(kTarget, whole && value == expected, Show(text) + " strtod disagrees");
+        FUZZ_CHECK(kTarget, whole && value == expected, Escaped(text) + " strtod disagrees");
     } else if (whole && errno == 0 && expected != 0) {
-        ::fuzz::Fail(kTarget, Show(text) + " reads as 0 but strtod reads a number");
+        ::fuzz::Fail(kTarget, Escaped(text) + " reads as 0 but strtod reads a number");
     }
 }
 

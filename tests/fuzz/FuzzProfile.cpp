@@ -8,41 +8,27 @@
 // key's line put in between (or the key's line rewritten after its "="). A
 // write that fails leaves the file as it was. No temporary file is ever left
 // behind.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "FuzzRun.h"
 #include "platform/ProfileFile.h"
+#include "support/Escape.h"
+#include "support/Files.h"
 
 namespace {
 
 constexpr const char* kTarget = "fuzz_profile";
 namespace fs = std::filesystem;
-
-std::string Show(std::string_view text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + "\"";
-}
+using zemtar_test::Escaped;
+using zemtar_test::ReadBytes;
+using zemtar_test::WriteBytes;
 
 struct TLine {
     std::string Content;
@@ -93,40 +79,6 @@ std::string_view AsRead(std::string_view value)
     return value.substr(0, platform::ProfileValueMax);
 }
 
-std::string ReadBytes(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// Made on first use, removed at exit; never destroyed itself, so that the
-// removal at exit still has its name.
-std::string* directory = nullptr;
-
-const std::string& Directory()
-{
-    if (directory)
-        return *directory;
-    // Every write syncs to disk: memory is much quicker at that.
-    std::error_code error;
-    const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "zemtar-fuzz-profile-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        ::fuzz::Fail(kTarget, "no temporary directory");
-    directory = new std::string(pattern);
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(*directory, ignored);
-    });
-    return *directory;
-}
-
 // Names drawn mostly from the dialog's own, so that keys are found and
 // rewritten as often as they are added.
 std::string Name(fuzz::TInput& in, const char* const* usual, int count)
@@ -145,7 +97,7 @@ void CheckOtherLinesSurvive(const std::string& before, const std::string& after)
     FUZZ_CHECK(kTarget, !hadBom || after.starts_with(bom), "byte-order mark lost");
     const std::vector<TLine> old = Lines(std::string_view(before).substr(hadBom ? 3 : 0));
     const std::vector<TLine> now = Lines(std::string_view(after).substr(hadBom ? 3 : 0));
-    const std::string what = Show(before) + " became " + Show(after);
+    const std::string what = Escaped(before) + " became " + Escaped(after);
 
     if (now.size() == old.size()) {
         // One key line rewritten after its "=", with its line end kept.
@@ -188,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = in.Bool() ? std::string(values[in.InRange(0, 5)]) : in.Text(400);
     const std::string before = in.Rest();
 
-    const std::string file = Directory() + "/ZEMTAR.INI";
+    const std::string file = fuzz::RunDirectory(kTarget) + "/ZEMTAR.INI";
     WriteBytes(file, before);
 
     // Reads of other names see the same before and after a write of this one.
@@ -204,10 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         std::string back = "untouched";
         FUZZ_CHECK(kTarget, platform::ReadProfileString(section, key, file, back),
-                   "written " + Show(section) + " " + Show(key) + " not found in " + Show(after));
+                   "written " + Escaped(section) + " " + Escaped(key) + " not found in " + Escaped(after));
         const std::string_view expected = AsRead(value);
         FUZZ_CHECK(kTarget, back == expected,
-                   Show(key) + "=" + Show(value) + " read back as " + Show(back) + " from " + Show(after));
+                   Escaped(key) + "=" + Escaped(value) + " read back as " + Escaped(back) + " from " + Escaped(after));
         CheckOtherLinesSurvive(before, after);
         const std::string_view trimmedSection = TrimBlanks(section), trimmedKey = TrimBlanks(key);
         for (int i = 0; i < 4; ++i) {
@@ -225,11 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string now;
             const bool found = platform::ReadProfileString("Zemtar", keys[i], file, now);
             FUZZ_CHECK(kTarget, found == foundBefore[i] && (!found || now == readBefore[i]),
-                       std::string("key ") + keys[i] + " changed: " + Show(before) + " became " + Show(after));
+                       std::string("key ") + keys[i] + " changed: " + Escaped(before) + " became " + Escaped(after));
         }
     }
     std::size_t entries = 0;
-    for (const auto& entry : fs::directory_iterator(Directory())) {
+    for (const auto& entry : fs::directory_iterator(fuzz::RunDirectory(kTarget))) {
         (void)entry;
         ++entries;
     }

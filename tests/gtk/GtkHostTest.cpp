@@ -14,38 +14,38 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "platform/TempDir.h"
+#include "support/LoadedLibrary.h"
 #include "zemtar/Zemtar.h"
-#include "zemtar/ZemtarExports.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The copy of the library, with the module beside it unless told not to.
-class TGtkLibrary : public TZemtarLibrary {
+// The copy of the library, with the module beside it unless told not to,
+// in the folder named, with the help beside it if asked for.
+class TGtkLibrary : public zemtar_test::TLoadedLibrary {
 public:
-    explicit TGtkLibrary(bool withModule = true)
+    explicit TGtkLibrary(bool withModule = true, const std::string& folder = {}, bool withHelp = false)
     {
-        fs::copy_file(ZEMTAR_LIBRARY, dir_.Path() / "ZEMTAR.so");
+        const fs::path dir = fs::path(folder);
+        const fs::path file = dir_.Copy(ZEMTAR_LIBRARY, dir / zemtar_test::kLibraryName);
         if (withModule)
-            fs::copy_file(ZEMTAR_GTK_MODULE, dir_.Path() / "ZEMTAR-gtk.so");
-        std::string error;
-        if (!Load((dir_.Path() / "ZEMTAR.so").string(), error))
-            throw std::runtime_error(error);
+            dir_.Copy(ZEMTAR_GTK_MODULE, dir / fs::path(ZEMTAR_GTK_MODULE).filename());
+        if (withHelp)
+            fs::copy(fs::path(ZEMTAR_LIBRARY).parent_path() / "help", dir_.Path() / dir / "help",
+                     fs::copy_options::recursive);
+        Open(file);
     }
-    ~TGtkLibrary()
-    {
-        if (!Handle)
-            return;
-        AutoRemove();
-        Dispatch();
-        Wep(0);
-        Unload();
-    }
+    // Unloaded before its folder goes.
+    ~TGtkLibrary() { Close(); }
+
+    fs::path Dir() const { return dir_.Path(); }
     void Frame() { ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0); }
     int Play(const char* script)
     {
@@ -56,12 +56,11 @@ public:
         Error = ScriptError();
         return result;
     }
-    fs::path Dir() const { return dir_.Path(); }
     bool Failed = false;
     std::string Error;
 
 private:
-    platform_test::TempDir dir_;
+    zemtar_test::TTempDir dir_;
 };
 
 bool HaveDisplay() { return std::getenv("ZEMTAR_TEST_DISPLAY") && *std::getenv("ZEMTAR_TEST_DISPLAY"); }
@@ -85,6 +84,17 @@ bool ModuleLoaded(const fs::path& dir)
     if (h)
         dlclose(h);
     return h != nullptr;
+}
+
+// A person's key press into the dialog, through the display's real input path.
+void PressKey(GtkWindow* dialog, KeySym key)
+{
+    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XSetInputFocus(x, GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(dialog))), RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(x, key);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    XFlush(x);
 }
 
 class GtkHost : public ::testing::Test {
@@ -139,6 +149,111 @@ TEST_F(GtkHost, LibraryUnloadedAndLoadedAgainShowsTheDialogAgain)
     lib.Frame();
     EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit);
     EXPECT_FALSE(lib.Failed) << lib.Error;
+}
+
+// A push button lays out its glyph and caption only once it shows: one on a
+// page chosen later, or on a form shown again with other texts, shows its
+// whole caption beside its glyph all the same.
+struct TButtonLook {
+    std::set<GtkWidget*> Seen;
+    std::string Faults;
+};
+
+void CheckButtons(GtkWidget* w, TButtonLook& look)
+{
+    if (GTK_IS_BUTTON(w) && gtk_widget_get_mapped(w)) {
+        GtkWidget* inner = gtk_bin_get_child(GTK_BIN(w));
+        GtkWidget *image = nullptr, *label = nullptr;
+        if (inner && GTK_IS_FIXED(inner)) {
+            GList* kids = gtk_container_get_children(GTK_CONTAINER(inner));
+            for (GList* l = kids; l; l = l->next) {
+                if (GTK_IS_IMAGE(l->data))
+                    image = GTK_WIDGET(l->data);
+                if (GTK_IS_LABEL(l->data))
+                    label = GTK_WIDGET(l->data);
+            }
+            g_list_free(kids);
+        }
+        if (label && gtk_widget_get_visible(label) && *gtk_label_get_text(GTK_LABEL(label))) {
+            look.Seen.insert(w);
+            GtkAllocation room, text;
+            gtk_widget_get_allocation(inner, &room);
+            gtk_widget_get_allocation(label, &text);
+            int natural = 0;
+            gtk_widget_get_preferred_width(label, nullptr, &natural);
+            const std::string name = gtk_label_get_text(GTK_LABEL(label));
+            if (text.width < std::min(natural, room.x + room.width - text.x))
+                look.Faults += name + ": caption cut to " + std::to_string(text.width) + " of " +
+                               std::to_string(natural) + "\n";
+            if (image && gtk_widget_get_visible(image)) {
+                GtkAllocation glyph;
+                gtk_widget_get_allocation(image, &glyph);
+                if (text.x < glyph.x + glyph.width)
+                    look.Faults += name + ": caption over the glyph\n";
+            }
+        }
+    }
+    if (GTK_IS_CONTAINER(w)) {
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* l = kids; l; l = l->next)
+            CheckButtons(GTK_WIDGET(l->data), look);
+        g_list_free(kids);
+    }
+}
+
+TEST_F(GtkHost, ButtonsShowingLaterShowTheirCaptionsBesideTheirGlyphs)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    TButtonLook look;
+    // Between the lines the host looks at what the display would show next.
+    auto onLine = +[](void* data, const char*) {
+        if (GtkWindow* w = LibraryWindow()) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_container_check_resize(GTK_CONTAINER(w));
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            CheckButtons(GTK_WIDGET(w), *static_cast<TButtonLook*>(data));
+        }
+    };
+    const char* script = "print focus\ntab TabSet1 1\nprint focus\ntab TabSet1 2\nprint focus\n"
+                         "tab TabSet1 3\nprint focus\ntab TabSet1 4\nprint focus\ntab TabSet1 0\nprint focus\n"
+                         "click BtnExit\n";
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            lib.Frame();
+        else
+            lib.ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
+        ASSERT_EQ(lib.ScriptStart(script, "test", onLine, &look), 0);
+        EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+        EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    }
+    EXPECT_EQ(look.Faults, "");
+    // The first page's buttons and those of the pages chosen later.
+    EXPECT_GE(look.Seen.size(), 6u);
+}
+
+// Access keys stay underlined once the dialog has the focus, which GTK would
+// take them away at (without Alt held), making every label lay out again.
+TEST_F(GtkHost, AccessKeysStayUnderlinedOnceTheDialogHasTheFocus)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TSeen {
+        int Active = 0, Hidden = 0;
+    } seen;
+    auto onLine = +[](void* data, const char*) {
+        auto* s = static_cast<TSeen*>(data);
+        if (GtkWindow* w = LibraryWindow(); w && gtk_window_is_active(w)) {
+            ++s->Active;
+            s->Hidden += !gtk_window_get_mnemonics_visible(w);
+        }
+    };
+    ASSERT_EQ(lib.ScriptStart("print focus\ntab TabSet1 4\nprint focus\nclick BtnExit\n", "test", onLine, &seen), 0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    EXPECT_GT(seen.Active, 0);
+    EXPECT_EQ(seen.Hidden, 0);
 }
 
 // A host that runs GTK: while the dialog shows for a person, the host's GLib
@@ -223,6 +338,188 @@ TEST_F(GtkHost, ModalDialogKeepsTheHostDrawingAndTakesItsInput)
     EXPECT_EQ(state.Clicks, 0) << "the host's window took input under the modal dialog";
     EXPECT_GE(state.Draws, 2) << "the host's window did not draw while the dialog showed";
     gtk_widget_destroy(host);
+}
+
+// The window a host names stands under the dialog (WM_TRANSIENT_FOR, which a
+// window manager keeps the dialog over and modal to): one of the host's own
+// GTK, or another toolkit's, found by its X11 id. None named, or one that is
+// gone, leaves the owner that the host's GTK windows give, as before.
+TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    auto xidOf = [](GtkWidget* w) { return GDK_WINDOW_XID(gtk_widget_get_window(w)); };
+    GtkWidget* first = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* second = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(first);
+    gtk_widget_show(second);
+    // Another toolkit's window: plain Xlib, which GDK knows nothing of.
+    const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 20, 20, 50, 50, 0, 0, 0);
+    XMapWindow(x, other);
+    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 20, 20, 50, 50, 0, 0, 0);
+    XDestroyWindow(x, gone);
+    XSync(x, False);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+
+    // What stands under the dialog when the host names no window.
+    auto ownerOf = [&](Window given) -> Window {
+        TGtkLibrary lib;
+        EXPECT_NE(lib.SetHostWindow, nullptr);
+        if (lib.SetHostWindow)
+            lib.SetHostWindow(given);
+        lib.AutoOpen(0);
+        lib.Frame();
+        struct TSeen {
+            Display* X;
+            Window Dialog = 0, Owner = 0;
+        } seen{x};
+        EXPECT_EQ(lib.ScriptStart(
+                      "click BtnExit\n", "test",
+                      +[](void* out, const char*) {
+                          auto* s = static_cast<TSeen*>(out);
+                          if (GtkWindow* w = LibraryWindow(); w && !s->Dialog) {
+                              s->Dialog = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(w)));
+                              XGetTransientForHint(s->X, s->Dialog, &s->Owner);
+                          }
+                      },
+                      &seen),
+                  0);
+        EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+        EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+        EXPECT_NE(seen.Dialog, 0u);
+        // Once the showing ends the dialog stands over nothing.
+        Window after = 0;
+        EXPECT_FALSE(seen.Dialog && XGetTransientForHint(x, seen.Dialog, &after)) << after;
+        return seen.Owner;
+    };
+    const Window usual = ownerOf(0);
+    ASSERT_TRUE(usual == xidOf(first) || usual == xidOf(second)) << usual;
+    // The host's other window, which the dialog would not stand over by itself.
+    const Window named = usual == xidOf(first) ? xidOf(second) : xidOf(first);
+    const struct {
+        const char* what;
+        Window given, owner;
+    } cases[] = {
+        {"a window of the host's GTK", named, named},
+        {"another toolkit's window", other, other},
+        {"a window that is gone", gone, usual},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ownerOf(c.given), c.owner) << c.what;
+    XDestroyWindow(x, other);
+    gtk_widget_destroy(first);
+    gtk_widget_destroy(second);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+}
+
+// A host that ties a lock of its own to GDK's holds it while its code runs,
+// and so while it calls the library; GDK takes it around each event. The
+// dialog's loop lets go of it while it iterates, as GTK's own nested loops
+// do: no taking it while it is held (a deadlock with a plain mutex), no
+// letting go of it while it is not (an office aborts), and it is held again
+// when the dialog returns.
+TEST_F(GtkHost, DialogLetsGoOfTheHostsLockWhileItWaits)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    struct TLock {
+        bool Held = false;
+        int Faults = 0, Released = 0;
+    };
+    static TLock lock;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_threads_set_lock_functions(
+        +[] {
+            lock.Faults += lock.Held;
+            lock.Held = true;
+        },
+        +[] {
+            lock.Faults += !lock.Held;
+            lock.Held = false;
+            ++lock.Released;
+        });
+    gdk_threads_enter();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    {
+        TGtkLibrary lib;
+        lib.AutoOpen(0);
+        lib.Frame();
+        EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit);
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        EXPECT_TRUE(lock.Held);
+        lib.AutoRemove();
+        lib.Dispatch();
+        EXPECT_TRUE(lock.Held);
+    }
+    EXPECT_EQ(lock.Faults, 0);
+    EXPECT_GT(lock.Released, 0);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_threads_leave();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// A person's F1 opens the page of the focused control in the desktop's
+// browser: xdg-open, found on PATH (here a stand-in that notes what it was
+// given), with the help file's URL, its path percent-encoded, at the
+// control's anchor. A script's F1 opens nothing (the office test shows it).
+TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    zemtar_test::TTempDir bin;
+    const fs::path opened = bin.Path() / "opened.txt";
+    {
+        std::ofstream viewer(bin.Path() / "xdg-open");
+        viewer << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin.Path() / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+
+    struct TState {
+        fs::path Opened;
+        int Ticks = 0;
+        bool Pressed = false;
+    } state{opened};
+    guint tick = g_timeout_add(
+        30,
+        +[](gpointer data) -> gboolean {
+            auto* s = static_cast<TState*>(data);
+            GtkWindow* dialog = LibraryWindow();
+            if (!dialog || ++s->Ticks < 3)
+                return G_SOURCE_CONTINUE;
+            // F1 once; Esc once the browser was asked, or after ten seconds.
+            if (!s->Pressed) {
+                s->Pressed = true;
+                PressKey(dialog, XK_F1);
+            } else if (fs::exists(s->Opened) || s->Ticks > 330) {
+                PressKey(dialog, XK_Escape);
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &state);
+    int result = 0;
+    fs::path dir;
+    {
+        TGtkLibrary lib(true, "help and #1", true);
+        dir = lib.Dir() / "help and #1";
+        lib.AutoOpen(0);
+        lib.Frame();
+        result = lib.Dlg(0);
+    }
+    g_source_remove(tick);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(result, ZemtarResultExit);
+    std::ifstream in(opened);
+    std::string line, more;
+    std::getline(in, line);
+    // The focused control is the width list, whose page is the width's.
+    std::string url = "file://" + dir.string() + "/help/width.html#width";
+    for (std::size_t at; (at = url.find(' ')) != std::string::npos;)
+        url.replace(at, 1, "%20");
+    url.replace(url.rfind("#1"), 2, "%231");
+    EXPECT_EQ(line, url);
+    EXPECT_FALSE(std::getline(in, more)) << more;
 }
 
 // The host's main thread owns GTK's main context (its loop runs there); the

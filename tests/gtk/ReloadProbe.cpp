@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 #include "zemtar/ZemtarExports.h"
 
 namespace {
@@ -43,11 +43,9 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", display, 1);
     setenv("ZEMTAR_BACKEND", "gtk", 1);
-    platform_test::TempDir dir;
-    const std::string library = (dir.Path() / "ZEMTAR.so").string();
-    const std::string module = (dir.Path() / "ZEMTAR-gtk.so").string();
-    std::filesystem::copy_file(argv[1], library);
-    std::filesystem::copy_file(argv[2], module);
+    zemtar_test::TTempDir dir;
+    const std::string library = dir.Copy(argv[1], "ZEMTAR.so").string();
+    const std::string module = dir.Copy(argv[2], "ZEMTAR-gtk.so").string();
     if (Loaded("libgtk-3.so.0"))
         return Fail("GTK is loaded before the library is");
 

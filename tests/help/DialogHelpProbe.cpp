@@ -15,6 +15,7 @@
 #include <string>
 
 #include "HelpViewerWindow.h"
+#include "support/TempDir.h"
 #include "zemtar/ZemtarExports.h"
 
 namespace {
@@ -148,17 +149,15 @@ int main(int argc, char** argv)
     }
     // The library and its help in a directory of their own, where its
     // settings file may land.
-    const fs::path dir = fs::temp_directory_path() / ("zemtar-f1-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const zemtar_test::TTempDir dir("zemtar-f1-");
     const fs::path help = helpviewer::WindowsPath(argv[2]);
-    fs::copy_file(helpviewer::WindowsPath(argv[1]), dir / "ZEMTAR.DLL");
-    fs::copy_file(help, dir / "ZEMTAR.HLP");
-    std::error_code noContents;
-    fs::copy_file(fs::path(help).replace_extension(".cnt"), dir / "ZEMTAR.cnt", noContents);
+    const fs::path library = dir.Copy(helpviewer::WindowsPath(argv[1]), "ZEMTAR.DLL");
+    dir.Copy(help, "ZEMTAR.HLP");
+    if (const fs::path contents = fs::path(help).replace_extension(".cnt"); fs::exists(contents))
+        dir.Copy(contents, "ZEMTAR.cnt");
 
     TZemtarLibrary lib;
-    if (std::string error; !lib.Load((dir / "ZEMTAR.DLL").string(), error)) {
+    if (std::string error; !lib.Load(library.string(), error)) {
         std::fprintf(stderr, "help_dialog_probe: %s\n", error.c_str());
         return 2;
     }
@@ -186,8 +185,6 @@ int main(int argc, char** argv)
     }
     lib.Wep(0);
     lib.Unload();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
 
     std::printf("Tab pressed %d times to reach WidthDDB; F1 pressed %d times\n", user.Tabs, user.Presses);
     std::printf("the viewer showed: %s\n", user.Shown.empty() ? "nothing" : user.Shown.c_str());

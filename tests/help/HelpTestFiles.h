@@ -1,5 +1,5 @@
 #pragma once
-// A fresh directory for one test, and whole-file reads and writes.
+// The kit's fresh directory, and whole-file reads and writes of any bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,29 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace help_test {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zemtar-help-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using zemtar_test::TTempDir;
 
 template <typename Bytes> void WriteBytes(const std::string& fileName, const Bytes& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);

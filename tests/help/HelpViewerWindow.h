@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "support/WindowsPath.h"
+
 namespace helpviewer {
 
 inline BOOL CALLBACK FindTopicText(HWND window, LPARAM found)
@@ -36,15 +38,6 @@ inline std::string ShownTitle()
 }
 
 // A Linux path reaches the help engine as the drive that maps the root.
-inline std::string WindowsPath(std::string file)
-{
-    if (!file.empty() && file[0] == '/') {
-        file = "Z:" + file;
-        for (char& c : file)
-            if (c == '/')
-                c = '\\';
-    }
-    return file;
-}
+using zemtar_test::WindowsPath;
 
 } // namespace helpviewer

@@ -35,7 +35,7 @@ class HlpMap : public ::testing::Test {
 protected:
     // Straight from Halibut, with its empty map.
     THelpFile sample = THelpFile::Load(SAMPLE_HLP);
-    help_test::TempDir dir;
+    help_test::TTempDir dir;
 };
 
 TEST_F(HlpMap, WrittenMapReadsBackFromTheFileAndLeadsToTheNamedTopics) {

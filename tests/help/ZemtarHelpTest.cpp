@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 #include <thread>
 
 #include "HelpTestFiles.h"
@@ -96,7 +101,7 @@ TEST_F(HelpEngine, EachRequestOfTheDialogMapsToAnExistingPageAndAnchor) {
 }
 
 TEST_F(HelpEngine, RequestsThatLeadToNoPageAreStillRecorded) {
-    help_test::TempDir elsewhere;
+    help_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
     const struct {
         const char* what;
@@ -151,14 +156,14 @@ protected:
         }
     }
 
-    help_test::TempDir bin_;
+    help_test::TTempDir bin_;
     std::string log_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled) {
     const char* file = LibraryHelpFile.c_str();
-    help_test::TempDir elsewhere;
+    help_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
 
     // None of these may open anything.
@@ -186,6 +191,44 @@ TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled) {
     EXPECT_NE(opened.find(helpUrl + "width.html#width\n"), std::string::npos) << opened;
     EXPECT_NE(opened.find(helpUrl + "index.html\n"), std::string::npos) << opened;
     EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 2) << opened;
+}
+
+// The browser starts clean: none of the host's files stays open in it (an
+// office's sockets and documents would), and it gets neither the host's
+// blocked signals nor its ignored ones. Only the shell's own words: PATH
+// holds the stand-in alone.
+TEST_F(DesktopViewer, TheViewerGetsNoneOfTheHostsFilesOrSignals) {
+    help_test::WriteBytes(bin_ / "xdg-open", "#!/bin/sh\n{ [ -e /proc/$$/fd/200 ] && echo open || echo closed; "
+                                             "while read -r k v; do case $k in SigBlk:|SigIgn:) echo \"$k $v\";; esac; done "
+                                             "< /proc/$$/status; } >> '" + log_ + "'\n");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(dup2(fds[1], 200), 200);
+    sigset_t usr1, old;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, &old);
+    auto oldPipe = signal(SIGPIPE, SIG_IGN);
+    setenv("DISPLAY", ":99", 1);
+    platform::SetHelpViewerEnabled(true);
+    EXPECT_TRUE(platform::WinHelp(0, LibraryHelpFile.c_str(), platform::HelpCommandContext, 301));
+    signal(SIGPIPE, oldPipe);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    for (int fd : {200, fds[0], fds[1]})
+        close(fd);
+
+    Opened(3);
+    std::istringstream lines(help_test::ReadText(log_));
+    std::string file, blocked, ignored;
+    std::getline(lines, file);
+    std::getline(lines, blocked);
+    std::getline(lines, ignored);
+    EXPECT_EQ(file, "closed");
+    auto mask = [](const std::string& line) { return std::stoull(line.substr(line.find(':') + 1), nullptr, 16); };
+    ASSERT_TRUE(blocked.starts_with("SigBlk:")) << blocked;
+    ASSERT_TRUE(ignored.starts_with("SigIgn:")) << ignored;
+    EXPECT_EQ(mask(blocked) & (1ull << (SIGUSR1 - 1)), 0u) << blocked;
+    EXPECT_EQ(mask(ignored) & (1ull << (SIGPIPE - 1)), 0u) << ignored;
 }
 
 } // namespace

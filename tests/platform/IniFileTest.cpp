@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "PlatformFiles.h"
 
 namespace {
 
-using platform_test::ReadBytes;
+using zemtar_test::ReadBytes;
 using platform_test::ReadLines;
-using platform_test::TempDir;
-using platform_test::WriteBytes;
+using zemtar_test::TTempDir;
+using zemtar_test::WriteBytes;
 
 constexpr std::int32_t Def = -77;
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class IniFile : public ::testing::Test {
 protected:
-    TempDir dir_;
+    TTempDir dir_;
     std::string file_ = dir_ / "ZEMTAR.INI";
 };
 

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "PlatformFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform_test::ReadBytes;
-using platform_test::TempDir;
-using platform_test::WriteBytes;
+using zemtar_test::ReadBytes;
+using zemtar_test::TTempDir;
+using zemtar_test::WriteBytes;
 
 TEST(ModuleFileName, NamesTheTestProgramWhenLinkedIntoIt) {
     const fs::path name = platform::ModuleFileName();
@@ -45,10 +45,9 @@ std::string NameReportedByProbeAt(const std::string& path) {
 class ModuleFileNameOfLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        library_ = dir_ / "ZEMTAR.DLL";
-        fs::copy_file(PLATFORM_MODULE_PROBE, library_);
+        library_ = dir_.Copy(PLATFORM_MODULE_PROBE, "ZEMTAR.DLL").string();
     }
-    TempDir dir_;
+    TTempDir dir_;
     std::string library_;
 };
 
@@ -76,7 +75,7 @@ TEST_F(ModuleFileNameOfLibrary, StaysWhereTheLibraryWasLoadedWhenTheHostMovesOn)
     const fs::path before = fs::current_path();
     fs::current_path(dir_.Path());
     void* handle = dlopen("./ZEMTAR.DLL", RTLD_NOW | RTLD_LOCAL);
-    TempDir elsewhere;
+    TTempDir elsewhere;
     fs::current_path(elsewhere.Path());
     ASSERT_NE(handle, nullptr) << dlerror();
     auto probe = reinterpret_cast<std::size_t (*)(char*, std::size_t)>(dlsym(handle, "ProbeModuleFileName"));
@@ -127,7 +126,7 @@ RunResult RunProgram(std::vector<std::string> args) {
 // then changes its directory: the settings are read from and written to the
 // library's directory, and help is asked for there.
 TEST(ModuleFileNameOfTheLibrary, KeepsTheSettingsAndHelpWhereItWasLoaded) {
-    TempDir dir;
+    TTempDir dir;
     const fs::path libraryDir = fs::canonical(dir.Path()) / "lib", otherDir = fs::canonical(dir.Path()) / "other";
     fs::create_directories(libraryDir);
     fs::create_directories(otherDir);

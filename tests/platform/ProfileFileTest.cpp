@@ -24,15 +24,15 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "PlatformFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform_test::ReadBytes;
+using zemtar_test::ReadBytes;
 using platform_test::RunningAsRoot;
-using platform_test::TempDir;
-using platform_test::WriteBytes;
+using zemtar_test::TTempDir;
+using zemtar_test::WriteBytes;
 
 constexpr const char* Untouched = "untouched";
 
@@ -61,7 +61,7 @@ protected:
             EXPECT_EQ(entry.path().string(), file_) << "stray file";
     }
 
-    TempDir dir_;
+    TTempDir dir_;
     std::string file_ = dir_ / "ZEMTAR.INI";
 };
 

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "PlatformFiles.h"
 
 namespace {
 
-using platform_test::TempDir;
-using platform_test::WriteBytes;
+using zemtar_test::TTempDir;
+using zemtar_test::WriteBytes;
 
 struct ValueCase {
     const char* Name;
@@ -28,7 +28,7 @@ class ProfileValue : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(ProfileValue, ReadsAsOnWindows) {
     const ValueCase& c = GetParam();
-    TempDir dir;
+    TTempDir dir;
     const std::string file = dir / "ZEMTAR.INI";
     // Lines around it, so that the value's line is found between others.
     WriteBytes(file, "[Zemtar]\r\nBefore=1\r\nKey=" + c.Line + "\r\nAfter=2\r\n");

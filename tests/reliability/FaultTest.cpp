@@ -34,6 +34,8 @@
 
 #include "about/About.h"
 #include "dialog/MainDlg.h"
+#include "support/LoadedLibrary.h"
+#include "support/TempDir.h"
 #include "vcl/Exception.h"
 #include "vcl/Forms.h"
 #include "zemtar/Zemtar.h"
@@ -44,13 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(_WIN32)
-constexpr char kLibraryName[] = "ZEMTAR.DLL";
-unsigned long ProcessId() { return GetCurrentProcessId(); }
-#else
-constexpr char kLibraryName[] = "ZEMTAR.so";
-unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
-#endif
+using zemtar_test::kLibraryName;
 
 // Which wrapped handler throws next, and when; empty when none.
 struct TFault {
@@ -115,12 +111,7 @@ class Faults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("zemtar-faults-" + std::to_string(ProcessId()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        Application().SetExeName((dir_ / kLibraryName).string());
+        Application().SetExeName((dir_.Path() / kLibraryName).string());
         fault = TFault{};
     }
     void TearDown() override
@@ -128,8 +119,6 @@ protected:
         WDAUTOREMOVE();
         zemtar_dispatch_messages();
         fault = TFault{};
-        std::error_code error;
-        fs::remove_all(dir_, error);
     }
 
     // A fresh pair of forms with every handler wrapped, and a frame in it.
@@ -162,7 +151,7 @@ protected:
     }
 
     std::string transcript_;
-    fs::path dir_;
+    zemtar_test::TTempDir dir_;
 };
 
 struct TCase {
@@ -338,7 +327,7 @@ TEST_F(Faults, AWriteToAFullDiskShowsOneErrorAndLosesNoLine)
 #if defined(_WIN32)
     GTEST_SKIP() << "needs a small file system of its own (a tmpfs mounted on Linux)";
 #else
-    const fs::path disk = dir_ / "disk";
+    const fs::path disk = dir_.Path() / "disk";
     fs::create_directory(disk);
     if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";

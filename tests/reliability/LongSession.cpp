@@ -32,6 +32,8 @@
 #include <string>
 #include <utility>
 
+#include "support/LoadedLibrary.h"
+#include "support/TempDir.h"
 #include "zemtar/Zemtar.h"
 #include "zemtar/ZemtarExports.h"
 
@@ -51,10 +53,8 @@ struct TMemory {
 
 #if defined(_WIN32)
 
-constexpr char kLibraryName[] = "ZEMTAR.DLL";
 constexpr char kResidentName[] = "working set";
 constexpr bool kResidentCounts = true;
-unsigned long ProcessId() { return GetCurrentProcessId(); }
 
 BOOL CALLBACK CountChild(HWND, LPARAM count)
 {
@@ -119,13 +119,10 @@ TMemory Measure()
 
 bool UnderValgrind() { return false; }
 
-std::filesystem::path SessionBase() { return std::filesystem::temp_directory_path(); }
 
 #else
 
-constexpr char kLibraryName[] = "ZEMTAR.so";
 constexpr char kResidentName[] = "resident";
-unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
 // Under AddressSanitizer the heap is the sanitizer's: its own count of the
 // bytes in use replaces malloc's, and the resident set, which its quarantine
@@ -171,14 +168,6 @@ TMemory Measure()
     m.HeapKb = static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 #endif
     return m;
-}
-
-// Every Exit syncs the settings file to disk: in memory that costs nothing.
-std::filesystem::path SessionBase()
-{
-    std::error_code shm;
-    return std::filesystem::is_directory("/dev/shm", shm) ? std::filesystem::path("/dev/shm")
-                                                           : std::filesystem::temp_directory_path();
 }
 
 #endif
@@ -289,10 +278,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     // The library in a directory of its own, with its settings file beside it.
-    const fs::path dir = SessionBase() / ("zemtar-long-session-" + std::to_string(ProcessId()));
-    fs::create_directories(dir);
-    const fs::path copy = dir / kLibraryName;
-    fs::copy_file(library, copy, fs::copy_options::overwrite_existing);
+    const zemtar_test::TTempDir dir("zemtar-long-session-", zemtar_test::MemoryBase());
+    const fs::path copy = dir.Copy(library, zemtar_test::kLibraryName);
     TZemtarLibrary lib;
     if (std::string error; !lib.Load(copy.string(), error)) {
         std::fprintf(stderr, "zemtar-long-session: %s\n", error.c_str());
@@ -361,8 +348,6 @@ int main(int argc, char** argv)
     lib.Dispatch();
     lib.Wep(0);
     lib.Unload();
-    std::error_code error;
-    fs::remove_all(dir, error);
 
     const long allCycles = cycles + warmUp;
     std::printf("cycles: %ld after %ld to warm up, %.1f s (%.2f ms a cycle)\n", cycles, warmUp, cycleSeconds,

@@ -17,6 +17,8 @@
 #endif
 
 #include "dialog/MainDlg.h"
+#include "support/LoadedLibrary.h"
+#include "support/TempDir.h"
 #include "vcl/Forms.h"
 #include "zemtar/Zemtar.h"
 
@@ -46,11 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vcl;
 
-#if defined(_WIN32)
-constexpr char kLibraryName[] = "ZEMTAR.DLL";
-#else
-constexpr char kLibraryName[] = "ZEMTAR.so";
-#endif
+using zemtar_test::kLibraryName;
 
 void Collect(void* context, const char* line) { *static_cast<std::string*>(context) += std::string(line) + "\n"; }
 
@@ -58,18 +56,12 @@ class OutOfMemory : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("zemtar-memory-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                "-" + std::to_string(std::rand()));
-        fs::create_directories(dir_);
-        Application().SetExeName((dir_ / kLibraryName).string());
+        Application().SetExeName((dir_.Path() / kLibraryName).string());
     }
     void TearDown() override
     {
         WDAUTOREMOVE();
         zemtar_dispatch_messages();
-        std::error_code error;
-        fs::remove_all(dir_, error);
     }
 
     int Show(const std::string& script)
@@ -82,7 +74,7 @@ protected:
         return result;
     }
 
-    fs::path dir_;
+    zemtar_test::TTempDir dir_;
     std::string transcript_;
     int finished_ = -1;
 };
@@ -141,7 +133,7 @@ TEST_F(OutOfMemory, ASettingsFileTooBigToReadGivesTheDefaults)
 #else
     {
         // The keys come last, behind short lines: any reader must pass them all.
-        std::ofstream out(dir_ / "ZEMTAR.INI", std::ios::binary);
+        std::ofstream out(dir_.Path() / "ZEMTAR.INI", std::ios::binary);
         out << "[Zemtar]\n";
         const std::string block(1 << 20, '\n');
         for (int i = 0; i < 100; ++i)

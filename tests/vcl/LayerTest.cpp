@@ -253,6 +253,7 @@ TEST_F(LayerTest, SettersReportOnlyRealChanges)
     };
     TComboBox* list = form->List;
     form->Tabs->SetTabs({" A ", " B "});
+    const TBitmap glyph = MakeBitmap({"X."}, "X.", {0x000000, 0xffffff});
     const TCase cases[] = {
         {"an item's text put back", [&] { list->SetItem(0, "One"); }, list, TProp::Items, 0},
         {"an item's new text", [&] { list->SetItem(0, "Uno"); }, list, TProp::Items, 1},
@@ -278,6 +279,22 @@ TEST_F(LayerTest, SettersReportOnlyRealChanges)
          },
          form->Tabs, TProp::TabIndex, 2},
         {"other tabs", [&] { form->Tabs->SetTabs({" C "}); }, form->Tabs, TProp::Tabs, 1},
+        {"a glyph", [&] { form->Ok->SetGlyph(glyph); }, form->Ok, TProp::Glyph, 1},
+        {"the same glyph", [&] { form->Ok->SetGlyph(glyph); }, form->Ok, TProp::Glyph, 0},
+        {"its glyph count, margin and spacing",
+         [&] {
+             form->Ok->SetNumGlyphs(2);
+             form->Ok->SetMargin(3);
+             form->Ok->SetSpacing(0);
+         },
+         form->Ok, TProp::Glyph, 3},
+        {"the same glyph count", [&] { form->Ok->SetNumGlyphs(2); }, form->Ok, TProp::Glyph, 0},
+        {"a spin button's glyphs",
+         [&] {
+             form->Spin->SetUpGlyph(glyph);
+             form->Spin->SetDownGlyph(glyph);
+         },
+         form->Spin, TProp::Glyph, 2},
     };
     for (const TCase& c : cases) {
         const int before = reports(c.Control, c.What);
@@ -298,6 +315,25 @@ TEST_F(LayerTest, SettersReportOnlyRealChanges)
     EXPECT_EQ(form->Tabs->TabIndex(), 0);
     form->Tabs->SetTabs({});
     EXPECT_EQ(form->Tabs->TabIndex(), -1);
+    EXPECT_EQ(form->tabClicks, std::vector<int>{0});
+}
+
+// A setter runs its handler unless its caller says to skip it; the change
+// reaches the peer either way.
+TEST_F(LayerTest, ASetterToldToSkipItsHandlerRunsNone)
+{
+    const int checks = headless::PeerOf(form->Check)->Reported(TProp::Checked);
+    form->Check->SetChecked(true, TCallback::Skip);
+    form->Tabs->SetTabs({" A ", " B "}, TCallback::Skip);
+    form->Tabs->SetTabIndex(1, TCallback::Skip);
+    EXPECT_TRUE(form->clicks.empty());
+    EXPECT_TRUE(form->tabClicks.empty());
+    EXPECT_TRUE(form->Check->Checked());
+    EXPECT_EQ(form->Tabs->TabIndex(), 1);
+    EXPECT_EQ(headless::PeerOf(form->Check)->Reported(TProp::Checked) - checks, 1);
+    form->Check->SetChecked(false);
+    form->Tabs->SetTabIndex(0);
+    EXPECT_EQ(form->clicks, std::vector<bool>{false});
     EXPECT_EQ(form->tabClicks, std::vector<int>{0});
 }
 

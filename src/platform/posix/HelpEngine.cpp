@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,13 +68,19 @@ std::string FileUrl(const THelpPage& page) {
     return page.Anchor.empty() ? url : url + "#" + page.Anchor;
 }
 
-// Starts the program with one argument and does not wait for it: a child
-// of a child, so that it leaves no zombie behind in the host.
+// Starts the program with one argument, no shell between, and does not
+// wait for it: a child of a child, so that it leaves no zombie behind in the
+// host and no thread waiting in a library that may be unloaded. The program
+// gets none of the host's files (an office's sockets and documents), signal
+// mask or ignored signals. Between fork and exec only calls that are safe in
+// a child of a threaded host are made.
 bool Launch(const std::string& program, const std::string& argument) {
     std::string file = FindInPath(program);
     if (file.empty())
         return false;
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    const long openMax = sysconf(_SC_OPEN_MAX);
+    const int lastFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) - 1 : 65535;
     pid_t child = fork();
     if (child < 0)
         return false;
@@ -86,6 +93,18 @@ bool Launch(const std::string& program, const std::string& argument) {
                 dup2(null, 1);
                 dup2(null, 2);
             }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+            if (close_range(3, ~0u, 0) != 0)
+#endif
+                for (int fd = 3; fd <= lastFd; ++fd)
+                    close(fd);
+            struct sigaction byDefault {};
+            byDefault.sa_handler = SIG_DFL;
+            for (int signal = 1; signal < NSIG; ++signal)
+                sigaction(signal, &byDefault, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             execv(file.c_str(), argv);
             _exit(127);
         }

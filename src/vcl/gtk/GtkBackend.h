@@ -37,6 +37,23 @@ public:
 };
 bool Syncing();
 
+// While our loops iterate, the host's GDK lock is let go, as GTK's own
+// nested loops do (gtk_dialog_run): they are called from under the host's
+// code, which holds the lock, and GDK's dispatch takes it again around each
+// event. A host that ties a lock of its own to GDK's (an office does) keeps
+// its count right; without this, one of GTK's idle calls left the office
+// unlocked, and the office aborted when it let go of the lock it no longer
+// held. Our own wake-ups and timers take the lock as GDK's events do
+// (gdk_threads_add_*), so the layer always runs under it, in our loop or in
+// the host's. Where no host set the lock up, both calls do nothing.
+class THostLockReleased {
+public:
+    THostLockReleased();
+    ~THostLockReleased();
+    THostLockReleased(const THostLockReleased&) = delete;
+    THostLockReleased& operator=(const THostLockReleased&) = delete;
+};
+
 class TFormPeer;
 
 class TPeer : public IControlPeer {
@@ -81,6 +98,14 @@ protected:
     virtual void ApplyEnabled();
     virtual void ApplyFont() {}
     virtual void ApplyHint() { ApplyAccessible(); }
+    // What a control holds back while it does not show, applied as it
+    // comes to show, before GTK lays it out; for the control and every one
+    // under it that shows.
+    virtual void ApplyDue() {}
+    void ApplyDueTree();
+    // The control and every one it lies on are visible (the layer's own
+    // Showing lies beyond the module's reach).
+    bool Shows() const;
     // The font reaches every child that takes its parent's.
     void ApplyFontTree();
     void ApplyCursor();
@@ -146,6 +171,7 @@ private:
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self);
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
+    static void OnMnemonics(GtkWindow* window, GParamSpec*, TFormPeer* self);
     void KeyPress(const GdkEventKey& event);
 
     TForm& form_;
@@ -156,7 +182,17 @@ private:
     std::vector<std::pair<int, int>> movesAsked_;
     int focusAsked_ = 0;
     std::vector<GtkWidget*> hostDisabled_;
+    // The host's window of another toolkit that the modal showing stands
+    // over, while it does.
+    GdkWindow* foreignOwner_ = nullptr;
 };
+
+// The host's window that Host().HostWindow() names (an X11 window id), as a
+// new reference; null for 0, for a window that does not exist, and off X11.
+GdkWindow* HostGdkWindow(GtkWidget* on, std::uintptr_t id);
+// Marks the realized toplevel as standing over owner, another client's
+// window that GTK does not own (null: over nothing any more).
+void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
 
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
@@ -181,6 +217,16 @@ enum class TGlyphLook { Normal, Greyed };
 GdkPixbuf* MakePixbuf(const TBitmap& bitmap, int srcX, int width, TGlyphLook look);
 GdkPixbuf* StretchPixbuf(const TBitmap& bitmap, int width, int height);
 void SetSourceColor(cairo_t* cr, TColor color);
+// Scaling (GtkDpi.cpp): the pixels per inch the control's form is scaled to,
+// and a designed length of it in those pixels (negative ones stay).
+int PpiOf(const TControl& control);
+int ScaledFor(const TControl& control, int designed);
+// Shows columns [srcX, srcX + width) of the bitmap in the image at the
+// form's scale, with as many device pixels as the widget's window has for
+// each of its own, so that a scale factor of 2 shows it crisp too.
+void SetGlyphImage(GtkWidget* image, const TBitmap& bitmap, int srcX, int width, TGlyphLook look, int ppi);
+// The same for a picture stretched to width x height.
+void SetStretchedImage(GtkWidget* image, const TBitmap& bitmap, int width, int height);
 GdkCursor* CursorFor(GdkDisplay* display, TCursor cursor);
 // Paints the dialog face behind a container's children, which GtkFixed leaves
 // transparent.
@@ -210,8 +256,8 @@ public:
     std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
     // The layer sizes a form with the frame a window manager would add; the
     // window itself is the client area.
-    int FrameWidth() const override { return 8; }
-    int FrameHeight() const override { return 28; }
+    int FrameWidth(int ppi) const override { return MulDiv(8, ppi, 96); }
+    int FrameHeight(int ppi) const override { return MulDiv(28, ppi, 96); }
     void ShowHintFor(TControl* control, const std::string& text) override;
 
     std::string ShownHint() const;
@@ -274,6 +320,7 @@ class TGtkScreenDriver final : public IScreenDriver {
 public:
     int Width() const override;
     int Height() const override;
+    int PixelsPerInch() const override; // GtkDpi.cpp
 };
 
 // Automation: the user's input played through XTEST, what shows read back.

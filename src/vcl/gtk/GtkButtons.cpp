@@ -129,7 +129,11 @@ public:
         gtk_widget_show_all(inner_);
         Connect(widget, "clicked", G_CALLBACK(&TBitBtnPeer::OnClicked));
         Connect(widget, "state-flags-changed", G_CALLBACK(&TBitBtnPeer::OnStateChanged));
+        Connect(widget, "notify::scale-factor", G_CALLBACK(&TBitBtnPeer::OnScaleChanged));
+        // Attach shows every property in turn: the layout follows once.
+        attaching_ = true;
         Attach(widget, nullptr);
+        attaching_ = false;
         ApplyGlyph();
         ApplyLayout();
     }
@@ -162,6 +166,12 @@ protected:
         ApplyLayout();
     }
 
+    void ApplyDue() override
+    {
+        if (layoutDue_)
+            ApplyLayout();
+    }
+
     void ApplyCaption() override
     {
         {
@@ -183,6 +193,8 @@ private:
     {
         return button_.Glyph.Empty() ? 0 : button_.Glyph.Width / std::max(1, button_.NumGlyphs);
     }
+    // The glyph's width and height as the button shows it, at its form's scale.
+    int ShownGlyph(int designed) const { return designed > 0 ? std::max(1, MulDiv(designed, PpiOf(button_), 96)) : 0; }
 
     void ApplyGlyph()
     {
@@ -191,33 +203,41 @@ private:
         // The designed greyed image where there is one; otherwise the
         // picture greyed as a disabled button shows it.
         const bool disabled = (gtk_widget_get_state_flags(Widget()) & GTK_STATE_FLAG_INSENSITIVE) != 0;
-        GdkPixbuf* pb = nullptr;
+        const int ppi = PpiOf(button_);
         if (w > 0) {
             if (disabled && button_.NumGlyphs >= 2)
-                pb = MakePixbuf(glyph, w, w, TGlyphLook::Normal);
+                SetGlyphImage(image_, glyph, w, w, TGlyphLook::Normal, ppi);
             else
-                pb = MakePixbuf(glyph, 0, w, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal);
+                SetGlyphImage(image_, glyph, 0, w, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal, ppi);
+        } else {
+            gtk_image_clear(GTK_IMAGE(image_));
         }
-        gtk_image_set_from_pixbuf(GTK_IMAGE(image_), pb);
-        gtk_widget_set_visible(image_, pb != nullptr);
-        if (pb)
-            g_object_unref(pb);
+        gtk_widget_set_visible(image_, w > 0);
     }
 
+    // Measuring the caption costs its label's style and text layout: a
+    // button that does not show yet is laid out when it comes to show
+    // (ApplyDue), once, and GTK's measure of what shows serves both.
     void ApplyLayout()
     {
-        if (!inner_)
+        if (!inner_ || attaching_)
             return;
+        if (!Shows()) {
+            layoutDue_ = true;
+            return;
+        }
+        layoutDue_ = false;
         const int cw = std::max(0, button_.Width() - 2 * kButtonInset);
         const int ch = std::max(0, button_.Height() - 2 * kButtonInset);
-        const int glyphW = GlyphWidth(), glyphH = button_.Glyph.Empty() ? 0 : button_.Glyph.Height;
+        const int glyphW = ShownGlyph(GlyphWidth()), glyphH = ShownGlyph(button_.Glyph.Empty() ? 0 : button_.Glyph.Height);
         int textW = 0, textH = 0;
         if (!button_.Caption().empty()) {
             gtk_widget_set_size_request(label_, -1, -1);
             gtk_widget_get_preferred_width(label_, nullptr, &textW);
             gtk_widget_get_preferred_height(label_, nullptr, &textH);
         }
-        const TGlyphPlace place = PlaceGlyph(cw, glyphW, textW, button_.Margin, button_.Spacing);
+        const TGlyphPlace place =
+            PlaceGlyph(cw, glyphW, textW, ScaledFor(button_, button_.Margin), ScaledFor(button_, button_.Spacing));
         const int margin = place.Margin, spacing = place.Spacing;
         const int glyphX = margin, glyphY = std::max(0, (ch - glyphH + 1) / 2);
         const int textX = glyphX + glyphW + spacing;
@@ -242,10 +262,14 @@ private:
             self->ApplyGlyph();
     }
 
+    static void OnScaleChanged(GtkWidget*, GParamSpec*, TBitBtnPeer* self) { self->ApplyGlyph(); }
+
     TBitBtn& button_;
     GtkWidget* inner_ = nullptr;
     GtkWidget* image_ = nullptr;
     GtkWidget* label_ = nullptr;
+    bool attaching_ = false;
+    bool layoutDue_ = false;
 };
 
 } // namespace

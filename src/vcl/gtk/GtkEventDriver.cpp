@@ -37,9 +37,13 @@ TGtkEventDriver::~TGtkEventDriver()
 
 TNativeEvent TGtkEventDriver::HandleNext()
 {
-    if (g_main_context_pending(nullptr)) {
-        g_main_context_iteration(nullptr, FALSE);
-        return TNativeEvent::Handled;
+    {
+        // Even the look for pending events runs GDK's event source.
+        THostLockReleased unlocked;
+        if (g_main_context_pending(nullptr)) {
+            g_main_context_iteration(nullptr, FALSE);
+            return TNativeEvent::Handled;
+        }
     }
     // While a script plays, nothing waits only once the display has sent
     // everything that the requests made so far cause: what the script reads
@@ -54,7 +58,10 @@ bool TGtkEventDriver::Wait(unsigned timeoutMs)
     guint timer = 0;
     if (timeoutMs != kForever)
         timer = g_timeout_add(timeoutMs, +[](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
-    g_main_context_iteration(nullptr, TRUE);
+    {
+        THostLockReleased unlocked;
+        g_main_context_iteration(nullptr, TRUE);
+    }
     if (timer)
         g_source_remove(timer);
     // A toolkit's input may always come.
@@ -73,7 +80,7 @@ gboolean TGtkEventDriver::OnWake(gpointer self)
 
 void TGtkEventDriver::Wake()
 {
-    wakeUps_.push_back(g_idle_add_full(G_PRIORITY_DEFAULT, &TGtkEventDriver::OnWake, this, nullptr));
+    wakeUps_.push_back(gdk_threads_add_idle_full(G_PRIORITY_DEFAULT, &TGtkEventDriver::OnWake, this, nullptr));
 }
 
 std::unique_ptr<IModalScope> TGtkEventDriver::BeginModal(TForm& form)

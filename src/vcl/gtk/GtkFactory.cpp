@@ -55,6 +55,11 @@ TSyncScope::TSyncScope() { ++syncDepth; }
 TSyncScope::~TSyncScope() { --syncDepth; }
 bool Syncing() { return syncDepth > 0; }
 
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+THostLockReleased::THostLockReleased() { gdk_threads_leave(); }
+THostLockReleased::~THostLockReleased() { gdk_threads_enter(); }
+G_GNUC_END_IGNORE_DEPRECATIONS
+
 
 } // namespace vcl::gtk
 

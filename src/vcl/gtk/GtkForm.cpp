@@ -133,6 +133,10 @@ TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
     Connect(window, "configure-event", G_CALLBACK(&TFormPeer::OnConfigure));
     Connect(window, "focus-in-event", G_CALLBACK(&TFormPeer::OnFocusIn), true);
     Connect(window, "set-focus", G_CALLBACK(&TFormPeer::OnSetFocus), true);
+    // GTK hides the access keys whenever the window takes the focus without
+    // Alt held: they show again at once, before any label has laid itself
+    // out without them (this handler runs before the labels' own).
+    Connect(window, "notify::mnemonics-visible", G_CALLBACK(&TFormPeer::OnMnemonics));
     Attach(window, client);
     ApplyFocus();
     ApplyDefault();
@@ -145,6 +149,8 @@ TFormPeer::~TFormPeer()
     for (GtkWidget* w : hostDisabled_)
         g_object_unref(w);
     hostDisabled_.clear();
+    if (foreignOwner_)
+        g_object_unref(foreignOwner_);
     if (group_)
         g_object_unref(group_);
 }
@@ -183,8 +189,8 @@ void TFormPeer::Changed(TProp what)
 void TFormPeer::ApplyBounds()
 {
     const int left = form_.Left(), top = form_.Top();
-    const int width = std::max(0, form_.Width() - Windows().FrameWidth());
-    const int height = std::max(0, form_.Height() - Windows().FrameHeight());
+    const int width = std::max(0, form_.Width() - Windows().FrameWidth(form_.ScaledPixelsPerInch()));
+    const int height = std::max(0, form_.Height() - Windows().FrameHeight(form_.ScaledPixelsPerInch()));
     TSyncScope sync;
     gtk_widget_set_size_request(Container(), width, height);
     int x = 0, y = 0;
@@ -208,6 +214,9 @@ void TFormPeer::ApplyVisible()
         TSyncScope sync;
         if (form_.Visible()) {
             gtk_window_move(Window(), form_.Left(), form_.Top());
+            ApplyDueTree();
+            ApplyFocus();
+            ApplyDefault();
             gtk_widget_show(Widget());
         } else {
             gtk_widget_hide(Widget());
@@ -328,9 +337,34 @@ void TFormPeer::BeginModal()
     for (GtkWindow* w : host)
         if (!owner || gtk_window_is_active(w))
             owner = w;
+    // The window the host named stands under the first of our forms to
+    // show; one shown over that form keeps the rule above.
+    bool first = true;
+    for (TForm* f : Host().Forms())
+        if (f != &form_ && f->Visible())
+            first = false;
+    if (GdkWindow* named = first ? HostGdkWindow(Widget(), Host().HostWindow()) : nullptr) {
+        // A window of the host's own GTK is set as GTK's owner; one of ours
+        // never is.
+        gpointer data = nullptr;
+        gdk_window_get_user_data(named, &data);
+        GtkWidget* top = data && GTK_IS_WIDGET(data) ? gtk_widget_get_toplevel(GTK_WIDGET(data)) : nullptr;
+        if (!data) {
+            owner = nullptr;
+            foreignOwner_ = named;
+        } else {
+            if (top && GTK_IS_WINDOW(top) && !TPeer::From(top))
+                owner = GTK_WINDOW(top);
+            g_object_unref(named);
+        }
+    }
     TSyncScope sync;
     if (owner)
         gtk_window_set_transient_for(Window(), owner);
+    if (foreignOwner_) {
+        gtk_widget_realize(Widget());
+        SetForeignOwner(Widget(), foreignOwner_);
+    }
     gtk_window_group_add_window(gtk_window_get_group(nullptr), Window());
     gtk_window_set_modal(Window(), TRUE);
 }
@@ -340,6 +374,11 @@ void TFormPeer::EndModal()
     TSyncScope sync;
     gtk_window_set_modal(Window(), FALSE);
     gtk_window_set_transient_for(Window(), nullptr);
+    if (foreignOwner_) {
+        SetForeignOwner(Widget(), nullptr);
+        g_object_unref(foreignOwner_);
+        foreignOwner_ = nullptr;
+    }
     gtk_window_group_add_window(group_, Window());
 }
 
@@ -354,8 +393,8 @@ void TFormPeer::ShownBounds(int& left, int& top, int& width, int& height) const
         gtk_window_get_position(Window(), &left, &top);
         gtk_widget_get_size_request(Container(), &width, &height);
     }
-    width += Windows().FrameWidth();
-    height += Windows().FrameHeight();
+    width += Windows().FrameWidth(form_.ScaledPixelsPerInch());
+    height += Windows().FrameHeight(form_.ScaledPixelsPerInch());
 }
 
 std::string TFormPeer::ShownCaption() const
@@ -456,6 +495,12 @@ gboolean TFormPeer::OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self)
     if (!self->Blocked() && self->form_.Visible() && Host().ActiveForm() != &self->form_)
         Host().UserActivate(self->form_);
     return FALSE;
+}
+
+void TFormPeer::OnMnemonics(GtkWindow* window, GParamSpec*, TFormPeer*)
+{
+    if (!gtk_window_get_mnemonics_visible(window))
+        gtk_window_set_mnemonics_visible(window, TRUE);
 }
 
 void TFormPeer::OnSetFocus(GtkWindow*, GtkWidget*, TFormPeer* self)

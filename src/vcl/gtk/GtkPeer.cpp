@@ -189,7 +189,11 @@ void TPeer::ApplyVisible()
         TSyncScope sync;
         gtk_widget_set_visible(widget_, control_.Visible());
     }
-    if (TFormPeer* f = Form(); f && f != this) {
+    if (Shows())
+        ApplyDueTree();
+    // A hidden form's window learns its order, focus and default button as
+    // it shows (TFormPeer::ApplyVisible and ApplyActive), once.
+    if (TFormPeer* f = Form(); f && f != this && f->Control().Visible()) {
         f->Restack();
         f->ApplyFocus();
         f->ApplyDefault();
@@ -203,10 +207,27 @@ void TPeer::ApplyEnabled()
         gtk_widget_set_sensitive(widget_, control_.Enabled());
     }
     // Which button Enter presses may have changed too.
-    if (TFormPeer* f = Form(); f && f != this) {
+    if (TFormPeer* f = Form(); f && f != this && f->Control().Visible()) {
         f->ApplyFocus();
         f->ApplyDefault();
     }
+}
+
+bool TPeer::Shows() const
+{
+    for (const TControl* c = &control_; c; c = c->Parent())
+        if (!c->Visible())
+            return false;
+    return true;
+}
+
+void TPeer::ApplyDueTree()
+{
+    ApplyDue();
+    if (auto* w = Host().AsWinControl(control_))
+        for (auto* child : w->Controls())
+            if (TPeer* p = Of(child); p && child->Visible())
+                p->ApplyDueTree();
 }
 
 void TPeer::ApplyFontTree()

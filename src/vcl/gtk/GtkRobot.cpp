@@ -172,6 +172,7 @@ bool TGtkRobot::Deliver(bool sure)
         g_signal_connect(markerWindow_, "property-notify-event", G_CALLBACK(&TGtkRobot::OnMarker), this);
         gtk_widget_realize(markerWindow_);
     }
+    THostLockReleased unlocked;
     for (int round = 0; round < 100; ++round) {
         if (x) {
             const unsigned long serial = ++markerSent_;
@@ -219,7 +220,10 @@ void TGtkRobot::MovePointer(int rootX, int rootY)
             rootX >= hx + gtk_widget_get_allocated_width(w) || rootY >= hy + gtk_widget_get_allocated_height(w))
             Host().UserCancelHint();
     }
-    XTestFakeMotionEvent(x, -1, rootX, rootY, CurrentTime);
+    // GTK's pixels are the screen's over its scale factor; the X server's are the screen's.
+    GdkWindow* root = gdk_get_default_root_window();
+    const int scale = root ? std::max(1, gdk_window_get_scale_factor(root)) : 1;
+    XTestFakeMotionEvent(x, -1, rootX * scale, rootY * scale, CurrentTime);
 }
 
 std::string TGtkRobot::PressAt(GtkWidget* widget, int wx, int wy, bool press, bool release)

@@ -25,6 +25,7 @@ public:
             Connect(halves_[i], "button-press-event", G_CALLBACK(&TSpinPeer::OnPress));
             Connect(halves_[i], "button-release-event", G_CALLBACK(&TSpinPeer::OnRelease));
             Connect(halves_[i], "state-flags-changed", G_CALLBACK(&TSpinPeer::OnStateChanged));
+            Connect(halves_[i], "notify::scale-factor", G_CALLBACK(&TSpinPeer::OnScaleChanged));
             AtkObject* a = gtk_widget_get_accessible(halves_[i]);
             if (a)
                 atk_object_set_name(a, i == 0 ? "Up" : "Down");
@@ -35,6 +36,14 @@ public:
     }
 
     GtkWidget* FocusWidget() const override { return halves_[focusedHalf_]; }
+
+    void Changed(TProp what) override
+    {
+        if (what == TProp::Glyph && Widget())
+            ApplyGlyphs();
+        else
+            TPeer::Changed(what);
+    }
 
     bool ClickPoint(int& x, int& y) const override
     {
@@ -69,10 +78,7 @@ private:
         for (int i = 0; i < 2; ++i) {
             const TBitmap& g = i == 0 ? spin_.UpGlyph : spin_.DownGlyph;
             const bool disabled = (gtk_widget_get_state_flags(halves_[i]) & GTK_STATE_FLAG_INSENSITIVE) != 0;
-            GdkPixbuf* pb = MakePixbuf(g, 0, g.Width, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal);
-            gtk_image_set_from_pixbuf(GTK_IMAGE(images_[i]), pb);
-            if (pb)
-                g_object_unref(pb);
+            SetGlyphImage(images_[i], g, 0, g.Width, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal, PpiOf(spin_));
         }
     }
 
@@ -106,6 +112,8 @@ private:
         if (((gtk_widget_get_state_flags(w) ^ previous) & GTK_STATE_FLAG_INSENSITIVE) != 0)
             self->ApplyGlyphs();
     }
+
+    static void OnScaleChanged(GtkWidget*, GParamSpec*, TSpinPeer* self) { self->ApplyGlyphs(); }
 
     TSpinButton& spin_;
     GtkWidget* halves_[2] = {};

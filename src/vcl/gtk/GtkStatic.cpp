@@ -89,6 +89,14 @@ public:
 
     std::string ShownCaption() const override { return caption_; }
 
+    void Changed(TProp what) override
+    {
+        if (what == TProp::Glyph && Widget())
+            ApplyPicture();
+        else
+            TPeer::Changed(what);
+    }
+
 protected:
     void ApplyCaption() override
     {
@@ -117,11 +125,10 @@ private:
             gtk_image_set_pixel_size(GTK_IMAGE(inner_), std::max(1, std::min(image.Width(), image.Height())));
             return;
         }
-        GdkPixbuf* pb = image.Stretch ? StretchPixbuf(image.Picture, image.Width(), image.Height())
-                                      : MakePixbuf(image.Picture, 0, image.Picture.Width, TGlyphLook::Normal);
-        gtk_image_set_from_pixbuf(GTK_IMAGE(inner_), pb);
-        if (pb)
-            g_object_unref(pb);
+        if (image.Stretch)
+            SetStretchedImage(inner_, image.Picture, image.Width(), image.Height());
+        else
+            SetGlyphImage(inner_, image.Picture, 0, image.Picture.Width, TGlyphLook::Normal, PpiOf(image));
     }
 
     static gboolean DrawShape(GtkWidget* w, cairo_t* cr, TDrawnPeer* self)

@@ -24,7 +24,7 @@ TGtkTimerDriver::~TGtkTimerDriver()
 std::uintptr_t TGtkTimerDriver::StartTimer(unsigned intervalMs)
 {
     const std::uintptr_t id = nextTimer_++;
-    timers_.emplace_back(id, g_timeout_add(intervalMs, &OnTimer, reinterpret_cast<gpointer>(id)));
+    timers_.emplace_back(id, gdk_threads_add_timeout(intervalMs, &OnTimer, reinterpret_cast<gpointer>(id)));
     return id;
 }
 

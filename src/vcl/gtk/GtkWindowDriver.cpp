@@ -76,6 +76,8 @@ void TGtkWindowDriver::ShowHintFor(TControl* control, const std::string& text)
         return;
     }
     GtkWidget* hint = HintWindow();
+    // At the scale of the control's form.
+    SetLabelFont(hintLabel_, SansSerif(false, clBlack, -ScaledFor(*control, 11)));
     gtk_label_set_text(GTK_LABEL(hintLabel_), text.c_str());
     gtk_window_resize(GTK_WINDOW(hint), 1, 1);
     // Under the control, where the pointer would have come to rest; a
@@ -115,7 +117,7 @@ void TGtkWindowDriver::PointerMoved(TFormPeer& form, int rootX, int rootY)
     hoverForm_ = &form;
     if (hoverTimer_)
         g_source_remove(hoverTimer_);
-    hoverTimer_ = hoverSuppressed_ || !at ? 0 : g_timeout_add(kHoverMs, &TGtkWindowDriver::OnHover, this);
+    hoverTimer_ = hoverSuppressed_ || !at ? 0 : gdk_threads_add_timeout(kHoverMs, &TGtkWindowDriver::OnHover, this);
 }
 
 void TGtkWindowDriver::PointerLeft(TFormPeer& form)

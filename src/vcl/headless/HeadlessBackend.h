@@ -49,8 +49,8 @@ bool ShownEnabled(const TControl& c);
 class THeadlessWindowDriver final : public IWindowDriver {
 public:
     std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
-    int FrameWidth() const override { return 8; }
-    int FrameHeight() const override { return 28; }
+    int FrameWidth(int ppi) const override { return MulDiv(8, ppi, 96); }
+    int FrameHeight(int ppi) const override { return MulDiv(28, ppi, 96); }
     void ShowHintFor(TControl* control, const std::string& text) override;
 
     std::string HintText;

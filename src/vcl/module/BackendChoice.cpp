@@ -66,6 +66,7 @@ public:
     TForm* ActiveForm() override { return ApplicationExists() ? Screen().ActiveForm() : nullptr; }
     bool TaskDisabled(const TForm& form) override { return form.TaskDisabled; }
     bool Automated() override { return DriversExist() && EventLoop().Automated(); }
+    std::uintptr_t HostWindow() override { return ApplicationExists() ? Application().HostWindow : 0; }
 
     void UserClick(TControl& c) override
     {
@@ -160,8 +161,8 @@ public:
         dlclose(handle_);
     }
     std::unique_ptr<IControlPeer> CreatePeer(TControl& c) override { return inner_->CreatePeer(c); }
-    int FrameWidth() const override { return inner_->FrameWidth(); }
-    int FrameHeight() const override { return inner_->FrameHeight(); }
+    int FrameWidth(int ppi) const override { return inner_->FrameWidth(ppi); }
+    int FrameHeight(int ppi) const override { return inner_->FrameHeight(ppi); }
     void ShowHintFor(TControl* c, const std::string& text) override { inner_->ShowHintFor(c, text); }
 
 private:

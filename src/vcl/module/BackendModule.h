@@ -18,7 +18,7 @@
 
 namespace vcl {
 
-constexpr int BackendModuleVersion = 3;
+constexpr int BackendModuleVersion = 4;
 
 // The kinds of control a back-end shows differently.
 enum class TControlKind { Form, Label, Shape, Image, GroupBox, Panel, CheckBox, ComboBox, BitBtn, SpinButton,
@@ -42,6 +42,8 @@ public:
     virtual bool TaskDisabled(const TForm& form) = 0;
     // An automation script plays the user: no person's pointer counts.
     virtual bool Automated() = 0;
+    // The host's window that a modal showing stays over (Application's HostWindow).
+    virtual std::uintptr_t HostWindow() = 0;
 
     virtual void UserClick(TControl& control) = 0;
     virtual void UserKey(TForm& form, TKey key, TShiftState shift, char letter) = 0;

@@ -16,6 +16,7 @@
 #include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
 #include "vcl/Robot.h"
+#include "vcl/win32/Win32Dpi.h"
 #include "vcl/win32/Win32Messages.h"
 
 namespace vcl::win32 {
@@ -211,6 +212,13 @@ std::unique_ptr<TPeer> MakeTabSetPeer(TTabSet& tabs);
 // The form whose window holds hwnd, if it is one of ours.
 TForm* FormOf(HWND hwnd);
 
+// A screen reader's question for a window's client area (WM_GETOBJECT),
+// answered with the object of ours for the window (Win32Accessible.cpp);
+// 0 where the system's object answers. The object is let go, and its
+// clients cut off, when the window goes.
+LRESULT AnswerGetObject(HWND hwnd, WPARAM wp, LPARAM lp);
+void ForgetAccessible(HWND hwnd);
+
 // The form peer's part that others call.
 void ApplyFormFocus(TForm& form);
 void RedrawButtons(TForm& form);
@@ -220,8 +228,9 @@ COLORREF ColorRef(TColor color);
 HFONT FontFor(const TFont& font);
 HBRUSH FaceBrush();
 enum class TGlyphLook { Normal, Greyed };
-// Draws columns [srcX, srcX + width) of the bitmap with its top-left at x, y.
-void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width, TGlyphLook look);
+// Draws columns [srcX, srcX + width) of the bitmap with its top-left at x, y,
+// scaled from 96 pixels per inch to ppi.
+void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width, TGlyphLook look, int ppi = 96);
 void StretchBitmap(HDC dc, const TBitmap& bitmap, const RECT& to);
 HCURSOR CursorFor(TCursor cursor);
 void FreeDrawingObjects();
@@ -237,8 +246,8 @@ class TWin32WindowDriver final : public IWindowDriver {
 public:
     ~TWin32WindowDriver() override;
     std::unique_ptr<IControlPeer> CreatePeer(TControl& control) override;
-    int FrameWidth() const override;
-    int FrameHeight() const override;
+    int FrameWidth(int ppi) const override;
+    int FrameHeight(int ppi) const override;
     void ShowHintFor(TControl* control, const std::string& text) override;
 
     std::string ShownHint() const;
@@ -291,10 +300,12 @@ public:
     std::uint64_t NowMs() const override { return GetTickCount64(); }
 };
 
+// The screen as per-monitor aware windows see it (Win32Dpi.cpp).
 class TWin32ScreenDriver final : public IScreenDriver {
 public:
-    int Width() const override { return GetSystemMetrics(SM_CXSCREEN); }
-    int Height() const override { return GetSystemMetrics(SM_CYSCREEN); }
+    int Width() const override;
+    int Height() const override;
+    int PixelsPerInch() const override;
 };
 
 std::unique_ptr<IRobotDriver> MakeRobot();

@@ -138,7 +138,10 @@ private:
 
         const TBitmap& glyph = button_.Glyph;
         const int images = std::max(1, button_.NumGlyphs);
-        const int glyphW = glyph.Empty() ? 0 : glyph.Width / images, glyphH = glyph.Empty() ? 0 : glyph.Height;
+        const int ppi = PpiOf(button_);
+        const int imageW = glyph.Empty() ? 0 : glyph.Width / images;
+        const int glyphW = imageW > 0 ? std::max(1, MulDiv(imageW, ppi, 96)) : 0;
+        const int glyphH = glyph.Empty() ? 0 : std::max(1, MulDiv(glyph.Height, ppi, 96));
         HFONT old = static_cast<HFONT>(SelectObject(dc, FontFor(button_.Font())));
         const std::string& caption = button_.Caption();
         SIZE text{0, 0};
@@ -151,14 +154,16 @@ private:
             text = {calc.right + tm.tmOverhang, calc.bottom};
         }
         const int cw = c.right - c.left, ch = c.bottom - c.top;
-        const TGlyphPlace place = PlaceGlyph(cw, glyphW, static_cast<int>(text.cx), button_.Margin, button_.Spacing);
+        const TGlyphPlace place = PlaceGlyph(cw, glyphW, static_cast<int>(text.cx), ScaledFor(button_, button_.Margin),
+                                             ScaledFor(button_, button_.Spacing));
         const int margin = place.Margin, spacing = place.Spacing;
         const int glyphX = c.left + margin, glyphY = c.top + (ch - glyphH + 1) / 2;
         if (glyphW > 0) {
             if (disabled && images >= 2)
-                DrawBitmap(dc, glyph, glyphX, glyphY, glyphW, glyphW, TGlyphLook::Normal);
+                DrawBitmap(dc, glyph, glyphX, glyphY, imageW, imageW, TGlyphLook::Normal, ppi);
             else
-                DrawBitmap(dc, glyph, glyphX, glyphY, 0, glyphW, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal);
+                DrawBitmap(dc, glyph, glyphX, glyphY, 0, imageW, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal,
+                           ppi);
         }
         if (text.cx > 0) {
             RECT t{glyphX + glyphW + spacing, c.top + (ch - text.cy + 1) / 2, 0, 0};

@@ -112,22 +112,43 @@ HBRUSH FaceBrush()
     return faceBrush;
 }
 
-void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width, TGlyphLook look)
+namespace {
+
+// Pixels over what the DC shows, blended where they are partly transparent.
+void DrawPixels(HDC dc, const TPixels& px, int x, int y)
+{
+    for (int row = 0; row < px.Height; ++row)
+        for (int col = 0; col < px.Width; ++col) {
+            const std::uint32_t p = px.At(col, row);
+            const unsigned a = p >> 24;
+            if (a == 0)
+                continue;
+            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a < 255) {
+                const COLORREF under = GetPixel(dc, x + col, y + row);
+                if (under != CLR_INVALID) {
+                    r = (r * a + GetRValue(under) * (255 - a) + 127) / 255;
+                    g = (g * a + GetGValue(under) * (255 - a) + 127) / 255;
+                    b = (b * a + GetBValue(under) * (255 - a) + 127) / 255;
+                }
+            }
+            SetPixelV(dc, x + col, y + row, RGB(r, g, b));
+        }
+}
+
+} // namespace
+
+void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width, TGlyphLook look, int ppi)
 {
     if (look == TGlyphLook::Greyed) {
         // The system's colours, as 0xRRGGBB.
         auto rgb = [](COLORREF c) { return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
         const TBitmap greyed = GreyedBitmap(bitmap, srcX, width, rgb(GetSysColor(COLOR_BTNHIGHLIGHT)),
                                             rgb(GetSysColor(COLOR_BTNSHADOW)));
-        DrawBitmap(dc, greyed, x, y, 0, greyed.Width, TGlyphLook::Normal);
+        DrawBitmap(dc, greyed, x, y, 0, greyed.Width, TGlyphLook::Normal, ppi);
         return;
     }
-    for (int row = 0; row < bitmap.Height; ++row)
-        for (int col = 0; col < width; ++col) {
-            std::uint32_t rgb = 0;
-            if (bitmap.Pixel(srcX + col, row, rgb))
-                SetPixelV(dc, x + col, y + row, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
-        }
+    DrawPixels(dc, ScaledPixels(bitmap, srcX, width, ppi, 96), x, y);
 }
 
 void StretchBitmap(HDC dc, const TBitmap& bitmap, const RECT& to)
@@ -135,6 +156,11 @@ void StretchBitmap(HDC dc, const TBitmap& bitmap, const RECT& to)
     if (bitmap.Empty())
         return;
     const int w = to.right - to.left, h = to.bottom - to.top;
+    // In proportion and not by a whole multiple: drawn smoothly.
+    if (w > 0 && w % bitmap.Width != 0 && w * bitmap.Height == h * bitmap.Width) {
+        DrawPixels(dc, ScaledPixels(bitmap, 0, bitmap.Width, w, bitmap.Width), to.left, to.top);
+        return;
+    }
     for (int row = 0; row < bitmap.Height; ++row)
         for (int col = 0; col < bitmap.Width; ++col) {
             std::uint32_t rgb = 0;

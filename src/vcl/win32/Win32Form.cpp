@@ -46,6 +46,9 @@ protected:
 
     bool HoldsBack() const override { return !shown_; }
 
+    // Made on a monitor of its own DPI, the form is scaled to it before it shows.
+    void Created() override { FollowWindowDpi(form_, Hwnd()); }
+
     void ApplyVisible() override
     {
         if (form_.Visible() == shown_)
@@ -111,6 +114,9 @@ protected:
             }
             return r;
         }
+        case WM_DPICHANGED:
+            FollowDpiChanged(form_, wp, lp);
+            return 0;
         case WM_SYSCOMMAND:
             // Our keys never open a window menu.
             if ((wp & 0xFFF0) == SC_KEYMENU)

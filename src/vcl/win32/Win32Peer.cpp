@@ -75,8 +75,17 @@ void ForEachPeer(TControl& c, const std::function<void(TPeer&)>& f)
 
 } // namespace
 
-TSyncScope::TSyncScope() { ++syncDepth; }
-TSyncScope::~TSyncScope() { --syncDepth; }
+// What we do on the layer's behalf, we do per-monitor DPI aware.
+TSyncScope::TSyncScope()
+{
+    ++syncDepth;
+    EnterDpiAwareness();
+}
+TSyncScope::~TSyncScope()
+{
+    LeaveDpiAwareness();
+    --syncDepth;
+}
 bool Syncing() { return syncDepth > 0; }
 
 void UserInput(const std::function<void()>& action)
@@ -101,6 +110,7 @@ TPeer::~TPeer()
     if (!hwnd_)
         return;
     TSyncScope sync;
+    ForgetAccessible(hwnd_);
     SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
     Peers().erase(hwnd_);
     DestroyWindow(hwnd_);
@@ -335,6 +345,9 @@ void TPeer::Apply(TProp what)
         break;
     case TProp::Cursor:
         cursor_ = control_.Cursor();
+        break;
+    case TProp::Glyph:
+        Redraw();
         break;
     default:
         break;
@@ -649,7 +662,12 @@ LRESULT TPeer::Proc(UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         }
         break;
+    case WM_GETOBJECT:
+        if (LRESULT r = AnswerGetObject(hwnd_, wp, lp))
+            return r;
+        break;
     case WM_NCDESTROY: {
+        ForgetAccessible(hwnd_);
         LRESULT r = CallOld(msg, wp, lp);
         Peers().erase(hwnd_);
         hwnd_ = nullptr;

@@ -80,9 +80,10 @@ private:
             const bool down = pressed_ == half;
             DrawFrameControl(dc, &h, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
             const TBitmap& g = half == 1 ? spin_.UpGlyph : spin_.DownGlyph;
-            const int x = h.left + (h.right - h.left - g.Width) / 2 + (down ? 1 : 0);
-            const int y = h.top + (h.bottom - h.top - g.Height) / 2 + (down ? 1 : 0);
-            DrawBitmap(dc, g, x, y, 0, g.Width, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal);
+            const int ppi = PpiOf(spin_);
+            const int x = h.left + (h.right - h.left - MulDiv(g.Width, ppi, 96)) / 2 + (down ? 1 : 0);
+            const int y = h.top + (h.bottom - h.top - MulDiv(g.Height, ppi, 96)) / 2 + (down ? 1 : 0);
+            DrawBitmap(dc, g, x, y, 0, g.Width, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal, ppi);
             // The half last pressed shows the focus.
             if (half == focusedHalf_ && GetFocus() == Hwnd()) {
                 RECT f = h;

@@ -97,7 +97,7 @@ void PaintImage(HDC dc, const TImage& image, const RECT& r)
     else if (image.Stretch)
         StretchBitmap(dc, image.Picture, r);
     else
-        DrawBitmap(dc, image.Picture, r.left, r.top, 0, image.Picture.Width, TGlyphLook::Normal);
+        DrawBitmap(dc, image.Picture, r.left, r.top, 0, image.Picture.Width, TGlyphLook::Normal, PpiOf(image));
 }
 
 void CopyText(char* to, std::size_t size, const std::string& from)
@@ -138,6 +138,11 @@ void TGraphicPeer::Apply(TProp what)
 {
     if (what == TProp::Cursor) {
         cursor_ = Control().Cursor();
+        return;
+    }
+    if (what == TProp::Glyph) {
+        if (drawn_.Visible)
+            Invalidate(drawn_.Place);
         return;
     }
     TDrawnState next = Now();

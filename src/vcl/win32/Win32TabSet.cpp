@@ -105,14 +105,15 @@ private:
         GetClientRect(Hwnd(), &client);
         HDC dc = GetDC(Hwnd());
         HGDIOBJ old = SelectObject(dc, FontFor(tabs_.Font()));
-        int x = tabs_.StartMargin;
+        int x = ScaledFor(tabs_, tabs_.StartMargin);
+        const int slant = ScaledFor(tabs_, kSlant), pad = ScaledFor(tabs_, kPad);
         RECT r{0, 0, 0, 0};
         for (int i = 0; i <= index && i < static_cast<int>(shownTabs_.size()); ++i) {
             SIZE s{0, 0};
             GetTextExtentPoint32A(dc, shownTabs_[i].c_str(), static_cast<int>(shownTabs_[i].size()), &s);
-            const int w = s.cx + 2 * (kPad + kSlant);
+            const int w = s.cx + 2 * (pad + slant);
             r = RECT{x, 0, x + w, client.bottom};
-            x += w - kSlant;
+            x += w - slant;
         }
         SelectObject(dc, old);
         ReleaseDC(Hwnd(), dc);
@@ -145,10 +146,11 @@ private:
         MoveToEx(dc, client.left, 0, nullptr);
         LineTo(dc, client.right, 0);
         const int n = static_cast<int>(shownTabs_.size());
+        const int slant = ScaledFor(tabs_, kSlant);
         auto drawTab = [&](int i, bool selected) {
             RECT r = TabRect(i);
             const int bottom = r.bottom - 2;
-            POINT pts[4] = {{r.left, 0}, {r.left + kSlant, bottom}, {r.right - kSlant, bottom}, {r.right, 0}};
+            POINT pts[4] = {{r.left, 0}, {r.left + slant, bottom}, {r.right - slant, bottom}, {r.right, 0}};
             HBRUSH fill = selected ? FaceBrush() : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
             HGDIOBJ oldBrush = SelectObject(dc, fill);
             Polygon(dc, pts, 4);
@@ -162,7 +164,7 @@ private:
                 SelectObject(dc, p);
                 DeleteObject(face);
             }
-            RECT t{r.left + kSlant, 0, r.right - kSlant, bottom};
+            RECT t{r.left + slant, 0, r.right - slant, bottom};
             SetTextColor(dc, ColorRef(tabs_.Font().Color));
             DrawTextA(dc, shownTabs_[i].c_str(), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         };

@@ -9,6 +9,9 @@ namespace {
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION;
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME;
 constexpr int kHintPad = 2;
+// The hint's font, scaled as the form of the control it is shown for.
+int hintFontHeight = -11;
+TFont HintFont() { return SansSerif(false, clBlack, hintFontHeight); }
 
 LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -25,7 +28,7 @@ LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
         char text[512];
         GetWindowTextA(hwnd, text, sizeof text);
-        HGDIOBJ old = SelectObject(dc, FontFor(SansSerif(false, clBlack)));
+        HGDIOBJ old = SelectObject(dc, FontFor(HintFont()));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
         InflateRect(&r, -kHintPad, 0);
@@ -64,17 +67,17 @@ std::unique_ptr<IControlPeer> TWin32WindowDriver::CreatePeer(TControl& control)
     return MakeStaticPeer(control);
 }
 
-int TWin32WindowDriver::FrameWidth() const
+int TWin32WindowDriver::FrameWidth(int ppi) const
 {
     RECT r{0, 0, 0, 0};
-    AdjustWindowRectEx(&r, kFormStyle, FALSE, kFormExStyle);
+    AdjustForDpi(r, kFormStyle, kFormExStyle, ppi);
     return r.right - r.left;
 }
 
-int TWin32WindowDriver::FrameHeight() const
+int TWin32WindowDriver::FrameHeight(int ppi) const
 {
     RECT r{0, 0, 0, 0};
-    AdjustWindowRectEx(&r, kFormStyle, FALSE, kFormExStyle);
+    AdjustForDpi(r, kFormStyle, kFormExStyle, ppi);
     return r.bottom - r.top;
 }
 
@@ -98,10 +101,12 @@ void TWin32WindowDriver::ShowHintFor(TControl* control, const std::string& text)
         }
         return;
     }
+    TDpiScope aware;
+    hintFontHeight = -ScaledFor(*control, 11);
     HWND hint = HintWindow();
     SetWindowTextA(hint, text.c_str());
     HDC dc = GetDC(hint);
-    HGDIOBJ old = SelectObject(dc, FontFor(SansSerif(false, clBlack)));
+    HGDIOBJ old = SelectObject(dc, FontFor(HintFont()));
     SIZE s{0, 0};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &s);
     SelectObject(dc, old);

@@ -1,28 +1,28 @@
-// zemtar-gtk-shots: pictures of the dialog on GTK. It loads the library as a
-// GTK host would, shows one frame with a user played by a script, and each
-// time a line marked "# shot: NAME" comes up it saves the part of the screen
-// that the dialog's windows cover as NAME.png: what the user sees after the
-// lines before.
-//   zemtar-gtk-shots --library ZEMTAR.so --script FILE --out DIR
+// zemtar-gtk-shots' windowing part: pictures of the dialog on GTK as PNG
+// files, taken from the screen where the dialog's windows cover it.
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "zemtar/Zemtar.h"
-#include "zemtar/ZemtarExports.h"
+#include "Shooter.h"
+
+namespace shots {
+
+const char* const kToolName = "zemtar-gtk-shots";
+const char* const kPictureSuffix = ".png";
+
+bool StartDisplay(int& argc, char**& argv, std::string& why)
+{
+    if (gtk_init_check(&argc, &argv))
+        return true;
+    why = "no display";
+    return false;
+}
 
 namespace {
-
-struct TContext {
-    std::string OutDir;
-    int Taken = 0;
-    std::string Failure;
-};
 
 std::vector<GtkWidget*> DialogWindows()
 {
@@ -68,7 +68,9 @@ void WaitForPaint(const std::vector<GtkWidget*>& windows)
     gdk_display_sync(gdk_display_get_default());
 }
 
-bool Shoot(const std::string& file, std::string& why)
+} // namespace
+
+bool Shoot(const std::string& file, bool& drawn, std::string& why)
 {
     std::vector<GtkWidget*> windows = DialogWindows();
     if (windows.empty()) {
@@ -100,13 +102,15 @@ bool Shoot(const std::string& file, std::string& why)
         why = "cannot read the screen";
         return false;
     }
-    // The empty screen around the windows in a quiet grey, not the display's black.
+    // The empty screen around the windows in a quiet grey, not the display's
+    // black. The picture has the screen's pixels, GTK's times its scale factor.
     const int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+    const int scale = std::max(1, gdk_pixbuf_get_width(shot) / std::max(1, all.width));
     guchar* px = gdk_pixbuf_get_pixels(shot);
     bool varied = false;
-    for (int y = 0; y < all.height; ++y)
-        for (int x = 0; x < all.width; ++x) {
-            GdkPoint p{all.x + x, all.y + y};
+    for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+            GdkPoint p{all.x + x / scale, all.y + y / scale};
             bool covered = std::any_of(rects.begin(), rects.end(), [&](const GdkRectangle& r) {
                 return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
             });
@@ -125,93 +129,8 @@ bool Shoot(const std::string& file, std::string& why)
         g_clear_error(&error);
         return false;
     }
-    // A picture of one colour means nothing was drawn.
-    if (!varied) {
-        why = file + " shows nothing";
-        return false;
-    }
+    drawn = varied;
     return true;
 }
 
-void OnLine(void* context, const char* line)
-{
-    auto* c = static_cast<TContext*>(context);
-    std::printf("%s\n", line);
-    std::string s = line;
-    auto mark = s.find("# shot: ");
-    if (mark == std::string::npos || s.rfind("    > ", 0) != 0)
-        return;
-    std::string name = s.substr(mark + 8);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\r'))
-        name.pop_back();
-    std::string why;
-    if (Shoot(c->OutDir + "/" + name + ".png", why))
-        ++c->Taken;
-    else if (c->Failure.empty())
-        c->Failure = why;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    std::string library, scriptPath;
-    TContext context;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--library")
-            library = argv[i + 1];
-        else if (a == "--script")
-            scriptPath = argv[i + 1];
-        else if (a == "--out")
-            context.OutDir = argv[i + 1];
-    }
-    if (library.empty() || scriptPath.empty() || context.OutDir.empty()) {
-        std::fprintf(stderr, "usage: zemtar-gtk-shots --library ZEMTAR.so --script FILE --out DIR\n");
-        return 2;
-    }
-    if (!gtk_init_check(&argc, &argv)) {
-        std::fprintf(stderr, "zemtar-gtk-shots: no display\n");
-        return 1;
-    }
-    std::ifstream in(scriptPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    g_mkdir_with_parents(context.OutDir.c_str(), 0755);
-
-    TZemtarLibrary lib;
-    std::string error;
-    if (!lib.Load(library, error)) {
-        std::fprintf(stderr, "zemtar-gtk-shots: %s\n", error.c_str());
-        return 1;
-    }
-    if (lib.ScriptStart(text.str().c_str(), "shots", OnLine, &context) != 0) {
-        std::fprintf(stderr, "zemtar-gtk-shots: %s\n", lib.ScriptError());
-        return 1;
-    }
-    lib.AutoOpen(0);
-    auto frameIn = [&] {
-        lib.ParamsIn(ZemtarUnitCentimetre, 1, 1, "3.81 cm", 2, "2.5 cm", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1,
-                     0);
-    };
-    frameIn();
-    // The host shows the frame again after Apply; the script ends with Exit.
-    for (int result = lib.Dlg(0); result == ZemtarResultApply; result = lib.Dlg(1))
-        frameIn();
-    const bool played = lib.ScriptFinish() == 0;
-    std::string failure = lib.ScriptError();
-    lib.AutoRemove();
-    lib.Dispatch();
-    lib.Wep(0);
-    lib.Unload();
-    if (!played) {
-        std::fprintf(stderr, "zemtar-gtk-shots: %s\n", failure.c_str());
-        return 1;
-    }
-    if (!context.Failure.empty()) {
-        std::fprintf(stderr, "zemtar-gtk-shots: %s\n", context.Failure.c_str());
-        return 1;
-    }
-    std::printf("%d pictures\n", context.Taken);
-    return context.Taken > 0 ? 0 : 1;
-}
+} // namespace shots

@@ -223,6 +223,27 @@ TEST_F(Win32Backend, ALabelHasNoWindowItsParentDrawsItAndTakesItsInput)
     EXPECT_EQ(clicks, 1);
 }
 
+// A glyph given while the button shows is drawn at once.
+TEST_F(Win32Backend, AGlyphSetWhileTheButtonShowsIsDrawn)
+{
+    HostPump(50);
+    auto showsRed = [&] {
+        RECT r;
+        GetWindowRect(HwndOf(form->Ok), &r);
+        HDC screen = GetDC(nullptr);
+        bool found = false;
+        for (int y = r.top; y < r.bottom && !found; ++y)
+            for (int x = r.left; x < r.right && !found; ++x)
+                found = GetPixel(screen, x, y) == RGB(255, 0, 0);
+        ReleaseDC(nullptr, screen);
+        return found;
+    };
+    EXPECT_FALSE(showsRed());
+    form->Ok->SetGlyph(MakeBitmap({"XXXX", "XXXX", "XXXX", "XXXX"}, "X", {0xff0000}));
+    HostPump(50);
+    EXPECT_TRUE(showsRed());
+}
+
 // Two panels over the same place and a button on the hidden one.
 class TStackForm final : public TForm {
 public:
@@ -436,6 +457,64 @@ TEST_F(Win32Backend, PostedMessagesAndReleasesGoThroughTheHostsPump)
     EXPECT_TRUE(delivered);
     for (auto* f : Screen().Forms())
         EXPECT_NE(f->Serial, serial);
+}
+
+TEST_F(Win32Backend, AMoveToAMonitorOfAnotherDpiScalesTheFormAndTakesTheSuggestedPlace)
+{
+    const HWND window = HwndOf(form);
+    auto placeInForm = [&](TControl* c) {
+        RECT r;
+        GetWindowRect(HwndOf(c), &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        return std::vector<long>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    };
+    auto fontHeight = [](HWND hwnd) {
+        LOGFONTA font{};
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+        return font.lfHeight;
+    };
+    RECT suggested{60, 50, 460, 350};
+    SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form->ScaledPixelsPerInch(), 144);
+    EXPECT_EQ(placeInForm(form->Ok), (std::vector<long>{180, 12, 113, 38}));
+    EXPECT_EQ(form->ClientWidth(), 330);
+    EXPECT_EQ(fontHeight(HwndOf(form->Box)), -17);
+    RECT now;
+    GetWindowRect(window, &now);
+    EXPECT_EQ(now.left, 60);
+    EXPECT_EQ(now.top, 50);
+    EXPECT_EQ(now.right - now.left, form->Width());
+    EXPECT_EQ(form->Left(), 60);
+
+    // Back on a monitor of 96: the designed lengths again.
+    suggested = RECT{30, 20, 250, 170};
+    SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(placeInForm(form->Ok), (std::vector<long>{120, 8, 75, 25}));
+    EXPECT_EQ(form->ClientWidth(), 220);
+    EXPECT_EQ(fontHeight(HwndOf(form->Box)), -11);
+}
+
+TEST_F(Win32Backend, OurWindowsArePerMonitorAwareAndTheHostsThreadKeepsItsAwareness)
+{
+    using TGetThreadContext = void*(WINAPI*)();
+    using TGetWindowContext = void*(WINAPI*)(HWND);
+    using TAwarenessOf = int(WINAPI*)(void*);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto threadContext = reinterpret_cast<TGetThreadContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    auto windowContext = reinterpret_cast<TGetWindowContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+    auto awarenessOf = reinterpret_cast<TAwarenessOf>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (!threadContext || !windowContext || !awarenessOf)
+        GTEST_SKIP() << "no per-monitor DPI on this system";
+    const int before = awarenessOf(threadContext());
+    auto* other = new TTestForm;
+    other->Show();
+    constexpr int kPerMonitor = 2;
+    EXPECT_EQ(awarenessOf(windowContext(HwndOf(other))), kPerMonitor);
+    EXPECT_EQ(awarenessOf(windowContext(HwndOf(other->Ok))), kPerMonitor);
+    EXPECT_EQ(awarenessOf(threadContext()), before);
 }
 
 TEST(Win32BackendRestart, MakesItsWindowsAgainAfterTheBackEndEnded)
