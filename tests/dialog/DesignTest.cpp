@@ -61,6 +61,7 @@ struct ControlRow {
 
 void PrintTo(const ControlRow& row, std::ostream* os) { *os << row.name; }
 
+// clang-format off
 const std::optional<TFont> Inherited = std::nullopt;
 const TFont Plain = SansSerif(false, clBlack);
 const TFont PlainText = SansSerif(false, clWindowText);
@@ -168,6 +169,7 @@ const std::vector<ControlRow> AboutRows = {
     {"OKButton", "TBitBtn", "AboutBox", 68, 84, 60, 23, "Exit", "", 1, 0, true, BoldBlack,
      ButtonSpec{.isDefault = true, .glyph = CheckPair, .numGlyphs = 2}},
 };
+// clang-format on
 
 // Pages are owned by the notebook, not the form: search the parent tree.
 const TControl* FindInTree(const TControl& root, const std::string& name)
