@@ -296,9 +296,6 @@ INSTANTIATE_TEST_SUITE_P(LongTexts, CleanMeasureCases, testing::Values(
     TCleanCase{std::string(252, ' ') + "0.25", "0.20"}));
 // clang-format on
 
-TEST(CleanMeasure, NullPointerIsEmpty)
-{
-    EXPECT_EQ(CleanMeasure(nullptr), "");
-}
+TEST(CleanMeasure, NullPointerIsEmpty) { EXPECT_EQ(CleanMeasure(nullptr), ""); }
 
 } // namespace
