@@ -54,14 +54,11 @@ constexpr TFrame Frames[2] = {
 template <typename TParamsIn>
 void CallParamsIn(TParamsIn paramsIn, const TFrame& f)
 {
-    paramsIn(f.Unit, f.Wrap, f.WidthRule, f.Width, f.HeightRule, f.Height, f.HorzPos, f.HorzRel, f.HorzGap,
-             f.VertPos, f.VertRel, f.VertGap, f.Move, f.Lock);
+    paramsIn(f.Unit, f.Wrap, f.WidthRule, f.Width, f.HeightRule, f.Height, f.HorzPos, f.HorzRel, f.HorzGap, f.VertPos,
+             f.VertRel, f.VertGap, f.Move, f.Lock);
 }
 
-void FrameIn(bench::TBenchLibrary& lib, const TFrame& frame = Frames[0])
-{
-    CallParamsIn(lib.ParamsIn, frame);
-}
+void FrameIn(bench::TBenchLibrary& lib, const TFrame& frame = Frames[0]) { CallParamsIn(lib.ParamsIn, frame); }
 
 struct TOutTexts {
     char Buffer[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE];
@@ -110,8 +107,8 @@ void ZEMTAR_API PlainIn(int16_t unitCode, int16_t, int16_t, const char*, int16_t
     benchmark::DoNotOptimize(lockAnchor);
 }
 
-void ZEMTAR_API PlainOut(char* wrap, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
-                         char*, char* marksState)
+void ZEMTAR_API PlainOut(char* wrap, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
+                         char* marksState)
 {
     wrap[0] = '\0';
     marksState[0] = '\0';
@@ -152,7 +149,8 @@ void BM_OpenRemove(benchmark::State& state)
         OpenRemoveCycle(lib);
     }
     const double cycles = static_cast<double>(state.iterations());
-    state.counters["allocs_per_cycle"] = benchmark::Counter(static_cast<double>(bench::Allocations() - before) / cycles);
+    state.counters["allocs_per_cycle"] =
+        benchmark::Counter(static_cast<double>(bench::Allocations() - before) / cycles);
 }
 BENCHMARK(BM_OpenRemove);
 
@@ -216,10 +214,7 @@ void BM_ScriptedShowing(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptedShowing);
 
-void BM_ScriptedShowingBaselineApplyOnly(benchmark::State& state)
-{
-    Showing(state, "click BtnApply\n", "3.81");
-}
+void BM_ScriptedShowingBaselineApplyOnly(benchmark::State& state) { Showing(state, "click BtnApply\n", "3.81"); }
 BENCHMARK(BM_ScriptedShowingBaselineApplyOnly);
 
 } // namespace

@@ -27,7 +27,7 @@ namespace {
 
 struct TInputs {
     std::vector<double> Values;
-    std::vector<std::string> Numbers;   // clean numbers, read whole by both
+    std::vector<std::string> Numbers; // clean numbers, read whole by both
     std::vector<std::string> HostTexts; // as a host hands measures in
 };
 

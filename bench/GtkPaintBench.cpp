@@ -153,11 +153,20 @@ std::string Escape(const char* text)
     std::string out;
     for (const char* p = text ? text : ""; *p; ++p) {
         switch (*p) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += *p;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += *p;
         }
     }
     return out;
@@ -281,10 +290,7 @@ struct TSample {
 
 struct TStart {
     double Wall = Now(), Cpu = CpuNow();
-    TSample Until() const
-    {
-        return watch.Done ? TSample{watch.Painted - Wall, watch.PaintedCpu - Cpu} : TSample{};
-    }
+    TSample Until() const { return watch.Done ? TSample{watch.Painted - Wall, watch.PaintedCpu - Cpu} : TSample{}; }
     TSample Returned() const { return {Now() - Wall, CpuNow() - Cpu}; }
 };
 
@@ -337,8 +343,8 @@ void Print(const char* name, TFigures& f)
     if (f.Ms.empty())
         return;
     const double median = f.Median(), cpu = TFigures::MedianOf(f.CpuMs);
-    std::printf("%-26s median %8.3f ms  lowest %8.3f  highest %8.3f  cpu %8.3f  (%zu runs)\n", name, median,
-                f.Lowest(), f.Ms.back(), cpu, f.Ms.size());
+    std::printf("%-26s median %8.3f ms  lowest %8.3f  highest %8.3f  cpu %8.3f  (%zu runs)\n", name, median, f.Lowest(),
+                f.Ms.back(), cpu, f.Ms.size());
 }
 
 // The ratio of the medians and of the lowest, of the CPU times' medians, and

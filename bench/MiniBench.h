@@ -113,11 +113,11 @@ int Register(const char* name, Function function);
 // BM_X (or BM_X/Case): the runner alternates the two and prints their ratio.
 #define ZEMTAR_MINI_CONCAT2(a, b) a##b
 #define ZEMTAR_MINI_CONCAT(a, b) ZEMTAR_MINI_CONCAT2(a, b)
-#define BENCHMARK(function)                                                                               \
-    [[maybe_unused]] static const int ZEMTAR_MINI_CONCAT(miniBenchRegistered, __LINE__) =                 \
+#define BENCHMARK(function)                                                                                            \
+    [[maybe_unused]] static const int ZEMTAR_MINI_CONCAT(miniBenchRegistered, __LINE__) =                              \
         ::benchmark::internal::Register(#function, function)
 // As in Google Benchmark: function(state, arguments...), named function/name.
-#define BENCHMARK_CAPTURE(function, name, ...)                                                            \
-    [[maybe_unused]] static const int ZEMTAR_MINI_CONCAT(miniBenchRegistered, __LINE__) =                 \
-        ::benchmark::internal::Register(#function "/" #name,                                              \
+#define BENCHMARK_CAPTURE(function, name, ...)                                                                         \
+    [[maybe_unused]] static const int ZEMTAR_MINI_CONCAT(miniBenchRegistered, __LINE__) =                              \
+        ::benchmark::internal::Register(#function "/" #name,                                                           \
                                         [](::benchmark::State& state) { function(state, __VA_ARGS__); })

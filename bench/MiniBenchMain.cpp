@@ -67,8 +67,8 @@ IterationCount Calibrate(const Function& function, double minSeconds, std::strin
             return iterations;
         // As the library does: aim past the minimum, grow at most tenfold.
         const double factor = result.Seconds > 0 ? minSeconds * 1.4 / result.Seconds : 10;
-        iterations = std::max<IterationCount>(iterations + 1,
-                                              static_cast<IterationCount>(iterations * std::min(factor, 10.0)));
+        iterations =
+            std::max<IterationCount>(iterations + 1, static_cast<IterationCount>(iterations * std::min(factor, 10.0)));
     }
 }
 

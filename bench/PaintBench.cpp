@@ -83,10 +83,7 @@ bool trace = false;
 // Whether anything of the thread's windows is left to paint is the queue's
 // paint flag: one question, where asking each window would cost as much as
 // the painting being measured.
-bool Painted(HWND root)
-{
-    return IsWindowVisible(root) && !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT);
-}
+bool Painted(HWND root) { return IsWindowVisible(root) && !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT); }
 
 // Every control of the dialog as a window, as the dialog describes them:
 // those with a window as they are made, labels and shapes as STATIC windows,
@@ -351,8 +348,8 @@ struct TFigures {
 void Print(const char* name, TFigures& f, int paints)
 {
     const double median = f.Median();
-    std::printf("%-30s median %8.3f ms  lowest %8.3f  highest %8.3f  (%zu runs, %d paints)\n", name, median,
-                f.Lowest(), f.Ms.empty() ? 0 : f.Ms.back(), f.Ms.size(), paints);
+    std::printf("%-30s median %8.3f ms  lowest %8.3f  highest %8.3f  (%zu runs, %d paints)\n", name, median, f.Lowest(),
+                f.Ms.empty() ? 0 : f.Ms.back(), f.Ms.size(), paints);
 }
 
 void PrintRatio(const char* name, TFigures& product, TFigures& baseline)
@@ -452,8 +449,8 @@ int main(int argc, char** argv)
         auto showTemplate = [&] {
             DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr, TemplateProc, 0);
         };
-        HWND madeOnce = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr,
-                                                   ShownTemplateProc, 0);
+        HWND madeOnce =
+            CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr, ShownTemplateProc, 0);
         if (!madeOnce || Measure(showTemplate) < 0 || Measure([&] { ShowMadeOnce(madeOnce); }) < 0) {
             std::fprintf(stderr, "paint_bench: the template dialog never painted\n");
             return 1;

@@ -42,15 +42,17 @@ bool ParseDocument(const std::string& text, const std::string& fileName, THostDo
     using TIntField = int THostFrame::*;
     using TTextField = std::string THostFrame::*;
     static const std::map<std::string, TIntField> ints = {
-        {"wrap", &THostFrame::Wrap},         {"width-rule", &THostFrame::WidthRule},
-        {"height-rule", &THostFrame::HeightRule}, {"horz-rel", &THostFrame::HorzRel},
-        {"vert-rel", &THostFrame::VertRel},  {"move", &THostFrame::MoveWithText},
+        {"wrap", &THostFrame::Wrap},
+        {"width-rule", &THostFrame::WidthRule},
+        {"height-rule", &THostFrame::HeightRule},
+        {"horz-rel", &THostFrame::HorzRel},
+        {"vert-rel", &THostFrame::VertRel},
+        {"move", &THostFrame::MoveWithText},
         {"lock", &THostFrame::LockAnchor},
     };
     static const std::map<std::string, TTextField> texts = {
-        {"width", &THostFrame::Width},       {"height", &THostFrame::Height},
-        {"horz-pos", &THostFrame::HorzPos},  {"horz-gap", &THostFrame::HorzGap},
-        {"vert-pos", &THostFrame::VertPos},  {"vert-gap", &THostFrame::VertGap},
+        {"width", &THostFrame::Width},      {"height", &THostFrame::Height},    {"horz-pos", &THostFrame::HorzPos},
+        {"horz-gap", &THostFrame::HorzGap}, {"vert-pos", &THostFrame::VertPos}, {"vert-gap", &THostFrame::VertGap},
     };
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -128,11 +130,16 @@ std::string FormatDocument(const THostDocument& doc)
 std::string UnitMark(int unit)
 {
     switch (unit) {
-    case 0: return "\"";
-    case 1: return " cm";
-    case 2: return " pt";
-    case 3: return " pi";
-    default: return "";
+    case 0:
+        return "\"";
+    case 1:
+        return " cm";
+    case 2:
+        return " pt";
+    case 3:
+        return " pi";
+    default:
+        return "";
     }
 }
 

@@ -133,8 +133,8 @@ int main(int argc, char** argv)
         std::printf("  -> %d\n", result);
         char out[14][ZEMTAR_OUT_BUFFER_SIZE];
         std::memset(out, 0, sizeof out);
-        lib.ParamsOut(out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7], out[8], out[9], out[10],
-                      out[11], out[12], out[13]);
+        lib.ParamsOut(out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7], out[8], out[9], out[10], out[11],
+                      out[12], out[13]);
         std::printf("ODZEMTARPARAMSOUT ->");
         for (auto& b : out)
             std::printf(" %s", Quote(std::string(b, strnlen(b, sizeof b))).c_str());

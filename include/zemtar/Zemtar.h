@@ -33,10 +33,10 @@ extern "C" {
 
 /* Results of ODZEMTARDLG. */
 enum {
-    ZemtarResultNone = 0,     /* no dialog, or no user input ever came */
-    ZemtarResultApply = 1,    /* apply the settings to the selected frame */
-    ZemtarResultExit = 2,     /* leave */
-    ZemtarResultRemove = 3,   /* remove the selected frame (already confirmed) */
+    ZemtarResultNone = 0, /* no dialog, or no user input ever came */
+    ZemtarResultApply = 1, /* apply the settings to the selected frame */
+    ZemtarResultExit = 2, /* leave */
+    ZemtarResultRemove = 3, /* remove the selected frame (already confirmed) */
     ZemtarResultPrevFrame = 101,
     ZemtarResultNextFrame = 102
 };

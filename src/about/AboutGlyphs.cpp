@@ -22,6 +22,7 @@ vcl::TBitmap Emblem()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "................................",
             "..KKKKKKKKKKKKKKKKKKKKKKKKKKKK..",
             "..KWWWWWWWWWWWWWWWWWWWWWWWWWWK..",
@@ -54,6 +55,7 @@ vcl::TBitmap Emblem()
             "..KWWWWWWWWWWWWWWWWWWWWNNYYNNNNN",
             "..KKKKKKKKKKKKKKKKKKKKKNYYYYYYYN",
             ".......................NNNNNNNNN",
+            // clang-format on
         },
         "KNGWgAY", {kBlack, kNavy, kGrey, kWhite, kGreen, kAqua, kYellow});
 }
@@ -63,6 +65,7 @@ vcl::TBitmap CheckMark()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "....................................",
             "....................................",
             "..............gg................GG..",
@@ -81,6 +84,7 @@ vcl::TBitmap CheckMark()
             "........................W...........",
             "....................................",
             "....................................",
+            // clang-format on
         },
         "GWg", {kGrey, kWhite, kGreen});
 }

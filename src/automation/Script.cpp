@@ -17,8 +17,8 @@ using namespace vcl;
 namespace {
 
 const std::map<std::string, int, std::less<>> kArity = {
-    {"click", 1}, {"key", 1}, {"pick", 2}, {"spin", -2}, {"tab", 2}, {"rest", 1}, {"activate", 1},
-    {"close", 1}, {"move", 3}, {"wait", 1}, {"screen", 2}, {"ppi", 1}, {"expect", -2}, {"print", 1}, {"check", 1},
+    {"click", 1}, {"key", 1},  {"pick", 2},   {"spin", -2}, {"tab", 2},     {"rest", 1},  {"activate", 1}, {"close", 1},
+    {"move", 3},  {"wait", 1}, {"screen", 2}, {"ppi", 1},   {"expect", -2}, {"print", 1}, {"check", 1},
 };
 
 using words::IsQuoted;
@@ -51,9 +51,18 @@ bool ParseKey(std::string spec, TKey& key, TShiftState& shift, char& letter)
         spec = spec.substr(plus + 1);
     }
     static const std::map<std::string, TKey, std::less<>> names = {
-        {"Enter", TKey::Enter}, {"Esc", TKey::Escape}, {"Tab", TKey::Tab}, {"Space", TKey::Space},
-        {"Up", TKey::Up},       {"Down", TKey::Down},  {"Left", TKey::Left}, {"Right", TKey::Right},
-        {"PgUp", TKey::PageUp}, {"PgDn", TKey::PageDown}, {"Backspace", TKey::Backspace}, {"F1", TKey::F1},
+        {"Enter", TKey::Enter},
+        {"Esc", TKey::Escape},
+        {"Tab", TKey::Tab},
+        {"Space", TKey::Space},
+        {"Up", TKey::Up},
+        {"Down", TKey::Down},
+        {"Left", TKey::Left},
+        {"Right", TKey::Right},
+        {"PgUp", TKey::PageUp},
+        {"PgDn", TKey::PageDown},
+        {"Backspace", TKey::Backspace},
+        {"F1", TKey::F1},
     };
     if (auto it = names.find(spec); it != names.end()) {
         key = it->second;
@@ -121,10 +130,10 @@ std::string Bool(bool b) { return b ? "true" : "false"; }
 
 std::string HelpText(const platform::THelpRequest& r, const std::function<std::string(std::string)>& out)
 {
-    std::string command = r.Command == platform::HelpCommandContext    ? "HELP_CONTEXT"
-                          : r.Command == platform::HelpCommandContents ? "HELP_CONTENTS"
-                          : r.Command == platform::HelpCommandQuit     ? "HELP_QUIT"
-                                                                       : std::to_string(r.Command);
+    std::string command = r.Command == platform::HelpCommandContext ? "HELP_CONTEXT"
+        : r.Command == platform::HelpCommandContents                ? "HELP_CONTENTS"
+        : r.Command == platform::HelpCommandQuit                    ? "HELP_QUIT"
+                                                                    : std::to_string(r.Command);
     return command + " " + std::to_string(r.Data) + " " + Quote(out(r.File));
 }
 
@@ -165,8 +174,9 @@ bool TScript::Load(std::string_view text, std::string name, bool applySetup)
                 return false;
             }
             if (it->second >= 0 ? given != it->second : given < -it->second) {
-                Fail(line, "\"" + line.Words[0] + "\" takes " + std::to_string(std::abs(it->second)) +
-                               (it->second < 0 ? " or more" : "") + " arguments");
+                Fail(line,
+                     "\"" + line.Words[0] + "\" takes " + std::to_string(std::abs(it->second)) +
+                         (it->second < 0 ? " or more" : "") + " arguments");
                 return false;
             }
             // A check holds for the whole script, wherever it is asked for.
@@ -397,8 +407,8 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
         if (messagesSeen_ > all.size())
             messagesSeen_ = all.size();
         shown = messagesSeen_ < all.size()
-                    ? Quote(out(all[messagesSeen_].Caption)) + " " + Quote(out(all[messagesSeen_].Text))
-                    : "none";
+            ? Quote(out(all[messagesSeen_].Caption)) + " " + Quote(out(all[messagesSeen_].Text))
+            : "none";
         if (messagesSeen_ < all.size())
             ++messagesSeen_;
     } else {
@@ -435,7 +445,7 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
             shown = std::to_string(s.Height);
         else if (prop == "bounds")
             shown = std::to_string(s.Left) + " " + std::to_string(s.Top) + " " + std::to_string(s.Width) + " " +
-                    std::to_string(s.Height);
+                std::to_string(s.Height);
         else
             return "unknown property \"" + prop + "\"";
     }

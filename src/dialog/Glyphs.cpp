@@ -22,6 +22,7 @@ vcl::TBitmap Arrow()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             ".........",
             "..K......",
             "..KK.....",
@@ -31,6 +32,7 @@ vcl::TBitmap Arrow()
             "..KK.....",
             "..K......",
             ".........",
+            // clang-format on
         },
         "K", {kBlack});
 }
@@ -40,6 +42,7 @@ vcl::TBitmap Frame()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "....................................",
             ".KK.....KK.....KK..GG.....GG.....GG.",
             ".KKNNNNNKKNNNNNKK..GGGGGGGGGGGGGGGGW",
@@ -54,6 +57,7 @@ vcl::TBitmap Frame()
             ".KKNNNNNKKNNNNNKK..GGGGGGGGGGGGGGGG.",
             ".KK.....KK.....KK..GGWWWWWGGWWWWWGGW",
             "....................WW.....WW.....WW",
+            // clang-format on
         },
         "KNGW", {kBlack, kNavy, kGrey, kWhite});
 }
@@ -63,6 +67,7 @@ vcl::TBitmap Tick()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "..............KK",
             ".............KKK",
             "............KKK.",
@@ -77,6 +82,7 @@ vcl::TBitmap Tick()
             "KWWWWKWWWWWK....",
             "KWWWWWWWWWWK....",
             "KKKKKKKKKKKK....",
+            // clang-format on
         },
         "KW", {kBlack, kWhite});
 }
@@ -85,6 +91,7 @@ vcl::TBitmap Up()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "...........",
             ".....K.....",
             "....KKK....",
@@ -92,6 +99,7 @@ vcl::TBitmap Up()
             "..KKKKKKK..",
             ".KKKKKKKKK.",
             "KKKKKKKKKKK",
+            // clang-format on
         },
         "K", {kBlack});
 }
@@ -100,6 +108,7 @@ vcl::TBitmap Down()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "KKKKKKKKKKK",
             ".KKKKKKKKK.",
             "..KKKKKKK..",
@@ -107,6 +116,7 @@ vcl::TBitmap Down()
             "....KKK....",
             ".....K.....",
             "...........",
+            // clang-format on
         },
         "K", {kBlack});
 }
@@ -115,6 +125,7 @@ vcl::TBitmap Bin()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "....KKK....",
             "...K...K...",
             ".KKKKKKKKK.",
@@ -129,6 +140,7 @@ vcl::TBitmap Bin()
             ".KWGWGWGWK.",
             ".KWGWGWGWK.",
             "..KKKKKKK..",
+            // clang-format on
         },
         "KGW", {kBlack, kGrey, kWhite});
 }
@@ -137,6 +149,7 @@ vcl::TBitmap Question()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "....BBBBB....",
             "...BBBBBBB...",
             "..BBB...BBB..",
@@ -149,6 +162,7 @@ vcl::TBitmap Question()
             ".............",
             ".....BBB.....",
             ".....BBB.....",
+            // clang-format on
         },
         "B", {kBlue});
 }
@@ -157,6 +171,7 @@ vcl::TBitmap Page()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "KKKKKKKK....",
             "KWWWWWWKK...",
             "KWGGGGWKWK..",
@@ -171,6 +186,7 @@ vcl::TBitmap Page()
             "KWWWWWWWWWWK",
             "KWWWWWWWWWWK",
             "KKKKKKKKKKKK",
+            // clang-format on
         },
         "KGW", {kBlack, kGrey, kWhite});
 }
@@ -179,12 +195,14 @@ vcl::TBitmap SpinUp()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             ".........",
             "....K....",
             "...KKK...",
             "..KKKKK..",
             ".KKKKKKK.",
             ".........",
+            // clang-format on
         },
         "K", {kBlack});
 }
@@ -193,12 +211,14 @@ vcl::TBitmap SpinDown()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             ".........",
             ".KKKKKKK.",
             "..KKKKK..",
             "...KKK...",
             "....K....",
             ".........",
+            // clang-format on
         },
         "K", {kBlack});
 }
@@ -207,6 +227,7 @@ vcl::TBitmap DialogIcon()
 {
     return vcl::MakeBitmap(
         {
+            // clang-format off
             "................................",
             "..KKKKKKKKKKKKKKKKKKKKKKKKKKKK..",
             "..KWWWWWWWWWWWWWWWWWWWWWWWWWWK..",
@@ -239,6 +260,7 @@ vcl::TBitmap DialogIcon()
             "..KWWWWWWWWWWWWWWWWWWWWWWWWWWK..",
             "..KKKKKKKKKKKKKKKKKKKKKKKKKKKK..",
             "................................",
+            // clang-format on
         },
         "KNGWgAY", {kBlack, kNavy, kGrey, kWhite, kGreen, kAqua, kYellow});
 }

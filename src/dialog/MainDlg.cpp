@@ -29,18 +29,28 @@ TShortString EditorText(double value) { return FormatNumber(value, 5, FrameParam
 // The value as the editor shows it, rounded to the unit's decimals: a step
 // then moves what is shown, and what it writes is the number shown. Adding
 // 0 turns a negative zero into zero.
-double OnEditorGrid(double value) { return ParseNumber(FormatNumber(value, 0, FrameParams.Decimals, 255).View()) + 0.0; }
+double OnEditorGrid(double value)
+{
+    return ParseNumber(FormatNumber(value, 0, FrameParams.Decimals, 255).View()) + 0.0;
+}
 
 TMeasureText* EditTargetText()
 {
     switch (FrameParams.EditTarget) {
-    case etWidth: return &FrameParams.WidthText;
-    case etHorzGap: return &FrameParams.HorzGapText;
-    case etHeight: return &FrameParams.HeightText;
-    case etVertGap: return &FrameParams.VertGapText;
-    case etHorzPos: return &FrameParams.HorzPosText;
-    case etVertPos: return &FrameParams.VertPosText;
-    default: return nullptr;
+    case etWidth:
+        return &FrameParams.WidthText;
+    case etHorzGap:
+        return &FrameParams.HorzGapText;
+    case etHeight:
+        return &FrameParams.HeightText;
+    case etVertGap:
+        return &FrameParams.VertGapText;
+    case etHorzPos:
+        return &FrameParams.HorzPosText;
+    case etVertPos:
+        return &FrameParams.VertPosText;
+    default:
+        return nullptr;
     }
 }
 
@@ -280,8 +290,8 @@ void TZemtarDlg::CreateControls()
     VertPosLbl->Alignment = TAlignment::taRightJustify;
     VertRelDDB = combo(VertBox, "VertRelDDB", 36, 18, "Select reference object for vertical position", 0,
                        {"Margin", "Page", "Paragraph"});
-    VertAnchorCB = check(VertBox, "VertAnchorCB", 72, 70, 42, 17, "Lock",
-                         "Lock frame to paragraph that contains its anchor", 3);
+    VertAnchorCB =
+        check(VertBox, "VertAnchorCB", 72, 70, 42, 17, "Lock", "Lock frame to paragraph that contains its anchor", 3);
     VertPosDDB = combo(VertBox, "VertPosDDB", 36, 44, "Select vertical position relative to reference object", 1,
                        {"Top", "Bottom", "Center", "Exact"});
     VertMoveCB = check(VertBox, "VertMoveCB", 20, 70, 46, 17, "Move",
@@ -639,10 +649,18 @@ void TZemtarDlg::NumSetBtnClick(TObject*)
     if (TMeasureText* target = EditTargetText())
         *target = LeftChars(s, 7).View();
     switch (FrameParams.EditTarget) {
-    case etWidth: WidthLabel->SetCaption("= " + s); break;
-    case etHorzGap: WidthGapLabel->SetCaption("= " + s); break;
-    case etHeight: HeightLabel->SetCaption("= " + s); break;
-    case etVertGap: HeightGapLabel->SetCaption("= " + s); break;
+    case etWidth:
+        WidthLabel->SetCaption("= " + s);
+        break;
+    case etHorzGap:
+        WidthGapLabel->SetCaption("= " + s);
+        break;
+    case etHeight:
+        HeightLabel->SetCaption("= " + s);
+        break;
+    case etVertGap:
+        HeightGapLabel->SetCaption("= " + s);
+        break;
     case etHorzPos:
         HorzPosDDB->SetItem(HorzExactItem, s);
         HorzPosDDB->SetItemIndex(HorzExactItem);
@@ -651,7 +669,8 @@ void TZemtarDlg::NumSetBtnClick(TObject*)
         VertPosDDB->SetItem(VertExactItem, s);
         VertPosDDB->SetItemIndex(VertExactItem);
         break;
-    default: break;
+    default:
+        break;
     }
     FrameParams.EditTarget = etNone;
     NumBox->SetVisible(false);

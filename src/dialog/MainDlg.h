@@ -13,8 +13,8 @@
 struct TFrameParams;
 
 // What the number editor edits.
-constexpr std::uint8_t etNone = 0, etWidth = 1, etHorzGap = 2, etHeight = 3, etVertGap = 4,
-                       etHorzPos = 5, etVertPos = 6;
+constexpr std::uint8_t etNone = 0, etWidth = 1, etHorzGap = 2, etHeight = 3, etVertGap = 4, etHorzPos = 5,
+                       etVertPos = 6;
 
 constexpr int HelpTabIndex = 4;
 constexpr vcl::TModalResult mrPrevFrame = 101, mrNextFrame = 102;

@@ -54,11 +54,11 @@ void FrameParamsOut(char* const buffers[14])
     const auto& p = FrameParams;
     const bool marks = ZemtarDlg && ZemtarDlg->TextMarksShown();
     const TShortString texts[14] = {
-        FormatSigned(p.Wrap),       FormatSigned(p.WidthRule),    TShortString(p.WidthText.View()),
-        FormatUnsigned(p.HeightRule), TShortString(p.HeightText.View()), TShortString(p.HorzPosText.View()),
-        FormatUnsigned(p.HorzRel),  TShortString(p.HorzGapText.View()), TShortString(p.VertPosText.View()),
-        FormatUnsigned(p.VertRel),  TShortString(p.VertGapText.View()), FormatSigned(p.MoveWithText),
-        FormatSigned(p.LockAnchor), FormatSigned(marks ? 1 : 0),
+        FormatSigned(p.Wrap),         FormatSigned(p.WidthRule),          TShortString(p.WidthText.View()),
+        FormatUnsigned(p.HeightRule), TShortString(p.HeightText.View()),  TShortString(p.HorzPosText.View()),
+        FormatUnsigned(p.HorzRel),    TShortString(p.HorzGapText.View()), TShortString(p.VertPosText.View()),
+        FormatUnsigned(p.VertRel),    TShortString(p.VertGapText.View()), FormatSigned(p.MoveWithText),
+        FormatSigned(p.LockAnchor),   FormatSigned(marks ? 1 : 0),
     };
     for (int i = 0; i < 14; ++i)
         if (buffers[i])

@@ -17,8 +17,19 @@ namespace {
 
 // The buffers of ODZEMTARPARAMSOUT, in order.
 const char* const kBufferNames[14] = {
-    "wrap", "width rule", "width", "height rule", "height", "horizontal position", "horizontal reference",
-    "horizontal gap", "vertical position", "vertical reference", "vertical gap", "move with text", "lock anchor",
+    "wrap",
+    "width rule",
+    "width",
+    "height rule",
+    "height",
+    "horizontal position",
+    "horizontal reference",
+    "horizontal gap",
+    "vertical position",
+    "vertical reference",
+    "vertical gap",
+    "move with text",
+    "lock anchor",
     "marks",
 };
 
@@ -114,9 +125,9 @@ public:
         const std::string handed = Out(buffer);
         if (selected ? handed != std::to_string(s.ItemIndex)
                      : IsNumber(handed) && ParseNumber(handed) >= 0 && ParseNumber(handed) < count)
-            Differ(list.Name + (selected ? " shows item " + std::to_string(s.ItemIndex) + " " +
-                                               Quoted(s.Items[s.ItemIndex])
-                                         : std::string(" shows no item")),
+            Differ(list.Name +
+                       (selected ? " shows item " + std::to_string(s.ItemIndex) + " " + Quoted(s.Items[s.ItemIndex])
+                                 : std::string(" shows no item")),
                    buffer);
     }
 

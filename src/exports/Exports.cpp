@@ -198,8 +198,8 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
     GuardedExport([&] {
         if (!OnLibraryThread() || ToolkitRefused())
             return;
-        FrameParamsIn(unitCode, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos,
-                      vertRel, vertGap, moveWithText, lockAnchor);
+        FrameParamsIn(unitCode, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos, vertRel,
+                      vertGap, moveWithText, lockAnchor);
     });
 }
 
@@ -219,8 +219,8 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSOUT(char* wrap, char* widthRule, cha
                                                 char* lockAnchor, char* marksState)
 {
     GuardedExport([&] {
-        char* const buffers[14] = {wrap,    widthRule, width,   heightRule,   height,     horzPos,   horzRel,
-                                   horzGap, vertPos,   vertRel, vertGap,      moveWithText, lockAnchor, marksState};
+        char* const buffers[14] = {wrap,    widthRule, width,   heightRule, height,       horzPos,    horzRel,
+                                   horzGap, vertPos,   vertRel, vertGap,    moveWithText, lockAnchor, marksState};
         if (!OnLibraryThread()) {
             // The settings are the other thread's; the host still gets texts.
             for (char* b : buffers)

@@ -73,10 +73,7 @@ public:
     constexpr const char* Data() const noexcept { return Chars_; }
 
     // Reading past the end gives a zero rather than stale characters.
-    constexpr char operator[](std::size_t index) const noexcept
-    {
-        return index < Length_ ? Chars_[index] : '\0';
-    }
+    constexpr char operator[](std::size_t index) const noexcept { return index < Length_ ? Chars_[index] : '\0'; }
 
     // Writes the text and a terminating zero, cutting the text so that no more
     // than bufferSize bytes are written in all.
@@ -97,10 +94,7 @@ public:
         return a.View() == b.View();
     }
 
-    friend constexpr bool operator==(const TBoundedText& a, std::string_view b) noexcept
-    {
-        return a.View() == b;
-    }
+    friend constexpr bool operator==(const TBoundedText& a, std::string_view b) noexcept { return a.View() == b; }
 
     // Without this, comparing with a literal would be ambiguous between the
     // two overloads above.

@@ -34,12 +34,6 @@ TShortString FormatInteger(int value)
 
 } // namespace
 
-TShortString FormatSigned(std::int8_t value)
-{
-    return FormatInteger(value);
-}
+TShortString FormatSigned(std::int8_t value) { return FormatInteger(value); }
 
-TShortString FormatUnsigned(std::uint8_t value)
-{
-    return FormatInteger(value);
-}
+TShortString FormatUnsigned(std::uint8_t value) { return FormatInteger(value); }

@@ -28,10 +28,7 @@ constexpr double NegligibleBelow[MaxDecimals + 1] = {1e-2,  1e-3,  1e-4,  1e-5, 
                                                      1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                                      1e-16, 1e-17, 1e-18, 1e-19, 1e-20};
 
-constexpr bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view SkipBlanks(std::string_view text)
 {
@@ -62,8 +59,7 @@ struct TWideInteger {
     int Size = 0;
 };
 
-constexpr std::uint32_t PowerOfTen32[10] = {1,      10,      100,      1000,      10000,
-                                            100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr std::uint32_t PowerOfTen32[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The largest power of ten below 2^64 is 10^19.
 constexpr int MaxPowerOfTen64 = 19;
@@ -126,7 +122,8 @@ inline std::uint64_t DivideWide(std::uint64_t n, std::uint32_t divisor, std::uin
     std::uint32_t high = static_cast<std::uint32_t>(n >> 32);
     const std::uint32_t quotientHigh = high / divisor;
     high %= divisor;
-    const std::uint32_t quotientLow = DivideNarrow(std::uint64_t{high} << 32 | static_cast<std::uint32_t>(n), divisor, rest);
+    const std::uint32_t quotientLow =
+        DivideNarrow(std::uint64_t{high} << 32 | static_cast<std::uint32_t>(n), divisor, rest);
     return std::uint64_t{quotientHigh} << 32 | quotientLow;
 #else
     rest = static_cast<std::uint32_t>(n % divisor);
@@ -174,10 +171,7 @@ TRest RestOfDigit(std::uint32_t digit, bool moreBelow)
 }
 
 // floor(log10(2^e)) for the binary exponents of doubles.
-constexpr int FloorLog10OfPowerOfTwo(int e)
-{
-    return (e * 78913) >> 18;
-}
+constexpr int FloorLog10OfPowerOfTwo(int e) { return (e * 78913) >> 18; }
 
 // floor(n / 2^shift), for n below 2^(shift + 64).
 std::uint64_t ShiftOut(const TWideInteger& n, int shift, TRest& rest)
@@ -274,7 +268,7 @@ TSignificand SignificandOf(double magnitude)
         digitsValue = n.Limb[0] | (n.Size > 1 ? std::uint64_t{n.Limb[1]} << 32 : 0);
     }
 
-    constexpr std::uint64_t Low = 100000000000000000u;  // 10^17
+    constexpr std::uint64_t Low = 100000000000000000u; // 10^17
     constexpr std::uint64_t High = 10 * Low;
     if (digitsValue >= High) {
         std::uint32_t digit;
@@ -484,9 +478,9 @@ double ParseNumber(std::string_view text)
 TShortString FormatNumber(double value, int width, int decimals, int maxLength)
 {
     decimals = decimals < 0 ? 0 : decimals > MaxDecimals ? MaxDecimals : decimals;
-    const std::size_t limit = maxLength <= 0 ? 0
+    const std::size_t limit = maxLength <= 0                  ? 0
         : static_cast<std::size_t>(maxLength) > MaxTextLength ? MaxTextLength
-        : static_cast<std::size_t>(maxLength);
+                                                              : static_cast<std::size_t>(maxLength);
 
     // The text goes at the end, after room for the blanks of the padding;
     // the longest is a sign, 36 integer digits, a point and the decimals.
@@ -500,27 +494,23 @@ TShortString FormatNumber(double value, int width, int decimals, int maxLength)
         // A magnitude below a hundredth of the last decimal's unit writes
         // zeros whatever its digits; the smallest ones would cost the most.
         const double magnitude = std::fabs(value);
-        const TSignificand significand = magnitude < NegligibleBelow[decimals]
-            ? TSignificand{0, 0, 0} : SignificandOf(magnitude);
-        body = significand.Exponent >= ScientificExponent
-            ? WriteScientificBefore(end, negative, significand)
-            : WriteFixedBefore(end, negative, significand, decimals);
+        const TSignificand significand =
+            magnitude < NegligibleBelow[decimals] ? TSignificand{0, 0, 0} : SignificandOf(magnitude);
+        body = significand.Exponent >= ScientificExponent ? WriteScientificBefore(end, negative, significand)
+                                                          : WriteFixedBefore(end, negative, significand, decimals);
     }
     const std::size_t length = static_cast<std::size_t>(end - body);
 
     // The padding comes first, so a width beyond the limit leaves only blanks.
-    const std::size_t padding = width > 0 && static_cast<std::size_t>(width) > length
-        ? static_cast<std::size_t>(width) - length : 0;
+    const std::size_t padding =
+        width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
     const std::size_t blanks = padding < limit ? padding : limit;
     const std::size_t kept = length < limit - blanks ? length : limit - blanks;
     std::memset(body - blanks, ' ', blanks);
     return TShortString(std::string_view(body - blanks, blanks + kept));
 }
 
-TShortString TrimLeading(std::string_view text)
-{
-    return TShortString(SkipBlanks(text));
-}
+TShortString TrimLeading(std::string_view text) { return TShortString(SkipBlanks(text)); }
 
 TShortString LeftChars(std::string_view text, int n)
 {

@@ -8,8 +8,8 @@ namespace platform {
 
 // Commands of the help engine. The names differ from the Windows macros so
 // that both can be seen in one translation unit.
-constexpr unsigned HelpCommandContext = 1;  // Data: a context number.
-constexpr unsigned HelpCommandQuit = 2;     // Data: 0. The file may be closed.
+constexpr unsigned HelpCommandContext = 1; // Data: a context number.
+constexpr unsigned HelpCommandQuit = 2; // Data: 0. The file may be closed.
 constexpr unsigned HelpCommandContents = 3; // Data: 0.
 
 struct THelpRequest {

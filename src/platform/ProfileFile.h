@@ -19,8 +19,7 @@ namespace platform {
 constexpr std::size_t ProfileValueMax = 255;
 
 // Reads the value of key in section; false when the file, section or key is missing (value left untouched).
-bool ReadProfileString(std::string_view section, std::string_view key, std::string_view fileName,
-                       std::string& value);
+bool ReadProfileString(std::string_view section, std::string_view key, std::string_view fileName, std::string& value);
 
 // Writes key=value into section, creating file, section and key when missing; false on failure.
 // Every other line of the file is kept byte for byte, and the old file stays

@@ -7,7 +7,7 @@
 namespace vcl {
 
 struct TGlyphPlace {
-    int Margin = 0;  // from the content's left edge to the glyph
+    int Margin = 0; // from the content's left edge to the glyph
     int Spacing = 0; // from the glyph to the caption
 };
 

@@ -362,10 +362,7 @@ void TComboBox::SetItemIndex(int index)
     Changed(TProp::ItemIndex);
 }
 
-std::string TComboBox::Text() const
-{
-    return itemIndex_ >= 0 ? items_[itemIndex_] : std::string();
-}
+std::string TComboBox::Text() const { return itemIndex_ >= 0 ? items_[itemIndex_] : std::string(); }
 
 void TComboBox::UserPick(int index)
 {

@@ -35,8 +35,7 @@ enum class TCallback { Run, Skip };
 using TKeyPressEvent = std::function<void(TObject* sender, char key)>;
 
 using TModalResult = int;
-constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
-                       mrIgnore = 5, mrYes = 6, mrNo = 7;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7;
 
 using TCursor = int;
 constexpr TCursor crDefault = 0, crDrag = -12;

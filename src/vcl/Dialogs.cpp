@@ -14,17 +14,15 @@ namespace {
 // Icons drawn in a few colours; back-ends may show their own in their place.
 TBitmap QuestionIcon()
 {
-    return MakeBitmap({"....wwww....", "..wwbbbbww..", ".wwbw..wbww.", ".wwwwwwbbww.", ".wwwwwbbwww.",
-                       ".wwwwbbwwww.", ".wwwwbbwwww.", ".wwwwwwwwww.", "..wwwbbwww..", "....wbbw....",
-                       "......ww....", ".......w...."},
+    return MakeBitmap({"....wwww....", "..wwbbbbww..", ".wwbw..wbww.", ".wwwwwwbbww.", ".wwwwwbbwww.", ".wwwwbbwwww.",
+                       ".wwwwbbwwww.", ".wwwwwwwwww.", "..wwwbbwww..", "....wbbw....", "......ww....", ".......w...."},
                       "wb", {0xFFFFFF, 0x0000FF});
 }
 
 TBitmap StopIcon()
 {
-    return MakeBitmap({"...rrrrrr...", "..rrrrrrrr..", ".rrwrrrrwrr.", "rrrwwrrwwrrr", "rrrrwwwwrrrr",
-                       "rrrrrwwrrrrr", "rrrrwwwwrrrr", "rrrwwrrwwrrr", ".rrwrrrrwrr.", "..rrrrrrrr..",
-                       "...rrrrrr..."},
+    return MakeBitmap({"...rrrrrr...", "..rrrrrrrr..", ".rrwrrrrwrr.", "rrrwwrrwwrrr", "rrrrwwwwrrrr", "rrrrrwwrrrrr",
+                       "rrrrwwwwrrrr", "rrrwwrrwwrrr", ".rrwrrrrwrr.", "..rrrrrrrr..", "...rrrrrr..."},
                       "rw", {0xFF0000, 0xFFFFFF});
 }
 

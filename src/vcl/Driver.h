@@ -25,8 +25,24 @@ class TForm;
 
 // What changed on a control, so that a peer can update only that.
 enum class TProp {
-    Bounds, Caption, Visible, Enabled, Checked, Items, ItemIndex, Font, Hint,
-    Cursor, Glyph, Focus, Tabs, TabIndex, PageIndex, Default, ShowHint, Active,
+    Bounds,
+    Caption,
+    Visible,
+    Enabled,
+    Checked,
+    Items,
+    ItemIndex,
+    Font,
+    Hint,
+    Cursor,
+    Glyph,
+    Focus,
+    Tabs,
+    TabIndex,
+    PageIndex,
+    Default,
+    ShowHint,
+    Active,
 };
 
 // The back-end's view of one control: made with its form's window, told of
@@ -51,9 +67,9 @@ public:
 };
 
 enum class TNativeEvent {
-    None,    // nothing waits
+    None, // nothing waits
     Handled, // one event went where it belongs
-    Quit,    // the host's loop is asked to end: the request stays for it
+    Quit, // the host's loop is asked to end: the request stays for it
 };
 
 // What the native side does while a modal loop runs; undone when destroyed.

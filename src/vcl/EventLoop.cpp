@@ -29,10 +29,8 @@ bool TEventLoop::RunPosted()
 void TEventLoop::Pump()
 {
     IEventDriver& native = EventDriver();
-    while (native.HandleNext() == TNativeEvent::Handled) {
-    }
-    while (RunPosted()) {
-    }
+    while (native.HandleNext() == TNativeEvent::Handled) {}
+    while (RunPosted()) {}
 }
 
 void TEventLoop::DispatchMessages()
@@ -70,8 +68,7 @@ bool TEventLoop::RunModalLoop(TForm& form, const std::function<bool()>& done)
                 inputEnded_ = true;
                 return false;
             }
-            while (RunPosted()) {
-            }
+            while (RunPosted()) {}
             continue;
         }
         // Without a script a person's input comes, or none ever will.

@@ -100,7 +100,7 @@ bool IsAccelerator(const std::string& caption, char letter)
 {
     auto p = caption.find('&');
     return p != std::string::npos && p + 1 < caption.size() &&
-           std::tolower(static_cast<unsigned char>(caption[p + 1])) == std::tolower(static_cast<unsigned char>(letter));
+        std::tolower(static_cast<unsigned char>(caption[p + 1])) == std::tolower(static_cast<unsigned char>(letter));
 }
 
 } // namespace

@@ -101,6 +101,7 @@ TPixels ScaledPixels(const TBitmap& bitmap, int srcX, int width, int numerator, 
 TBitmap DragCursorBitmap()
 {
     return MakeBitmap({"X",
+                       // clang-format off
                        "XX",
                        "XoX",
                        "XooX",
@@ -121,6 +122,7 @@ TBitmap DragCursorBitmap()
                        "..........XooooooX",
                        "..........XoXXXXoX",
                        "..........XooooooX",
+                       // clang-format on
                        "..........XXXXXXXX"},
                       "Xo", {0x000000, 0xFFFFFF});
 }

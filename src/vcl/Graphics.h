@@ -46,7 +46,7 @@ struct TBitmap {
     int Width = 0;
     int Height = 0;
     std::vector<std::string> Rows;
-    std::string PaletteKeys;            // one key character per colour
+    std::string PaletteKeys; // one key character per colour
     std::vector<std::uint32_t> Palette; // 0xRRGGBB for each key
     bool Empty() const { return Width == 0 || Height == 0; }
     bool operator==(const TBitmap&) const = default;

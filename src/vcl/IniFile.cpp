@@ -11,7 +11,8 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 const std::string& TIniFile::FileName() const { return fileName_; }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+{
     // Reading cannot fail: a file too big for the memory left reads as missing.
     try {
         std::string value(def);
@@ -22,24 +23,29 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
     }
 }
 
-std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {
+std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const
+{
     return StrToIntDef(ReadString(section, key, ""), def);
 }
 
-bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
+{
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
     if (!platform::WriteProfileString(section, key, value, fileName_))
         throw EIniFileException("Unable to write to " + fileName_);
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
+{
     WriteString(section, key, std::to_string(value));
 }
 
-std::int32_t StrToIntDef(std::string_view text, std::int32_t def) {
+std::int32_t StrToIntDef(std::string_view text, std::int32_t def)
+{
     std::string normalised;
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         normalised = "$";

@@ -61,6 +61,7 @@ struct ControlRow {
 
 void PrintTo(const ControlRow& row, std::ostream* os) { *os << row.name; }
 
+// clang-format off
 const std::optional<TFont> Inherited = std::nullopt;
 const TFont Plain = SansSerif(false, clBlack);
 const TFont PlainText = SansSerif(false, clWindowText);
@@ -168,6 +169,7 @@ const std::vector<ControlRow> AboutRows = {
     {"OKButton", "TBitBtn", "AboutBox", 68, 84, 60, 23, "Exit", "", 1, 0, true, BoldBlack,
      ButtonSpec{.isDefault = true, .glyph = CheckPair, .numGlyphs = 2}},
 };
+// clang-format on
 
 // Pages are owned by the notebook, not the form: search the parent tree.
 const TControl* FindInTree(const TControl& root, const std::string& name)
@@ -417,28 +419,50 @@ TEST(DialogDesign, MembersNameTheirControlsInDeclaredOrder)
     };
     auto m = [](auto* const& member, const char* name) { return Member{&member, member, name}; };
     const Member members[] = {
-        m(dlg.BtnApply, "BtnApply"),       m(dlg.BtnExit, "BtnExit"),
-        m(dlg.BtnPrev, "BtnPrev"),         m(dlg.BtnNext, "BtnNext"),
-        m(dlg.TextWrapCB, "TextWrapCB"),   m(dlg.TextMarksCB, "TextMarksCB"),
-        m(dlg.Notebook1, "Notebook1"),     m(dlg.TabSet1, "TabSet1"),
-        m(dlg.WidthBox, "WidthBox"),       m(dlg.WidthBtn, "WidthBtn"),
-        m(dlg.WidthLabel, "WidthLabel"),   m(dlg.WidthGapBtn, "WidthGapBtn"),
-        m(dlg.WidthGapLabel, "WidthGapLabel"), m(dlg.HeightBox, "HeightBox"),
-        m(dlg.HeightDDB, "HeightDDB"),     m(dlg.HeightBtn, "HeightBtn"),
-        m(dlg.HeightLabel, "HeightLabel"), m(dlg.HeightGapBtn, "HeightGapBtn"),
-        m(dlg.HeightGapLabel, "HeightGapLabel"), m(dlg.VertBox, "VertBox"),
-        m(dlg.VertRelDDB, "VertRelDDB"),   m(dlg.VertLabel1, "VertLabel1"),
-        m(dlg.VertPosDDB, "VertPosDDB"),   m(dlg.VertPosLbl, "VertPosLbl"),
-        m(dlg.VertMoveCB, "VertMoveCB"),   m(dlg.VertAnchorCB, "VertAnchorCB"),
-        m(dlg.HorzBox, "HorzBox"),         m(dlg.HorzLabel1, "HorzLabel1"),
-        m(dlg.HorzRelDDB, "HorzRelDDB"),   m(dlg.HorzPosLbl, "HorzPosLbl"),
-        m(dlg.HorzPosDDB, "HorzPosDDB"),   m(dlg.NumBox, "NumBox"),
-        m(dlg.NumText, "NumText"),         m(dlg.NumSB1, "NumSB1"),
-        m(dlg.NumSB2, "NumSB2"),           m(dlg.NumSB3, "NumSB3"),
-        m(dlg.NumSetBtn, "NumSetBtn"),     m(dlg.HelpBox, "HelpBox"),
-        m(dlg.HintsCB, "HintsCB"),         m(dlg.HelpBtn, "HelpBtn"),
-        m(dlg.AboutBtn, "AboutBtn"),       m(dlg.WidthDDB, "WidthDDB"),
-        m(dlg.Shape1, "Shape1"),           m(dlg.BtnRemove, "BtnRemove"),
+        m(dlg.BtnApply, "BtnApply"),
+        m(dlg.BtnExit, "BtnExit"),
+        m(dlg.BtnPrev, "BtnPrev"),
+        m(dlg.BtnNext, "BtnNext"),
+        m(dlg.TextWrapCB, "TextWrapCB"),
+        m(dlg.TextMarksCB, "TextMarksCB"),
+        m(dlg.Notebook1, "Notebook1"),
+        m(dlg.TabSet1, "TabSet1"),
+        m(dlg.WidthBox, "WidthBox"),
+        m(dlg.WidthBtn, "WidthBtn"),
+        m(dlg.WidthLabel, "WidthLabel"),
+        m(dlg.WidthGapBtn, "WidthGapBtn"),
+        m(dlg.WidthGapLabel, "WidthGapLabel"),
+        m(dlg.HeightBox, "HeightBox"),
+        m(dlg.HeightDDB, "HeightDDB"),
+        m(dlg.HeightBtn, "HeightBtn"),
+        m(dlg.HeightLabel, "HeightLabel"),
+        m(dlg.HeightGapBtn, "HeightGapBtn"),
+        m(dlg.HeightGapLabel, "HeightGapLabel"),
+        m(dlg.VertBox, "VertBox"),
+        m(dlg.VertRelDDB, "VertRelDDB"),
+        m(dlg.VertLabel1, "VertLabel1"),
+        m(dlg.VertPosDDB, "VertPosDDB"),
+        m(dlg.VertPosLbl, "VertPosLbl"),
+        m(dlg.VertMoveCB, "VertMoveCB"),
+        m(dlg.VertAnchorCB, "VertAnchorCB"),
+        m(dlg.HorzBox, "HorzBox"),
+        m(dlg.HorzLabel1, "HorzLabel1"),
+        m(dlg.HorzRelDDB, "HorzRelDDB"),
+        m(dlg.HorzPosLbl, "HorzPosLbl"),
+        m(dlg.HorzPosDDB, "HorzPosDDB"),
+        m(dlg.NumBox, "NumBox"),
+        m(dlg.NumText, "NumText"),
+        m(dlg.NumSB1, "NumSB1"),
+        m(dlg.NumSB2, "NumSB2"),
+        m(dlg.NumSB3, "NumSB3"),
+        m(dlg.NumSetBtn, "NumSetBtn"),
+        m(dlg.HelpBox, "HelpBox"),
+        m(dlg.HintsCB, "HintsCB"),
+        m(dlg.HelpBtn, "HelpBtn"),
+        m(dlg.AboutBtn, "AboutBtn"),
+        m(dlg.WidthDDB, "WidthDDB"),
+        m(dlg.Shape1, "Shape1"),
+        m(dlg.BtnRemove, "BtnRemove"),
     };
     EXPECT_EQ(std::size(members), DialogRows.size());
     for (std::size_t i = 0; i < std::size(members); ++i) {
@@ -454,10 +478,10 @@ TEST(DialogDesign, MembersNameTheirControlsInDeclaredOrder)
 TEST(DialogDesign, HandlersBoundExactlyWhereDesigned)
 {
     TZemtarDlg dlg(nullptr);
-    const std::set<std::string> clickHandled = {
-        "TabSet1",    "BtnApply",     "BtnExit",  "BtnPrev",  "BtnNext",     "BtnRemove",    "TextWrapCB",
-        "HintsCB",    "HelpBtn",      "AboutBtn", "HorzPosLbl", "VertPosLbl", "VertMoveCB", "VertAnchorCB",
-        "WidthBtn",   "WidthGapBtn",  "HeightBtn", "HeightGapBtn", "NumSetBtn"};
+    const std::set<std::string> clickHandled = {"TabSet1",     "BtnApply",   "BtnExit",      "BtnPrev",      "BtnNext",
+                                                "BtnRemove",   "TextWrapCB", "HintsCB",      "HelpBtn",      "AboutBtn",
+                                                "HorzPosLbl",  "VertPosLbl", "VertMoveCB",   "VertAnchorCB", "WidthBtn",
+                                                "WidthGapBtn", "HeightBtn",  "HeightGapBtn", "NumSetBtn"};
     for (const auto& row : DialogRows) {
         SCOPED_TRACE(row.name);
         auto* c = dynamic_cast<TControl*>(dlg.FindComponent(row.name));

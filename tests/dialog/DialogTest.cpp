@@ -62,8 +62,8 @@ TEST_F(DialogTest, OpensOnTheWidthPageAtItsRunningSize)
     EXPECT_FALSE(d.Notebook1->Pages()[4]->Visible());
     EXPECT_FALSE(d.NumBox->Visible());
     EXPECT_EQ(d.ActiveControl(), d.WidthBox);
-    for (TControl* c : std::initializer_list<TControl*>{d.BtnApply, d.BtnPrev, d.BtnNext, d.BtnRemove, d.TextWrapCB,
-                                                        d.TextMarksCB})
+    for (TControl* c :
+         std::initializer_list<TControl*>{d.BtnApply, d.BtnPrev, d.BtnNext, d.BtnRemove, d.TextWrapCB, d.TextMarksCB})
         EXPECT_TRUE(c->Enabled()) << c->Name;
     EXPECT_EQ(d.Width(), 212);
     EXPECT_EQ(d.Height(), 148);
@@ -213,8 +213,9 @@ TEST_F(DialogTest, HelpRequestsReachThePlatformsViewerOnBehalfOfTheDialog)
     platform::SetHelpViewerCall(nullptr);
     platform::SetHelpViewerEnabled(false);
     const std::uintptr_t window = ZemtarDlg->Handle();
-    EXPECT_EQ(viewerCalls, (std::vector<platform::THelpRequest>{{window, file, platform::HelpCommandContext, 301},
-                                                                {window, file, platform::HelpCommandContents, 0}}));
+    EXPECT_EQ(viewerCalls,
+              (std::vector<platform::THelpRequest>{{window, file, platform::HelpCommandContext, 301},
+                                                   {window, file, platform::HelpCommandContents, 0}}));
 }
 
 // Values typed into the number editor, for each unit's decimals and bounds:
@@ -226,8 +227,8 @@ TEST_F(DialogTest, TypedValuesComeOntoTheUnitsGridAndInsideTheBounds)
         std::int16_t unit; // 7: none set
         const char* open;
         const char* keys;
-        const char* typed;  // NumText before the confirm
-        const char* shown;  // the target's label or list item after it
+        const char* typed; // NumText before the confirm
+        const char* shown; // the target's label or list item after it
         TMeasureText TFrameParams::*target;
         const char* text;
     } cases[] = {
@@ -235,15 +236,14 @@ TEST_F(DialogTest, TypedValuesComeOntoTheUnitsGridAndInsideTheBounds)
         {2, "click WidthBtn", "7 2 . 2 6", "72.26", "WidthLabel.caption \"= 72.3\"", &TFrameParams::WidthText, "72.3"},
         // A measurement text's length is the most that can be typed; above
         // the upper bound the bound is written.
-        {2, "click WidthBtn", "1 5 8 4 . 0 9 9", "1584.09", "WidthLabel.caption \"= 1584.0\"",
-         &TFrameParams::WidthText, "1584.0"},
+        {2, "click WidthBtn", "1 5 8 4 . 0 9 9", "1584.09", "WidthLabel.caption \"= 1584.0\"", &TFrameParams::WidthText,
+         "1584.0"},
         {3, "click WidthBtn", "1 3 2 . 5", "132.5", "WidthLabel.caption \"= 132.00\"", &TFrameParams::WidthText,
          "132.00"},
         // A size goes no lower than the unit's smallest, a gap no lower than 0,
         // and neither takes a minus.
         {0, "click WidthBtn", "0", "0", "WidthLabel.caption \"= 0.01\"", &TFrameParams::WidthText, "0.01"},
-        {0, "click WidthGapBtn", "- 3 -", "3", "WidthGapLabel.caption \"= 3.00\"", &TFrameParams::HorzGapText,
-         "3.00"},
+        {0, "click WidthGapBtn", "- 3 -", "3", "WidthGapLabel.caption \"= 3.00\"", &TFrameParams::HorzGapText, "3.00"},
         {1, "click WidthGapBtn", "1 . 2 . 3", "1.23", "WidthGapLabel.caption \"= 1.23\"", &TFrameParams::HorzGapText,
          "1.23"},
         // With no unit set every value is 0.
@@ -255,10 +255,10 @@ TEST_F(DialogTest, TypedValuesComeOntoTheUnitsGridAndInsideTheBounds)
         // text without a digit confirms the value shown before.
         {1, "tab TabSet1 2\npick HorzPosDDB 5", "- 1 2 . 3 4", "-12.34", "HorzPosDDB.text \"-12.34\"",
          &TFrameParams::HorzPosText, "-12.34"},
-        {1, "tab TabSet1 2\npick HorzPosDDB 5", "- 0", "-0", "HorzPosDDB.text \"0.00\"",
-         &TFrameParams::HorzPosText, "0.00"},
-        {1, "tab TabSet1 2\npick HorzPosDDB 5", "- .", "-.", "HorzPosDDB.text \"0.00\"",
-         &TFrameParams::HorzPosText, "0.00"},
+        {1, "tab TabSet1 2\npick HorzPosDDB 5", "- 0", "-0", "HorzPosDDB.text \"0.00\"", &TFrameParams::HorzPosText,
+         "0.00"},
+        {1, "tab TabSet1 2\npick HorzPosDDB 5", "- .", "-.", "HorzPosDDB.text \"0.00\"", &TFrameParams::HorzPosText,
+         "0.00"},
     };
     for (const Case& c : cases) {
         FrameParams = TFrameParams{};

@@ -57,19 +57,32 @@ std::string RoleName(IAccessible* a, long id)
     if (FAILED(a->get_accRole(Id(id), &role)) || role.vt != VT_I4)
         return "?";
     switch (role.lVal) {
-    case ROLE_SYSTEM_DIALOG: return "dialog";
-    case ROLE_SYSTEM_PUSHBUTTON: return "push button";
-    case ROLE_SYSTEM_CHECKBUTTON: return "check box";
-    case ROLE_SYSTEM_COMBOBOX: return "combo box";
-    case ROLE_SYSTEM_GROUPING: return "grouping";
-    case ROLE_SYSTEM_SPINBUTTON: return "spin button";
-    case ROLE_SYSTEM_PAGETABLIST: return "page tab list";
-    case ROLE_SYSTEM_PAGETAB: return "page tab";
-    case ROLE_SYSTEM_PROPERTYPAGE: return "property page";
-    case ROLE_SYSTEM_STATICTEXT: return "static text";
-    case ROLE_SYSTEM_GRAPHIC: return "graphic";
-    case ROLE_SYSTEM_CLIENT: return "client";
-    default: return std::to_string(role.lVal);
+    case ROLE_SYSTEM_DIALOG:
+        return "dialog";
+    case ROLE_SYSTEM_PUSHBUTTON:
+        return "push button";
+    case ROLE_SYSTEM_CHECKBUTTON:
+        return "check box";
+    case ROLE_SYSTEM_COMBOBOX:
+        return "combo box";
+    case ROLE_SYSTEM_GROUPING:
+        return "grouping";
+    case ROLE_SYSTEM_SPINBUTTON:
+        return "spin button";
+    case ROLE_SYSTEM_PAGETABLIST:
+        return "page tab list";
+    case ROLE_SYSTEM_PAGETAB:
+        return "page tab";
+    case ROLE_SYSTEM_PROPERTYPAGE:
+        return "property page";
+    case ROLE_SYSTEM_STATICTEXT:
+        return "static text";
+    case ROLE_SYSTEM_GRAPHIC:
+        return "graphic";
+    case ROLE_SYSTEM_CLIENT:
+        return "client";
+    default:
+        return std::to_string(role.lVal);
     }
 }
 
@@ -129,7 +142,8 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
     }
     if (const long state = State(a, CHILDID_SELF); !(state & STATE_SYSTEM_INVISIBLE)) {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-        out.push_back(TNode{indent + RoleName(a, CHILDID_SELF) + ": " + Name(a, CHILDID_SELF) + Marks(state), {}, false, {}});
+        out.push_back(
+            TNode{indent + RoleName(a, CHILDID_SELF) + ": " + Name(a, CHILDID_SELF) + Marks(state), {}, false, {}});
         long n = 0;
         a->get_accChildCount(&n);
         for (long i = 1; i <= n; ++i) {
@@ -363,9 +377,9 @@ TEST(AccessibleNames, EveryControlThatShowsIsNamed)
     std::vector<std::string> found;
     lib.OnLine = [&](const std::string& line) {
         const char* caption = line == "    > expect active ZemtarDlg" ? "Ondrik Zemtar"
-                              : line == "    > expect active AboutBox" ? "About"
-                              : line == "    > expect active MessageDlg" ? "Confirm"
-                                                                         : nullptr;
+            : line == "    > expect active AboutBox"                  ? "About"
+            : line == "    > expect active MessageDlg"                ? "Confirm"
+                                                                      : nullptr;
         if (!caption)
             return;
         HWND form = ShownWindow(caption);

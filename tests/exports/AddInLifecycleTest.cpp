@@ -58,8 +58,8 @@ TEST(ExportsAutoOpen, IgnoresTheValueItIsPassed)
 TEST_F(Exports, StateDoesNotOutliveAnUnload)
 {
     OpenForms();
-    lib.In(Frame{.unit = 2, .wrap = 1, .widthRule = 1, .width = "100 pt", .horzPos = "1.5", .vertRel = 2,
-                 .move = 1, .lock = 1});
+    lib.In(Frame{
+        .unit = 2, .wrap = 1, .widthRule = 1, .width = "100 pt", .horzPos = "1.5", .vertRel = 2, .move = 1, .lock = 1});
     ASSERT_EQ(lib.Show("click TextMarksCB\nclick WidthBtn\nspin NumSB1 up\nclick BtnNext"), ZemtarResultNextFrame);
     lib.Close();
 

@@ -40,7 +40,8 @@ TEST(CloseBox, OnlyAFormThatHasOneCanBeClosedByIt)
         // Nothing left the dialog as Exit would: no settings were written.
         EXPECT_FALSE(std::filesystem::exists(lib.Dir() / "ZEMTAR.INI"));
         EXPECT_EQ(lib.FormState("ZemtarDlg"), kOpenDialog);
-        EXPECT_EQ(lib.Show("expect ZemtarDlg.visible true\ntab TabSet1 0\nclick BtnNext"), ZemtarResultNextFrame) << lib.Error;
+        EXPECT_EQ(lib.Show("expect ZemtarDlg.visible true\ntab TabSet1 0\nclick BtnNext"), ZemtarResultNextFrame)
+            << lib.Error;
     }
 }
 

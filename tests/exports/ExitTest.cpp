@@ -97,10 +97,7 @@ std::vector<TCase> Cases(std::initializer_list<const char*> sessions)
     return cases;
 }
 
-std::string Name(const TCase& c)
-{
-    return std::string("open") + (*c.Calls ? "_" : "") + c.Calls + "_" + c.Way;
-}
+std::string Name(const TCase& c) { return std::string("open") + (*c.Calls ? "_" : "") + c.Calls + "_" + c.Way; }
 
 // The probe's status and what it said, under the given program (valgrind) or none.
 void ExpectCleanExit(const TCase& c, const std::vector<std::string>& under)
@@ -108,8 +105,8 @@ void ExpectCleanExit(const TCase& c, const std::vector<std::string>& under)
     zemtar_test::TTempDir dir;
     const fs::path library = dir.Copy(ZEMTAR_LIBRARY, zemtar_test::kLibraryName);
     std::vector<std::string> args = under;
-    for (const std::string& a : {std::string(ZEMTAR_EXIT_PROBE), library.string(), std::string(c.Calls),
-                                 std::string(c.Way)})
+    for (const std::string& a :
+         {std::string(ZEMTAR_EXIT_PROBE), library.string(), std::string(c.Calls), std::string(c.Way)})
         args.push_back(a);
     const fs::path output = dir.Path() / "output.txt";
     const int status = Run(args, output);
@@ -134,8 +131,9 @@ class ExitWithoutWepUnderMemcheck : public ::testing::TestWithParam<TCase> {};
 // Any invalid access, and any block the exit leaves unfreed, is an error.
 TEST_P(ExitWithoutWepUnderMemcheck, EndsWithStatusZeroAndNoError)
 {
-    ExpectCleanExit(GetParam(), {ZEMTAR_VALGRIND, "-q", "--error-exitcode=99", "--leak-check=full",
-                                 "--errors-for-leak-kinds=definite,indirect", "--show-leak-kinds=definite,indirect"});
+    ExpectCleanExit(GetParam(),
+                    {ZEMTAR_VALGRIND, "-q", "--error-exitcode=99", "--leak-check=full",
+                     "--errors-for-leak-kinds=definite,indirect", "--show-leak-kinds=definite,indirect"});
 }
 
 // The forms alive without a script, alive after a showing, and released.

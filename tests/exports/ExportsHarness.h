@@ -95,8 +95,7 @@ inline TTexts ReadOut(const TZemtarExports& lib)
 // bound; each script it plays must hold.
 class Library : public zemtar_test::TLoadedLibrary {
 public:
-    explicit Library(const TTempDir& dir, const fs::path& name = kLibraryName)
-        : file_(dir.Copy(ZEMTAR_LIBRARY, name))
+    explicit Library(const TTempDir& dir, const fs::path& name = kLibraryName) : file_(dir.Copy(ZEMTAR_LIBRARY, name))
     {
         Reopen();
     }

@@ -21,14 +21,10 @@ TEST(ExportsAutoSize, TakesTheDefaultSizeOfTheUnitInForce)
         const char* size;
     };
     const Case cases[] = {
-        {{0}, "1.00"},
-        {{1}, "2.00"},
-        {{2}, "70.00"},
-        {{3}, "6.00"},
-        {{0x0102}, "70.00"}, // only the low byte counts
-        {{0x0100}, "1.00"},
-        {{7}, "0.00"},       // no unit yet
-        {{2, 7}, "70.00"},   // an unknown code keeps the unit
+        {{0}, "1.00"},      {{1}, "2.00"},       {{2}, "70.00"},
+        {{3}, "6.00"},      {{0x0102}, "70.00"}, // only the low byte counts
+        {{0x0100}, "1.00"}, {{7}, "0.00"}, // no unit yet
+        {{2, 7}, "70.00"}, // an unknown code keeps the unit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("last unit code " + std::to_string(c.unitCodes.back()));
@@ -125,18 +121,13 @@ TEST(ExportsPositionPicker, LoadsFromTheHostsPositionText)
         const char* stored;
     };
     const Case cases[] = {
-        {false, {"Left"}, "Exact", 0, "Left"},
-        {false, {"left"}, "Exact", 0, "left"},
+        {false, {"Left"}, "Exact", 0, "Left"},   {false, {"left"}, "Exact", 0, "left"},
         {false, {"exact"}, "Exact", 5, "exact"}, // a word that names the exact item
-        {false, {"0"}, "0.00", 5, "0.00"},
-        {false, {"-1.5\""}, "-1.5", 5, "-1.5"},
+        {false, {"0"}, "0.00", 5, "0.00"},       {false, {"-1.5\""}, "-1.5", 5, "-1.5"},
         {false, {"-abc"}, "-abc", 5, "-abc"}, // a leading "-" counts as a number
-        {false, {"1.5\""}, "1.50", 5, "1.50"},
-        {false, {"1.5\"", "Center"}, "1.50", 2, "Center"},
-        {false, {"Foo"}, "Exact", -1, "Foo"},
-        {false, {"1.5\"", "Foo"}, "1.50", -1, "Foo"},
-        {true, {"3.81 cm"}, "3.81", 3, "3.81"},
-        {true, {"3.81 cm", "bottom"}, "3.81", 1, "bottom"},
+        {false, {"1.5\""}, "1.50", 5, "1.50"},   {false, {"1.5\"", "Center"}, "1.50", 2, "Center"},
+        {false, {"Foo"}, "Exact", -1, "Foo"},    {false, {"1.5\"", "Foo"}, "1.50", -1, "Foo"},
+        {true, {"3.81 cm"}, "3.81", 3, "3.81"},  {true, {"3.81 cm", "bottom"}, "3.81", 1, "bottom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.vertical ? "vertical" : "horizontal") + " ending with " + c.positions.back());
@@ -146,10 +137,10 @@ TEST(ExportsPositionPicker, LoadsFromTheHostsPositionText)
         for (const char* position : c.positions)
             lib.In(c.vertical ? Frame{.vertPos = position} : Frame{.horzPos = position});
         const std::string list = c.vertical ? "VertPosDDB" : "HorzPosDDB";
-        const std::string items = c.vertical ? R"("Top" "Bottom" "Center" ")"
-                                             : R"("Left" "Right" "Center" "Inside" "Outside" ")";
-        EXPECT_EQ(lib.Show("expect " + list + ".items " + items + c.exactItem + "\"\nexpect " + list +
-                           ".itemindex " + std::to_string(c.selected) + "\nclick BtnApply"),
+        const std::string items =
+            c.vertical ? R"("Top" "Bottom" "Center" ")" : R"("Left" "Right" "Center" "Inside" "Outside" ")";
+        EXPECT_EQ(lib.Show("expect " + list + ".items " + items + c.exactItem + "\"\nexpect " + list + ".itemindex " +
+                           std::to_string(c.selected) + "\nclick BtnApply"),
                   ZemtarResultApply);
         EXPECT_EQ(lib.Out()[c.vertical ? 8 : 5], c.stored);
     }
@@ -208,20 +199,16 @@ TEST(ExportsMoveWithText, TheMoveBoxOverridesTheVerticalListsOnlyWhenItChanges)
     };
     const Case cases[] = {
         {"ticking it shows Paragraph and the exact item, at the paragraph's top for a word",
-         Frame{.vertPos = "3.81 cm", .vertRel = 0, .move = 0},
-         Frame{.vertPos = "Top", .vertRel = 1, .move = 1}, 2, 3, "0.00", "0.00", "2", "1"},
-        {"ticking it for a distance shows that distance",
-         Frame{.vertPos = "Top", .vertRel = 0, .move = 0},
+         Frame{.vertPos = "3.81 cm", .vertRel = 0, .move = 0}, Frame{.vertPos = "Top", .vertRel = 1, .move = 1}, 2, 3,
+         "0.00", "0.00", "2", "1"},
+        {"ticking it for a distance shows that distance", Frame{.vertPos = "Top", .vertRel = 0, .move = 0},
          Frame{.vertPos = "3.81 cm", .vertRel = 1, .move = 1}, 2, 3, "3.81", "3.81", "2", "1"},
-        {"already ticked, the lists show what was passed",
-         Frame{.vertPos = "3.81 cm", .move = 1},
+        {"already ticked, the lists show what was passed", Frame{.vertPos = "3.81 cm", .move = 1},
          Frame{.vertPos = "Top", .vertRel = 1, .move = 1}, 1, 0, "Top", "Top", "1", "1"},
-        {"clearing it from Paragraph shows and stores Margin",
-         Frame{.move = 1},
+        {"clearing it from Paragraph shows and stores Margin", Frame{.move = 1},
          Frame{.vertPos = "3.81 cm", .vertRel = 2, .move = 0}, 0, 3, "3.81", "3.81", "0", "0"},
-        {"clearing it leaves Page alone",
-         Frame{.move = 1},
-         Frame{.vertPos = "Top", .vertRel = 1, .move = 0}, 1, 0, "Top", "Top", "1", "0"},
+        {"clearing it leaves Page alone", Frame{.move = 1}, Frame{.vertPos = "Top", .vertRel = 1, .move = 0}, 1, 0,
+         "Top", "Top", "1", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,8 +23,8 @@ TEST_F(Exports, WritesAtMostEightBytesIntoEachBuffer)
                  .horzGap = longWord.c_str(),
                  .vertPos = "-1.23456",
                  .vertGap = "Outside!"});
-    const TTexts expected = {"0",       "1", "1234567", "1", "7654321", "Paragra", "0",
-                            "xxxxxxx", "-1.2345", "0", "Outside", "0", "0", "0"};
+    const TTexts expected = {"0",       "1",       "1234567", "1",       "7654321", "Paragra", "0",
+                             "xxxxxxx", "-1.2345", "0",       "Outside", "0",       "0",       "0"};
     constexpr std::size_t kRoom = 32;
     constexpr char kSentinel = '\xA5';
     for (int call = 1; call <= 2; ++call) {

@@ -28,19 +28,27 @@ TEST(GuardedExport, RecordsTheMessageOfAStandardExceptionOnly)
 {
     std::string recorded = "none";
     auto record = [&](const char* what) { recorded = what; };
-    EXPECT_EQ(GuardedExport(1, []() -> int { throw std::runtime_error("script failed"); }, record), 1);
+    EXPECT_EQ(GuardedExport(
+                  1, []() -> int { throw std::runtime_error("script failed"); }, record),
+              1);
     EXPECT_EQ(recorded, "script failed");
     recorded = "none";
-    EXPECT_EQ(GuardedExport(1, []() -> int { throw 3; }, record), 1);
+    EXPECT_EQ(GuardedExport(
+                  1, []() -> int { throw 3; }, record),
+              1);
     EXPECT_EQ(recorded, "none");
-    EXPECT_EQ(GuardedExport(1, [] { return 0; }, record), 0);
+    EXPECT_EQ(GuardedExport(
+                  1, [] { return 0; }, record),
+              0);
     EXPECT_EQ(recorded, "none");
 }
 
 TEST(GuardedExport, ARecordThatThrowsStillGivesTheFallback)
 {
     auto failingRecord = [](const char*) { throw std::bad_alloc(); };
-    EXPECT_EQ(GuardedExport(-1, []() -> int { throw std::runtime_error("x"); }, failingRecord), -1);
+    EXPECT_EQ(GuardedExport(
+                  -1, []() -> int { throw std::runtime_error("x"); }, failingRecord),
+              -1);
 }
 
 } // namespace

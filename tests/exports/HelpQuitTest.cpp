@@ -23,8 +23,9 @@ struct THelpCase {
 const THelpCase kHelpCases[] = {
     {"the Help button",
      "tab TabSet1 4\nclick HelpBtn\nexpect help HELP_CONTENTS 0 \"${MODULEDIR}ZEMTAR.HLP\"\nclick BtnExit", true},
-    {"F1 on the width list", "pick WidthDDB 1\nkey F1\nexpect help HELP_CONTEXT 301 \"${MODULEDIR}ZEMTAR.HLP\"\n"
-                             "click BtnApply",
+    {"F1 on the width list",
+     "pick WidthDDB 1\nkey F1\nexpect help HELP_CONTEXT 301 \"${MODULEDIR}ZEMTAR.HLP\"\n"
+     "click BtnApply",
      true},
     {"the confirmation's Help button",
      "click BtnRemove\nclick MessageDlg.Help\nexpect help HELP_CONTEXT 206 \"${MODULEDIR}ZEMTAR.HLP\"\n"
@@ -43,7 +44,8 @@ struct TGoing {
 };
 
 const TGoing kGoings[] = {
-    {"WDAUTOREMOVE and a dispatch", [](TExportsLibrary& lib) {
+    {"WDAUTOREMOVE and a dispatch",
+     [](TExportsLibrary& lib) {
          lib.AutoRemove();
          lib.Dispatch();
      }},

@@ -108,10 +108,9 @@ TEST(ExportsBufferAtPageEnd, NoBufferIsWrittenPastItsEighthByte)
     ASSERT_EQ(lib.AutoOpen(0), 1);
     // Twice, so that the check boxes are ticked already and keep the bytes passed.
     for (int call = 0; call < 2; ++call)
-        lib.ParamsIn(0, -1, -1, "1234567", -1, "7654321", "Outside", -1, "-1.2345", "Paragraph", -1, "-9.8765", -1,
-                     -1);
-    const TTexts expected = {"-1", "-1", "1234567", "255", "7654321", "Outside", "255",
-                            "-1.2345", "Paragra", "255", "-9.8765", "-1", "-1", "0"};
+        lib.ParamsIn(0, -1, -1, "1234567", -1, "7654321", "Outside", -1, "-1.2345", "Paragraph", -1, "-9.8765", -1, -1);
+    const TTexts expected = {"-1",      "-1",      "1234567", "255",     "7654321", "Outside", "255",
+                             "-1.2345", "Paragra", "255",     "-9.8765", "-1",      "-1",      "0"};
     for (int guarded = 0; guarded < ZEMTAR_OUT_BUFFERS; ++guarded) {
         SCOPED_TRACE("buffer " + std::to_string(guarded + 1) + " at the page end");
         char b[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE];
@@ -141,23 +140,26 @@ TEST(ExportsValueClasses, RulesAndReferencesKeepTheirLowByte)
         const char* asUnsigned;
     };
     const Case cases[] = {
-        {0, "0", "0"},        {1, "1", "1"},     {2, "2", "2"},         {3, "3", "3"},
-        {255, "-1", "255"},   {256, "0", "0"},   {-1, "-1", "255"},     {32767, "-1", "255"},
-        {-32768, "0", "0"},
+        {0, "0", "0"},   {1, "1", "1"},     {2, "2", "2"},        {3, "3", "3"},      {255, "-1", "255"},
+        {256, "0", "0"}, {-1, "-1", "255"}, {32767, "-1", "255"}, {-32768, "0", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("value " + std::to_string(c.value));
         TTempDir dir;
         Library lib(dir);
         ASSERT_EQ(lib.AutoOpen(0), 1);
-        lib.In(Frame{.widthRule = c.value, .width = "3\"", .heightRule = c.value, .height = "2\"",
-                     .horzRel = c.value, .vertRel = c.value});
+        lib.In(Frame{.widthRule = c.value,
+                     .width = "3\"",
+                     .heightRule = c.value,
+                     .height = "2\"",
+                     .horzRel = c.value,
+                     .vertRel = c.value});
         const bool automatic = (c.value & 0xFF) == 0;
         const int index = (c.value & 0xFF) <= 2 ? (c.value & 0xFF) : -1;
         EXPECT_EQ(lib.Show("expect WidthDDB.itemindex " + std::to_string(index < 2 ? index : -1) +
-                           "\nexpect HeightDDB.itemindex " + std::to_string(index) +
-                           "\nexpect HorzRelDDB.itemindex " + std::to_string(index) +
-                           "\nexpect VertRelDDB.itemindex " + std::to_string(index) + "\nclick BtnApply"),
+                           "\nexpect HeightDDB.itemindex " + std::to_string(index) + "\nexpect HorzRelDDB.itemindex " +
+                           std::to_string(index) + "\nexpect VertRelDDB.itemindex " + std::to_string(index) +
+                           "\nclick BtnApply"),
                   ZemtarResultApply);
         const TTexts out = lib.Out();
         EXPECT_EQ(out[1], c.asSigned) << "width rule";
@@ -178,8 +180,8 @@ TEST(ExportsValueClasses, UnitCodesChooseByTheirLowByte)
         const char* autoSize;
     };
     const Case cases[] = {
-        {0, "1.00"},    {1, "2.00"},     {2, "70.00"},     {3, "6.00"},      {255, "70.00"},
-        {256, "1.00"},  {-1, "70.00"},   {32767, "70.00"}, {-32768, "1.00"},
+        {0, "1.00"},   {1, "2.00"},   {2, "70.00"},     {3, "6.00"},      {255, "70.00"},
+        {256, "1.00"}, {-1, "70.00"}, {32767, "70.00"}, {-32768, "1.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("unit code " + std::to_string(c.unit));

@@ -133,8 +133,8 @@ const TReentry kReentries[] = {
     {"WEP while the script's rest plays is put off to its end", "click BtnApply\nexpect ZemtarDlg.visible false",
      "expect ZemtarDlg.visible false", [](TExportsLibrary& lib, TSeen&) { lib.Wep(0); }, ZemtarResultApply,
      ExpectExited},
-    {"WEP while the script's set-up plays is put off to its end", "screen 800 600\nclick BtnApply",
-     "screen 800 600", [](TExportsLibrary& lib, TSeen&) { lib.Wep(0); }, ZemtarResultNone, ExpectExited},
+    {"WEP while the script's set-up plays is put off to its end", "screen 800 600\nclick BtnApply", "screen 800 600",
+     [](TExportsLibrary& lib, TSeen&) { lib.Wep(0); }, ZemtarResultNone, ExpectExited},
     {"WDAUTOOPEN is refused", kShowing, kInShowing,
      [](TExportsLibrary& lib, TSeen& seen) { seen.Nested = lib.AutoOpen(0); }, ZemtarResultApply,
      [](TExportsLibrary& lib, const TSeen& seen) {
@@ -148,7 +148,9 @@ const TReentry kReentries[] = {
          ExpectSameDialog(lib, seen);
      }},
     {"a new script is refused", kShowing, kInShowing,
-     [](TExportsLibrary& lib, TSeen& seen) { seen.Nested = lib.ScriptStart("click BtnExit", "nested", nullptr, nullptr); },
+     [](TExportsLibrary& lib, TSeen& seen) {
+         seen.Nested = lib.ScriptStart("click BtnExit", "nested", nullptr, nullptr);
+     },
      ZemtarResultApply,
      [](TExportsLibrary& lib, const TSeen& seen) {
          EXPECT_EQ(seen.Nested, -1);
@@ -161,8 +163,8 @@ const TReentry kReentries[] = {
          EXPECT_EQ(seen.Nested, 1);
          ExpectSameDialog(lib, seen);
      }},
-    {"a dispatch of messages does nothing", kShowing, kInShowing,
-     [](TExportsLibrary& lib, TSeen&) { lib.Dispatch(); }, ZemtarResultApply, ExpectSameDialog},
+    {"a dispatch of messages does nothing", kShowing, kInShowing, [](TExportsLibrary& lib, TSeen&) { lib.Dispatch(); },
+     ZemtarResultApply, ExpectSameDialog},
     {"ODZEMTARPARAMSIN loads the showing dialog", kShowing, kInShowing,
      [](TExportsLibrary& lib, TSeen&) { lib.In("2\"", 1); }, ZemtarResultApply,
      [](TExportsLibrary& lib, const TSeen& seen) {

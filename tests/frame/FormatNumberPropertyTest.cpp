@@ -37,14 +37,10 @@ protected:
         const int maxLength = static_cast<int>(Random() % 70);
         ASSERT_EQ(FormatNumber(value, width, decimals, maxLength).View(),
                   ReferenceFormat(value, rounded, width, decimals, maxLength))
-            << std::hexfloat << value << " width " << width << " decimals " << decimals
-            << " max " << maxLength;
+            << std::hexfloat << value << " width " << width << " decimals " << decimals << " max " << maxLength;
     }
 
-    double Uniform(double low, double high)
-    {
-        return std::uniform_real_distribution<double>(low, high)(Random);
-    }
+    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(Random); }
 
     std::mt19937_64 Random{0x5EED};
 };
@@ -84,8 +80,8 @@ TEST_F(FormatNumberProperty, DecimalTextsNearHalves)
     // sit on either side and may or may not round to the half at 18 digits.
     for (int i = 0; i < 3000; ++i) {
         const int places = 1 + static_cast<int>(Random() % 6);
-        const std::string text = std::to_string(Random() % 100000) + "."
-            + std::to_string(Random() % 100000).substr(0, places - 1) + "5";
+        const std::string text =
+            std::to_string(Random() % 100000) + "." + std::to_string(Random() % 100000).substr(0, places - 1) + "5";
         Check(std::strtod(text.c_str(), nullptr));
         Check(-std::strtod(text.c_str(), nullptr));
     }

@@ -133,8 +133,8 @@ inline TRounded RoundTo18Digits(double magnitude)
         const std::string dropped = significant.substr(18);
         power += static_cast<int>(dropped.size());
         significant.resize(18);
-        const bool aboveHalf = dropped[0] > '5'
-            || (dropped[0] == '5' && dropped.find_first_not_of('0', 1) != std::string::npos);
+        const bool aboveHalf =
+            dropped[0] > '5' || (dropped[0] == '5' && dropped.find_first_not_of('0', 1) != std::string::npos);
         const bool half = dropped[0] == '5' && !aboveHalf;
         if (aboveHalf || (half && (significant.back() - '0') % 2 == 1)) {
             if (Increment(significant)) {
@@ -155,8 +155,8 @@ inline std::string ReferenceFormat(double value, const TRounded& rounded, int wi
     std::string body;
     if (leadExponent >= 36) {
         const std::string exponent = std::to_string(leadExponent);
-        body = std::string(value < 0 ? "-" : " ") + significant[0] + "." + significant.substr(1)
-            + "E+" + std::string(4 - exponent.size(), '0') + exponent;
+        body = std::string(value < 0 ? "-" : " ") + significant[0] + "." + significant.substr(1) + "E+" +
+            std::string(4 - exponent.size(), '0') + exponent;
     } else {
         // Units of 10^-decimals: S * 10^(power + decimals), rounded half up.
         const int shift = power + decimals;

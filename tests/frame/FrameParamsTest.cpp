@@ -111,11 +111,11 @@ TEST_P(UnitCases, ChoosingAUnitSetsItsRowAndDefaultSize)
     EXPECT_EQ(CleanMeasure(DefaultSizeText().Data()), c.CleanedDefaultSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnitCases, testing::Values(
-    TUnitCase{0, 2, 0.01, 22, " 1.00", "1.00"},
-    TUnitCase{1, 2, 0.02, 55.87, " 2.00", "2.00"},
-    TUnitCase{2, 1, 0.7, 1584, " 70.0", "70.00"},
-    TUnitCase{3, 2, 0.06, 132, " 6.00", "6.00"}));
+INSTANTIATE_TEST_SUITE_P(Table, UnitCases,
+                         testing::Values(TUnitCase{0, 2, 0.01, 22, " 1.00", "1.00"},
+                                         TUnitCase{1, 2, 0.02, 55.87, " 2.00", "2.00"},
+                                         TUnitCase{2, 1, 0.7, 1584, " 70.0", "70.00"},
+                                         TUnitCase{3, 2, 0.06, 132, " 6.00", "6.00"}));
 
 TEST_F(FrameParamsTest, DefaultSizeBeforeAnyUnit)
 {

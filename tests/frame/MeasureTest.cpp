@@ -27,6 +27,7 @@ TEST_P(ParseNumberCases, ReadsTheValue)
     EXPECT_EQ(ParseNumber(c.Text), c.Expected) << '"' << c.Text << '"';
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Numbers, ParseNumberCases, testing::Values(
     TParseCase{"  +2", 2},
     TParseCase{"1E3", 1000},
@@ -45,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ParseNumberCases, testing::Values(
     TParseCase{"1.7976931348623157e308", std::numeric_limits<double>::max()},
     // Subnormal values are held by a double and are not an underflow.
     TParseCase{"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(ReadAsZero, ParseNumberCases, testing::Values(
     TParseCase{".", 0},
     TParseCase{"-.", 0},
@@ -76,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(ReadAsZero, ParseNumberCases, testing::Values(
     TParseCase{"1e-400", 0},
     TParseCase{"1e99999999999999999999", 0},
     TParseCase{"1e-99999999999999999999", 0}));
+// clang-format on
 
 // Holds the grammar against a regular expression on random short texts,
 // and the value of every text it accepts against the C library.
@@ -122,6 +126,7 @@ TEST_P(FormatNumberCases, WritesTheText)
         << c.Value << " width " << c.Width << " decimals " << c.Decimals << " max " << c.MaxLength;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Rounding, FormatNumberCases, testing::Values(
     TFormatCase{1.5, 6, 2, 255, "  1.50"},
     TFormatCase{0.125, 0, 2, 255, "0.13"},
@@ -146,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(Rounding, FormatNumberCases, testing::Values(
     TFormatCase{1e-5, 0, 18, 255, "0.000010000000000000"},
     TFormatCase{0.0004, 0, 2, 255, "0.00"},
     TFormatCase{0.005, 0, 2, 255, "0.01"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Sign, FormatNumberCases, testing::Values(
     TFormatCase{-0.004, 6, 2, 255, " -0.00"},
     TFormatCase{-1e-300, 0, 2, 255, "-0.00"},
@@ -154,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Sign, FormatNumberCases, testing::Values(
     TFormatCase{-0.0, 0, 2, 255, "0.00"},
     TFormatCase{0, 5, 0, 255, "    0"},
     TFormatCase{-1234567.25, 0, 1, 255, "-1234567.3"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(WidthAndLength, FormatNumberCases, testing::Values(
     TFormatCase{1234.5, 5, 1, 255, "1234.5"},
     TFormatCase{1234.5, -3, 1, 255, "1234.5"},
@@ -167,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(WidthAndLength, FormatNumberCases, testing::Values(
     TFormatCase{1.5, 300, 2, 400, std::string(255, ' ')},
     TFormatCase{1.5, 0, 25, 255, "1.500000000000000000"},
     TFormatCase{1.5, 0, -2, 255, "2"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Scientific, FormatNumberCases, testing::Values(
     TFormatCase{0x1p120, 0, 2, 255, " 1.32922799578491587E+0036"},
     TFormatCase{-0x1p120, 0, 0, 255, "-1.32922799578491587E+0036"},
@@ -179,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Scientific, FormatNumberCases, testing::Values(
     TFormatCase{std::numeric_limits<double>::infinity(), 0, 2, 255, " INF"},
     TFormatCase{-std::numeric_limits<double>::infinity(), 6, 2, 255, "  -INF"},
     TFormatCase{std::numeric_limits<double>::quiet_NaN(), 0, 2, 255, " NAN"}));
+// clang-format on
 
 TEST(TextOperations, TrimLeadingRemovesOnlyLeadingBlanks)
 {
@@ -223,6 +235,7 @@ TEST_P(CleanMeasureCases, NormalisesTheHostText)
     EXPECT_EQ(CleanMeasure(c.Host.c_str()), c.Expected) << '"' << c.Host << '"';
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Numbers, CleanMeasureCases, testing::Values(
     TCleanCase{"1.5\"", "1.50"},
     TCleanCase{"3.81 cm", "3.81"},
@@ -235,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(Numbers, CleanMeasureCases, testing::Values(
     TCleanCase{"99999999", "9999999"},
     TCleanCase{"1.5 \" x", "1.50"},
     TCleanCase{"1.5\"abc def", "1.50"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Zero, CleanMeasureCases, testing::Values(
     TCleanCase{"0", "0.00"},
     TCleanCase{"0\"", "0.00"},
@@ -243,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Zero, CleanMeasureCases, testing::Values(
     TCleanCase{"0abc", "0.00"},
     TCleanCase{"00.5", "0.50"},
     TCleanCase{"0e400", "0.00"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(KeptAsTheyCame, CleanMeasureCases, testing::Values(
     TCleanCase{"Left", "Left"},
     TCleanCase{"Auto", "Auto"},
@@ -259,24 +276,26 @@ INSTANTIATE_TEST_SUITE_P(KeptAsTheyCame, CleanMeasureCases, testing::Values(
     TCleanCase{"1e-400", "1e-400"},
     TCleanCase{"\t1.5", "\t1.5"},
     TCleanCase{"abc\"def", "abc"}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Empty, CleanMeasureCases, testing::Values(
     TCleanCase{"", ""},
     TCleanCase{"     ", ""},
     TCleanCase{"\"1.5", ""},
     TCleanCase{"  \"1.5", ""}));
+// clang-format on
 
 // Only the first 255 characters count, and they are read before the blanks
 // are trimmed.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(LongTexts, CleanMeasureCases, testing::Values(
     TCleanCase{std::string(254, ' ') + "5", "5.00"},
     TCleanCase{std::string(255, ' ') + "5", ""},
     TCleanCase{std::string(252, ' ') + "1.5cm", "1.50"},
     TCleanCase{std::string(252, ' ') + "0.25", "0.20"}));
+// clang-format on
 
-TEST(CleanMeasure, NullPointerIsEmpty)
-{
-    EXPECT_EQ(CleanMeasure(nullptr), "");
-}
+TEST(CleanMeasure, NullPointerIsEmpty) { EXPECT_EQ(CleanMeasure(nullptr), ""); }
 
 } // namespace

@@ -41,11 +41,12 @@ void Check(const char* when)
     FUZZ_CHECK(kTarget, why.empty(), std::string(when) + ": " + why + "\nsteps:\n" + steps);
 }
 
-const char* const kPositions[] = {"Left", "left", "Right", "Center", "Inside", "Outside", "Top", "Bottom",
-                                  "Exact", "Foo", "", "0", "0\"", "1.5\"", "-1.5\"", "-1", "1", "2.5 cm",
-                                  "3.81 cm", "-2000 pt", "72.25 pt", "30\"", "0.3\"", "-0.125", "12pt"};
-const char* const kSizes[] = {"Auto", "1.5\"", "0.5\"", "21.5\"", "3.81 cm", "72.25 pt", "1 pt", "0",
-                              "-1", "", "12pt", "99999999", "0.005", "1e2"};
+const char* const kPositions[] = {"Left",   "left",  "Right",  "Center", "Inside",  "Outside",  "Top",
+                                  "Bottom", "Exact", "Foo",    "",       "0",       "0\"",      "1.5\"",
+                                  "-1.5\"", "-1",    "1",      "2.5 cm", "3.81 cm", "-2000 pt", "72.25 pt",
+                                  "30\"",   "0.3\"", "-0.125", "12pt"};
+const char* const kSizes[] = {"Auto", "1.5\"", "0.5\"", "21.5\"", "3.81 cm",  "72.25 pt", "1 pt",
+                              "0",    "-1",    "",      "12pt",   "99999999", "0.005",    "1e2"};
 const std::int16_t kUnits[] = {0, 1, 2, 3, 7, 255};
 const std::int16_t kSmall[] = {0, 1, 2, 3, 5, 255, -1};
 const std::int16_t kFlags[] = {0, 1, -1, 2};
@@ -64,23 +65,24 @@ void ParamsIn(fuzz::TInput& in)
     const char* vertGap = in.Pick(kSizes);
     const std::int16_t move = in.Pick(kFlags), lock = in.Pick(kFlags);
     steps += "ODZEMTARPARAMSIN(" + std::to_string(unit) + ", " + std::to_string(wrap) + ", " +
-             std::to_string(widthRule) + ", \"" + width + "\", " + std::to_string(heightRule) + ", \"" + height +
-             "\", \"" + horzPos + "\", " + std::to_string(horzRel) + ", \"" + horzGap + "\", \"" + vertPos + "\", " +
-             std::to_string(vertRel) + ", \"" + vertGap + "\", " + std::to_string(move) + ", " +
-             std::to_string(lock) + ")\n";
+        std::to_string(widthRule) + ", \"" + width + "\", " + std::to_string(heightRule) + ", \"" + height + "\", \"" +
+        horzPos + "\", " + std::to_string(horzRel) + ", \"" + horzGap + "\", \"" + vertPos + "\", " +
+        std::to_string(vertRel) + ", \"" + vertGap + "\", " + std::to_string(move) + ", " + std::to_string(lock) +
+        ")\n";
     ODZEMTARPARAMSIN(unit, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos, vertRel,
                      vertGap, move, lock);
     loaded = true;
     Check("after ODZEMTARPARAMSIN");
 }
 
-const char* const kClicks[] = {"BtnApply", "BtnPrev", "BtnNext", "BtnRemove", "TextWrapCB", "TextMarksCB",
-                               "WidthBtn", "WidthGapBtn", "HeightBtn", "HeightGapBtn", "HorzPosLbl",
-                               "VertPosLbl", "VertMoveCB", "VertAnchorCB", "NumSetBtn", "HintsCB", "AboutBtn",
-                               "MessageDlg.Yes", "MessageDlg.No", "AboutBox.OKButton", "WidthDDB", "HorzPosDDB"};
+const char* const kClicks[] = {"BtnApply",    "BtnPrev",    "BtnNext",        "BtnRemove",     "TextWrapCB",
+                               "TextMarksCB", "WidthBtn",   "WidthGapBtn",    "HeightBtn",     "HeightGapBtn",
+                               "HorzPosLbl",  "VertPosLbl", "VertMoveCB",     "VertAnchorCB",  "NumSetBtn",
+                               "HintsCB",     "AboutBtn",   "MessageDlg.Yes", "MessageDlg.No", "AboutBox.OKButton",
+                               "WidthDDB",    "HorzPosDDB"};
 const char* const kLists[] = {"WidthDDB", "HeightDDB", "HorzRelDDB", "HorzPosDDB", "VertRelDDB", "VertPosDDB"};
-const char* const kKeys[] = {"Tab", "Shift+Tab", "Space", "Up", "Down", "Enter", "Esc", "Left", "F1",
-                             "Ctrl+Tab", "Ctrl+PgUp", "1", "5", ".", "-", "Backspace"};
+const char* const kKeys[] = {"Tab", "Shift+Tab", "Space",     "Up", "Down", "Enter", "Esc", "Left",
+                             "F1",  "Ctrl+Tab",  "Ctrl+PgUp", "1",  "5",    ".",     "-",   "Backspace"};
 
 std::string DrawLine(fuzz::TInput& in)
 {
@@ -94,7 +96,7 @@ std::string DrawLine(fuzz::TInput& in)
     case 4:
     case 5:
         return "spin NumSB" + std::to_string(in.InRange(1, 3)) + (in.Bool() ? " up" : " down") +
-               (in.InRange(0, 7) == 0 ? " 700" : "");
+            (in.InRange(0, 7) == 0 ? " 700" : "");
     case 6:
         return "tab TabSet1 " + std::to_string(in.InRange(0, 4));
     case 7:

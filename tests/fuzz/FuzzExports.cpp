@@ -32,9 +32,10 @@ namespace fs = std::filesystem;
 const std::string* directory = nullptr;
 
 const char* const kWords[] = {
-    "Left", "left", "Right", "Center", "Inside", "Outside", "Top", "Bottom", "Exact", "Auto", "Paragraph",
-    "0", "0\"", "1.5\"", "-1.5\"", "3.81 cm", "2 cm", "100 pt", "15840 pt", "1e2", "-", ".", "0.125",
-    "  2 cm", "12pt", "1,5 cm", "\"", " ", "", "1e308", "1e309", "-1e309", "99999999", "0x20", "-0",
+    "Left",     "left",      "Right", "Center", "Inside", "Outside",  "Top",     "Bottom", "Exact",
+    "Auto",     "Paragraph", "0",     "0\"",    "1.5\"",  "-1.5\"",   "3.81 cm", "2 cm",   "100 pt",
+    "15840 pt", "1e2",       "-",     ".",      "0.125",  "  2 cm",   "12pt",    "1,5 cm", "\"",
+    " ",        "",          "1e308", "1e309",  "-1e309", "99999999", "0x20",    "-0",
 };
 
 // A text of the host's, kept alive until the call is made.
@@ -83,18 +84,20 @@ private:
 };
 
 const char* const kControls[] = {
-    "BtnApply", "BtnExit", "BtnPrev", "BtnNext", "BtnRemove", "TextWrapCB", "TextMarksCB", "TabSet1",
-    "WidthDDB", "WidthBtn", "WidthGapBtn", "HeightDDB", "HeightBtn", "HeightGapBtn", "HorzRelDDB",
-    "HorzPosDDB", "HorzPosLbl", "VertRelDDB", "VertPosDDB", "VertPosLbl", "VertMoveCB", "VertAnchorCB",
-    "NumSB1", "NumSB2", "NumSB3", "NumSetBtn", "HintsCB", "HelpBtn", "AboutBtn", "AboutBox.OKButton",
-    "MessageDlg.Yes", "MessageDlg.No", "MessageDlg.OK", "ZemtarDlg", "AboutBox", "MessageDlg", "NumBox",
-    "WidthLabel", "Nothing",
+    "BtnApply",       "BtnExit",       "BtnPrev",       "BtnNext",      "BtnRemove",   "TextWrapCB",
+    "TextMarksCB",    "TabSet1",       "WidthDDB",      "WidthBtn",     "WidthGapBtn", "HeightDDB",
+    "HeightBtn",      "HeightGapBtn",  "HorzRelDDB",    "HorzPosDDB",   "HorzPosLbl",  "VertRelDDB",
+    "VertPosDDB",     "VertPosLbl",    "VertMoveCB",    "VertAnchorCB", "NumSB1",      "NumSB2",
+    "NumSB3",         "NumSetBtn",     "HintsCB",       "HelpBtn",      "AboutBtn",    "AboutBox.OKButton",
+    "MessageDlg.Yes", "MessageDlg.No", "MessageDlg.OK", "ZemtarDlg",    "AboutBox",    "MessageDlg",
+    "NumBox",         "WidthLabel",    "Nothing",
 };
-const char* const kKeys[] = {"Enter", "Esc", "Tab", "Shift+Tab", "Space", "Up", "Down", "Left",
-                             "Right", "F1", "Alt+A", "Alt+H", "Alt+Y", "Alt+N", "x", "Ctrl+Tab",
-                             "Ctrl+Shift+Tab", "Ctrl+PgDn", "Ctrl+PgUp", "1", ".", "-", "Backspace"};
-const char* const kProperties[] = {"caption", "text", "checked", "enabled", "visible", "itemindex",
-                                   "items", "cursor", "bounds"};
+const char* const kKeys[] = {"Enter",     "Esc",   "Tab",   "Shift+Tab", "Space",          "Up",
+                             "Down",      "Left",  "Right", "F1",        "Alt+A",          "Alt+H",
+                             "Alt+Y",     "Alt+N", "x",     "Ctrl+Tab",  "Ctrl+Shift+Tab", "Ctrl+PgDn",
+                             "Ctrl+PgUp", "1",     ".",     "-",         "Backspace"};
+const char* const kProperties[] = {"caption",   "text",  "checked", "enabled", "visible",
+                                   "itemindex", "items", "cursor",  "bounds"};
 
 // A user: a few lines of the script language over the dialog's controls.
 std::string DrawScript(fuzz::TInput& in)
@@ -117,7 +120,7 @@ std::string DrawScript(fuzz::TInput& in)
             break;
         case 3:
             script += "spin NumSB" + std::to_string(in.InRange(1, 3)) + (in.Bool() ? " up" : " down") +
-                      (in.Bool() ? " " + std::to_string(in.InRange(0, 3000)) : "");
+                (in.Bool() ? " " + std::to_string(in.InRange(0, 3000)) : "");
             break;
         case 4:
             script += "tab TabSet1 " + std::to_string(in.InRange(-1, 5));
@@ -136,7 +139,7 @@ std::string DrawScript(fuzz::TInput& in)
             break;
         case 9:
             script += "move " + control + " " + std::to_string(in.InRange(-40000, 40000)) + " " +
-                      std::to_string(in.InRange(-40000, 40000));
+                std::to_string(in.InRange(-40000, 40000));
             break;
         case 10:
             script += "print " + control + "." + in.Pick(kProperties);
@@ -149,8 +152,9 @@ std::string DrawScript(fuzz::TInput& in)
     }
     // Most showings end with a command, so that the dialog is left as a user leaves it.
     if (in.InRange(0, 3) != 0) {
-        static const char* const endings[] = {"click BtnApply", "click BtnExit", "key Esc", "click BtnNext",
-                                              "click BtnPrev", "click BtnRemove\nclick MessageDlg.Yes"};
+        static const char* const endings[] = {"click BtnApply", "click BtnExit",
+                                              "key Esc",        "click BtnNext",
+                                              "click BtnPrev",  "click BtnRemove\nclick MessageDlg.Yes"};
         script += std::string(in.Pick(endings)) + "\n";
     }
     return script;
@@ -246,8 +250,8 @@ void Step(fuzz::TInput& in)
         const std::int16_t vertRel = Value(in);
         const char* vertGap = t.Draw(in);
         const std::int16_t move = Value(in), lock = Value(in);
-        ODZEMTARPARAMSIN(unit, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos,
-                         vertRel, vertGap, move, lock);
+        ODZEMTARPARAMSIN(unit, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos, vertRel,
+                         vertGap, move, lock);
         break;
     }
     case 6:

@@ -90,8 +90,8 @@ private:
 
 } // namespace fuzz
 
-#define FUZZ_CHECK(target, condition, what)                                                                  \
-    do {                                                                                                     \
-        if (!(condition))                                                                                    \
-            ::fuzz::Fail(target, std::string(#condition) + ": " + (what));                                   \
+#define FUZZ_CHECK(target, condition, what)                                                                            \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::fuzz::Fail(target, std::string(#condition) + ": " + (what));                                             \
     } while (false)

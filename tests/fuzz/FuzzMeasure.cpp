@@ -53,8 +53,8 @@ void CheckCleanMeasure(const char* text)
     if (value > 0 || (!rest.empty() && rest.front() == '0')) {
         const double magnitude = std::fabs(value);
         // FormatMeasure: two decimals, leading blanks dropped, seven kept.
-        std::string full = format_reference::ReferenceFormat(
-            value, format_reference::RoundTo18Digits(magnitude), 0, 2, 255);
+        std::string full =
+            format_reference::ReferenceFormat(value, format_reference::RoundTo18Digits(magnitude), 0, 2, 255);
         full.erase(0, full.find_first_not_of(' '));
         FUZZ_CHECK(kTarget, result.View() == std::string_view(full).substr(0, 7),
                    "rest " + Escaped(rest) + " gave " + Escaped(result.View()) + ", reference " + Escaped(full));

@@ -55,10 +55,7 @@ std::vector<TLine> Lines(std::string_view text)
 }
 
 // The blanks of Windows' profile reader.
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A'; }
 
 std::string_view TrimBlanks(std::string_view s)
 {
@@ -107,8 +104,9 @@ void CheckOtherLinesSurvive(const std::string& before, const std::string& after)
                 continue;
             ++changed;
             const std::size_t equals = old[i].Content.find('=');
-            FUZZ_CHECK(kTarget, equals != std::string::npos && now[i].End == old[i].End &&
-                                    now[i].Content.compare(0, equals + 1, old[i].Content, 0, equals + 1) == 0,
+            FUZZ_CHECK(kTarget,
+                       equals != std::string::npos && now[i].End == old[i].End &&
+                           now[i].Content.compare(0, equals + 1, old[i].Content, 0, equals + 1) == 0,
                        what);
         }
         FUZZ_CHECK(kTarget, changed <= 1, what);
@@ -165,13 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 4; ++i) {
             const std::string_view other = TrimBlanks(keys[i]);
             const bool same = trimmedSection.size() == 6 && trimmedKey.size() == other.size() &&
-                              std::equal(trimmedKey.begin(), trimmedKey.end(), other.begin(), [](char a, char b) {
-                                  return std::tolower(static_cast<unsigned char>(a)) ==
-                                         std::tolower(static_cast<unsigned char>(b));
-                              }) &&
-                              std::equal(trimmedSection.begin(), trimmedSection.end(), "zemtar", [](char a, char b) {
-                                  return std::tolower(static_cast<unsigned char>(a)) == b;
-                              });
+                std::equal(trimmedKey.begin(), trimmedKey.end(), other.begin(),
+                           [](char a, char b) {
+                               return std::tolower(static_cast<unsigned char>(a)) ==
+                                   std::tolower(static_cast<unsigned char>(b));
+                           }) &&
+                std::equal(trimmedSection.begin(), trimmedSection.end(), "zemtar",
+                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
             if (same)
                 continue;
             std::string now;

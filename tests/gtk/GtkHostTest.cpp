@@ -183,8 +183,8 @@ void CheckButtons(GtkWidget* w, TButtonLook& look)
             gtk_widget_get_preferred_width(label, nullptr, &natural);
             const std::string name = gtk_label_get_text(GTK_LABEL(label));
             if (text.width < std::min(natural, room.x + room.width - text.x))
-                look.Faults += name + ": caption cut to " + std::to_string(text.width) + " of " +
-                               std::to_string(natural) + "\n";
+                look.Faults +=
+                    name + ": caption cut to " + std::to_string(text.width) + " of " + std::to_string(natural) + "\n";
             if (image && gtk_widget_get_visible(image)) {
                 GtkAllocation glyph;
                 gtk_widget_get_allocation(image, &glyph);

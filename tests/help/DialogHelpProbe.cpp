@@ -30,9 +30,9 @@ enum class TStep { FindDialog, TabToWidthList, WaitForTopic, Leave, Done };
 struct TUser {
     TStep Step = TStep::FindDialog;
     HWND Dialog = nullptr;
-    int Ticks = 0;     // in the current step
+    int Ticks = 0; // in the current step
     int Tabs = 0;
-    int Presses = 0;   // of F1
+    int Presses = 0; // of F1
     std::string Shown; // the viewer's topic when it was checked
     bool SawTopic = false;
     std::string Failure;
@@ -67,7 +67,7 @@ bool FocusIsWidthList()
     if (focus)
         GetClassNameA(focus, name, sizeof name);
     return focus && IsWindowVisible(focus) && GetAncestor(focus, GA_ROOT) == user.Dialog &&
-           _stricmp(name, "ComboBox") == 0;
+        _stricmp(name, "ComboBox") == 0;
 }
 
 void Next(TStep step)

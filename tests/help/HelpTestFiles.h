@@ -15,7 +15,9 @@ namespace help_test {
 
 using zemtar_test::TTempDir;
 
-template <typename Bytes> void WriteBytes(const std::string& fileName, const Bytes& bytes) {
+template <typename Bytes>
+void WriteBytes(const std::string& fileName, const Bytes& bytes)
+{
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -23,7 +25,8 @@ template <typename Bytes> void WriteBytes(const std::string& fileName, const Byt
         throw std::runtime_error("cannot write " + fileName);
 }
 
-inline std::string ReadText(const std::string& fileName) {
+inline std::string ReadText(const std::string& fileName)
+{
     std::ifstream in(fileName, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

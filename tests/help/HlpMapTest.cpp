@@ -18,12 +18,14 @@ using hlpmap::TFormatError;
 using hlpmap::THelpFile;
 using hlpmap::TMapEntry;
 
-std::vector<hlpmap::TTableEntry> Table(const std::string& text) {
+std::vector<hlpmap::TTableEntry> Table(const std::string& text)
+{
     std::istringstream in(text);
     return hlpmap::ReadContextTable(in);
 }
 
-std::string TitleOf(const THelpFile& help, std::uint32_t number) {
+std::string TitleOf(const THelpFile& help, std::uint32_t number)
+{
     auto titles = help.TopicTitles();
     for (auto& entry : help.ContextMap())
         if (entry.Number == number)
@@ -38,7 +40,8 @@ protected:
     help_test::TTempDir dir;
 };
 
-TEST_F(HlpMap, WrittenMapReadsBackFromTheFileAndLeadsToTheNamedTopics) {
+TEST_F(HlpMap, WrittenMapReadsBackFromTheFileAndLeadsToTheNamedTopics)
+{
     ASSERT_TRUE(sample.ContextMap().empty());
     auto entries = hlpmap::ResolveTable(sample, Table("10 first\n4000000000 SECOND_TOPIC\n7 third.2\n"));
     std::string file = dir / "OUT.HLP";
@@ -58,7 +61,8 @@ TEST_F(HlpMap, WrittenMapReadsBackFromTheFileAndLeadsToTheNamedTopics) {
     EXPECT_EQ(written.Title(), "Sample Help");
 }
 
-TEST_F(HlpMap, AMapReplacesTheOneBeforeWhetherItFitsInItsPlaceOrNot) {
+TEST_F(HlpMap, AMapReplacesTheOneBeforeWhetherItFitsInItsPlaceOrNot)
+{
     auto three = hlpmap::ResolveTable(sample, Table("1 first\n2 Second_Topic\n3 third.2\n"));
     THelpFile grown = sample.WithContextMap(three);
     EXPECT_GT(grown.Bytes().size(), sample.Bytes().size());
@@ -75,7 +79,8 @@ TEST_F(HlpMap, AMapReplacesTheOneBeforeWhetherItFitsInItsPlaceOrNot) {
     EXPECT_EQ(sample.WithContextMap(three).Bytes(), grown.Bytes());
 }
 
-TEST_F(HlpMap, CheckOfAWrittenFileFindsAWrongMap) {
+TEST_F(HlpMap, CheckOfAWrittenFileFindsAWrongMap)
+{
     auto entries = hlpmap::ResolveTable(sample, Table("1 first\n2 third.2\n"));
     THelpFile wrong = sample.WithContextMap({entries[0]});
     EXPECT_EQ(hlpmap::CheckWrittenMap(sample, wrong, entries).size(), 1u);
@@ -84,7 +89,8 @@ TEST_F(HlpMap, CheckOfAWrittenFileFindsAWrongMap) {
     EXPECT_EQ(hlpmap::CheckWrittenMap(sample, nowhere, {{1, 12345}}).size(), 1u);
 }
 
-TEST_F(HlpMap, ATopicTheHelpFileLacksNamesItsTableLine) {
+TEST_F(HlpMap, ATopicTheHelpFileLacksNamesItsTableLine)
+{
     try {
         hlpmap::ResolveTable(sample, Table("# numbers\n1 first\n2 fourth\n"));
         FAIL() << "no error";
@@ -93,7 +99,8 @@ TEST_F(HlpMap, ATopicTheHelpFileLacksNamesItsTableLine) {
     }
 }
 
-TEST(HlpMapTable, ReadsNumbersAndTopicsSkippingCommentsAndBlankLines) {
+TEST(HlpMapTable, ReadsNumbersAndTopicsSkippingCommentsAndBlankLines)
+{
     auto table = Table("# a comment\n\n  12   first  \r\n\t4294967295 a.b_C9\n");
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].Number, 12u);
@@ -103,7 +110,8 @@ TEST(HlpMapTable, ReadsNumbersAndTopicsSkippingCommentsAndBlankLines) {
     EXPECT_EQ(table[1].Topic, "a.b_C9");
 }
 
-TEST(HlpMapTable, MalformedLinesAreRejectedWithTheirLineNumber) {
+TEST(HlpMapTable, MalformedLinesAreRejectedWithTheirLineNumber)
+{
     struct Case {
         const char* text;
         const char* error;
@@ -127,7 +135,8 @@ TEST(HlpMapTable, MalformedLinesAreRejectedWithTheirLineNumber) {
     }
 }
 
-TEST_F(HlpMap, DamagedFilesAreRejected) {
+TEST_F(HlpMap, DamagedFilesAreRejected)
+{
     struct Case {
         const char* what;
         void (*damage)(std::vector<std::uint8_t>&);
@@ -158,7 +167,8 @@ TEST_F(HlpMap, DamagedFilesAreRejected) {
 
 // The tool as the build runs it: it replaces its target only with a file
 // that passed its own check.
-TEST_F(HlpMap, ToolWritesOnlyAFileThatHoldsTheTable) {
+TEST_F(HlpMap, ToolWritesOnlyAFileThatHoldsTheTable)
+{
     std::string good = dir / "good.txt", bad = dir / "bad.txt", out = dir / "OUT.HLP";
     help_test::WriteBytes(good, std::string("1 first\n3 third.2\n"));
     help_test::WriteBytes(bad, std::string("1 first\n2 missing\n"));

@@ -17,19 +17,16 @@ struct TRequest {
 };
 
 const TRequest Requests[] = {
-    {HELP_CONTENTS, 0, "Ondrik Zemtar Help"},
-    {HELP_CONTEXT, 101, "Chapter 10: Getting help"},
-    {HELP_CONTEXT, 104, "Chapter 9: The ? page"},
-    {HELP_CONTEXT, 201, "Chapter 1: The pages of the dialog"},
-    {HELP_CONTEXT, 206, "Chapter 8: Removing a frame"},
-    {HELP_CONTEXT, 301, "Chapter 2: The Width page"},
-    {HELP_CONTEXT, 401, "Chapter 3: The Height page"},
-    {HELP_CONTEXT, 501, "Chapter 4: The Horz page"},
+    {HELP_CONTENTS, 0, "Ondrik Zemtar Help"},           {HELP_CONTEXT, 101, "Chapter 10: Getting help"},
+    {HELP_CONTEXT, 104, "Chapter 9: The ? page"},       {HELP_CONTEXT, 201, "Chapter 1: The pages of the dialog"},
+    {HELP_CONTEXT, 206, "Chapter 8: Removing a frame"}, {HELP_CONTEXT, 301, "Chapter 2: The Width page"},
+    {HELP_CONTEXT, 401, "Chapter 3: The Height page"},  {HELP_CONTEXT, 501, "Chapter 4: The Horz page"},
     {HELP_CONTEXT, 601, "Chapter 5: The Vert page"},
 };
 
 // Waits, for up to 20 seconds, until the viewer shows the wanted topic.
-std::string WaitForTitle(const std::string& wanted) {
+std::string WaitForTitle(const std::string& wanted)
+{
     std::string shown;
     for (int i = 0; i < 200 && (shown = helpviewer::ShownTitle()) != wanted; ++i)
         Sleep(100);
@@ -39,7 +36,8 @@ std::string WaitForTitle(const std::string& wanted) {
 // The help engine starts the viewer when none runs, but gives up if its
 // window takes more than a moment to come; so it is asked again, only once
 // the viewer's window is there, or more and more viewers would start.
-bool Ask(const std::string& file, UINT command, DWORD data) {
+bool Ask(const std::string& file, UINT command, DWORD data)
+{
     if (WinHelpA(nullptr, file.c_str(), command, data))
         return true;
     for (int i = 0; i < 600 && !helpviewer::Viewer(); ++i)
@@ -49,7 +47,8 @@ bool Ask(const std::string& file, UINT command, DWORD data) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: help_viewer_probe HELPFILE\n");
         return 2;

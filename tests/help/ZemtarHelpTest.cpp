@@ -28,13 +28,14 @@ struct TTopic {
 
 // The numbers of the dialog's controls and of the removal question.
 const TTopic DialogTopics[] = {
-    {101, "Getting help"},  {104, "The ? page"},    {201, "The pages of the dialog"}, {206, "Removing a frame"},
-    {301, "The Width page"}, {401, "The Height page"}, {501, "The Horz page"},       {601, "The Vert page"},
+    {101, "Getting help"},   {104, "The ? page"},      {201, "The pages of the dialog"}, {206, "Removing a frame"},
+    {301, "The Width page"}, {401, "The Height page"}, {501, "The Horz page"},           {601, "The Vert page"},
 };
 
 const std::string LibraryHelpFile = std::string(ZEMTAR_LIB_DIR) + "/ZEMTAR.HLP";
 
-TEST(ZemtarHelpFile, EveryContextNumberOfTheDialogOpensItsTopic) {
+TEST(ZemtarHelpFile, EveryContextNumberOfTheDialogOpensItsTopic)
+{
     auto help = hlpmap::THelpFile::Load(ZEMTAR_HLP);
     auto titles = help.TopicTitles();
     auto map = help.ContextMap();
@@ -53,7 +54,8 @@ TEST(ZemtarHelpFile, EveryContextNumberOfTheDialogOpensItsTopic) {
     EXPECT_EQ(titles.begin()->second, "Contents");
 }
 
-std::string PageTitle(const std::string& file) {
+std::string PageTitle(const std::string& file)
+{
     std::string text = help_test::ReadText(file);
     auto start = text.find("<title>"), end = text.find("</title>");
     return start == std::string::npos || end == std::string::npos ? "" : text.substr(start + 7, end - start - 7);
@@ -61,17 +63,20 @@ std::string PageTitle(const std::string& file) {
 
 class HelpEngine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         platform::SetHelpViewerEnabled(false);
         platform::ClearHelpRequests();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::SetHelpViewerEnabled(true);
         platform::ClearHelpRequests();
     }
 };
 
-TEST_F(HelpEngine, EachRequestOfTheDialogMapsToAnExistingPageAndAnchor) {
+TEST_F(HelpEngine, EachRequestOfTheDialogMapsToAnExistingPageAndAnchor)
+{
     const char* file = LibraryHelpFile.c_str();
     EXPECT_TRUE(platform::WinHelp(5, file, platform::HelpCommandContents, 0));
     for (const TTopic& topic : DialogTopics)
@@ -100,7 +105,8 @@ TEST_F(HelpEngine, EachRequestOfTheDialogMapsToAnExistingPageAndAnchor) {
     }
 }
 
-TEST_F(HelpEngine, RequestsThatLeadToNoPageAreStillRecorded) {
+TEST_F(HelpEngine, RequestsThatLeadToNoPageAreStillRecorded)
+{
     help_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
     const struct {
@@ -127,7 +133,8 @@ TEST_F(HelpEngine, RequestsThatLeadToNoPageAreStillRecorded) {
 // program on PATH, which writes down what it was asked to open.
 class DesktopViewer : public HelpEngine {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HelpEngine::SetUp();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "PATH"}) {
             const char* value = std::getenv(name);
@@ -140,14 +147,16 @@ protected:
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         setenv("PATH", bin_.Path().c_str(), 1);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (auto& [name, value] : saved_)
             value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
         HelpEngine::TearDown();
     }
 
     // Waits, for up to five seconds, until the viewer has been asked count times.
-    void Opened(std::size_t count) {
+    void Opened(std::size_t count)
+    {
         for (int i = 0; i < 500; ++i) {
             std::string text = help_test::ReadText(log_);
             if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count)
@@ -161,7 +170,8 @@ protected:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled) {
+TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled)
+{
     const char* file = LibraryHelpFile.c_str();
     help_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
@@ -197,10 +207,13 @@ TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled) {
 // office's sockets and documents would), and it gets neither the host's
 // blocked signals nor its ignored ones. Only the shell's own words: PATH
 // holds the stand-in alone.
-TEST_F(DesktopViewer, TheViewerGetsNoneOfTheHostsFilesOrSignals) {
-    help_test::WriteBytes(bin_ / "xdg-open", "#!/bin/sh\n{ [ -e /proc/$$/fd/200 ] && echo open || echo closed; "
-                                             "while read -r k v; do case $k in SigBlk:|SigIgn:) echo \"$k $v\";; esac; done "
-                                             "< /proc/$$/status; } >> '" + log_ + "'\n");
+TEST_F(DesktopViewer, TheViewerGetsNoneOfTheHostsFilesOrSignals)
+{
+    help_test::WriteBytes(bin_ / "xdg-open",
+                          "#!/bin/sh\n{ [ -e /proc/$$/fd/200 ] && echo open || echo closed; "
+                          "while read -r k v; do case $k in SigBlk:|SigIgn:) echo \"$k $v\";; esac; done "
+                          "< /proc/$$/status; } >> '" +
+                              log_ + "'\n");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(dup2(fds[1], 200), 200);

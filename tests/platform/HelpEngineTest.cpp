@@ -6,7 +6,8 @@ namespace {
 
 using platform::THelpRequest;
 
-TEST(HelpEngine, KeepsEveryRequestInOrderUntilCleared) {
+TEST(HelpEngine, KeepsEveryRequestInOrderUntilCleared)
+{
     // A real viewer would open a window; the requests are what is checked.
     platform::SetHelpViewerEnabled(false);
     platform::ClearHelpRequests();

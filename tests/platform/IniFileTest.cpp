@@ -26,31 +26,30 @@ void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; 
 
 class StrToIntDefCases : public ::testing::TestWithParam<IntCase> {};
 
-TEST_P(StrToIntDefCases, ReadsWholeNumbers) {
-    EXPECT_EQ(vcl::StrToIntDef(GetParam().Text, Def), GetParam().Expected);
-}
+TEST_P(StrToIntDefCases, ReadsWholeNumbers) { EXPECT_EQ(vcl::StrToIntDef(GetParam().Text, Def), GetParam().Expected); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StrToIntDefCases,
-    ::testing::Values(
-        // Decimal.
-        IntCase{"0", 0}, IntCase{"32", 32}, IntCase{"+32", 32}, IntCase{"-32", -32}, IntCase{"007", 7},
-        IntCase{"  12", 12}, IntCase{"2147483647", 2147483647},
-        IntCase{"-2147483648", std::numeric_limits<std::int32_t>::min()}, IntCase{"2147483648", Def},
-        IntCase{"-2147483649", Def}, IntCase{"99999999999999999999", Def},
-        // Hexadecimal, behind "$" or "0x".
-        IntCase{"$20", 32}, IntCase{"0x20", 32}, IntCase{"0X20", 32}, IntCase{"$aBcD", 0xABCD},
-        IntCase{"$7FFFFFFF", 2147483647}, IntCase{"$FFFFFFFF", -1}, IntCase{"0xffffffff", -1},
-        IntCase{"$80000000", std::numeric_limits<std::int32_t>::min()}, IntCase{"$100000000", Def},
-        IntCase{"$0000000001", 1}, IntCase{"-$10", -16}, IntCase{"+$10", 16}, IntCase{"-$FFFFFFFF", 1},
-        IntCase{"  $10", 16},
-        // "0x" only counts as the very first two characters.
-        IntCase{" 0x20", Def}, IntCase{"-0x20", Def},
-        // Not a number.
-        IntCase{"", Def}, IntCase{" ", Def}, IntCase{"abc", Def}, IntCase{"12abc", Def}, IntCase{"12 ", Def},
-        IntCase{"1 2", Def}, IntCase{"\t12", Def}, IntCase{"$", Def}, IntCase{"0x", Def}, IntCase{"+", Def},
-        IntCase{"-", Def}, IntCase{"+-1", Def}, IntCase{"$-1", Def}, IntCase{"$G", Def}, IntCase{"20h", Def},
-        IntCase{"1.5", Def}, IntCase{"1e3", Def}));
+INSTANTIATE_TEST_SUITE_P(Table, StrToIntDefCases,
+                         ::testing::Values(
+                             // Decimal.
+                             IntCase{"0", 0}, IntCase{"32", 32}, IntCase{"+32", 32}, IntCase{"-32", -32},
+                             IntCase{"007", 7}, IntCase{"  12", 12}, IntCase{"2147483647", 2147483647},
+                             IntCase{"-2147483648", std::numeric_limits<std::int32_t>::min()},
+                             IntCase{"2147483648", Def}, IntCase{"-2147483649", Def},
+                             IntCase{"99999999999999999999", Def},
+                             // Hexadecimal, behind "$" or "0x".
+                             IntCase{"$20", 32}, IntCase{"0x20", 32}, IntCase{"0X20", 32}, IntCase{"$aBcD", 0xABCD},
+                             IntCase{"$7FFFFFFF", 2147483647}, IntCase{"$FFFFFFFF", -1}, IntCase{"0xffffffff", -1},
+                             IntCase{"$80000000", std::numeric_limits<std::int32_t>::min()}, IntCase{"$100000000", Def},
+                             IntCase{"$0000000001", 1}, IntCase{"-$10", -16}, IntCase{"+$10", 16},
+                             IntCase{"-$FFFFFFFF", 1}, IntCase{"  $10", 16},
+                             // "0x" only counts as the very first two characters.
+                             IntCase{" 0x20", Def}, IntCase{"-0x20", Def},
+                             // Not a number.
+                             IntCase{"", Def}, IntCase{" ", Def}, IntCase{"abc", Def}, IntCase{"12abc", Def},
+                             IntCase{"12 ", Def}, IntCase{"1 2", Def}, IntCase{"\t12", Def}, IntCase{"$", Def},
+                             IntCase{"0x", Def}, IntCase{"+", Def}, IntCase{"-", Def}, IntCase{"+-1", Def},
+                             IntCase{"$-1", Def}, IntCase{"$G", Def}, IntCase{"20h", Def}, IntCase{"1.5", Def},
+                             IntCase{"1e3", Def}));
 
 class IniFile : public ::testing::Test {
 protected:
@@ -58,15 +57,17 @@ protected:
     std::string file_ = dir_ / "ZEMTAR.INI";
 };
 
-TEST_F(IniFile, ReadsFallBackToTheirDefaults) {
+TEST_F(IniFile, ReadsFallBackToTheirDefaults)
+{
     const vcl::TIniFile missing(dir_ / "none.ini");
     EXPECT_EQ(missing.ReadString("Zemtar", "Left", "d"), "d");
     EXPECT_EQ(missing.ReadInteger("Zemtar", "Left", -1), -1);
     EXPECT_TRUE(missing.ReadBool("Zemtar", "ShowHints", true));
     EXPECT_FALSE(missing.ReadBool("Zemtar", "TextMarks", false));
 
-    WriteBytes(file_, "[Zemtar]\nLeft=0x20\nTop=12abc\nEmpty=\nBlanks=  12  \nOn=-5\nOff=0\nJunk=yes\n"
-                      "Quoted= \"32\" \nQuotedBlanks=\"12 \"\n");
+    WriteBytes(file_,
+               "[Zemtar]\nLeft=0x20\nTop=12abc\nEmpty=\nBlanks=  12  \nOn=-5\nOff=0\nJunk=yes\n"
+               "Quoted= \"32\" \nQuotedBlanks=\"12 \"\n");
     const vcl::TIniFile ini(file_);
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", -1), 32);
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Quoted", -1), 32);
@@ -82,7 +83,8 @@ TEST_F(IniFile, ReadsFallBackToTheirDefaults) {
     EXPECT_FALSE(ini.ReadBool("Zemtar", "Junk", false));
 }
 
-TEST_F(IniFile, WrittenIntegersReadBack) {
+TEST_F(IniFile, WrittenIntegersReadBack)
+{
     vcl::TIniFile ini(file_);
     ini.WriteInteger("Zemtar", "Left", -1);
     ini.WriteInteger("Zemtar", "Top", std::numeric_limits<std::int32_t>::min());
@@ -95,7 +97,8 @@ TEST_F(IniFile, WrittenIntegersReadBack) {
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", 0), 5);
 }
 
-TEST_F(IniFile, FailedWriteRaisesWithTheFileName) {
+TEST_F(IniFile, FailedWriteRaisesWithTheFileName)
+{
     std::filesystem::create_directory(file_);
     vcl::TIniFile ini(file_);
     try {

@@ -18,7 +18,8 @@ using zemtar_test::ReadBytes;
 using zemtar_test::TTempDir;
 using zemtar_test::WriteBytes;
 
-TEST(ModuleFileName, NamesTheTestProgramWhenLinkedIntoIt) {
+TEST(ModuleFileName, NamesTheTestProgramWhenLinkedIntoIt)
+{
     const fs::path name = platform::ModuleFileName();
     EXPECT_TRUE(name.is_absolute()) << name;
     EXPECT_TRUE(fs::is_regular_file(name)) << name;
@@ -26,7 +27,8 @@ TEST(ModuleFileName, NamesTheTestProgramWhenLinkedIntoIt) {
 }
 
 // Loads the probe library from path and asks it for its own file name.
-std::string NameReportedByProbeAt(const std::string& path) {
+std::string NameReportedByProbeAt(const std::string& path)
+{
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         return std::string("dlopen failed: ") + dlerror();
@@ -44,24 +46,22 @@ std::string NameReportedByProbeAt(const std::string& path) {
 
 class ModuleFileNameOfLibrary : public ::testing::Test {
 protected:
-    void SetUp() override {
-        library_ = dir_.Copy(PLATFORM_MODULE_PROBE, "ZEMTAR.DLL").string();
-    }
+    void SetUp() override { library_ = dir_.Copy(PLATFORM_MODULE_PROBE, "ZEMTAR.DLL").string(); }
     TTempDir dir_;
     std::string library_;
 };
 
-TEST_F(ModuleFileNameOfLibrary, NamesTheLibraryNotTheHost) {
-    EXPECT_EQ(NameReportedByProbeAt(library_), library_);
-}
+TEST_F(ModuleFileNameOfLibrary, NamesTheLibraryNotTheHost) { EXPECT_EQ(NameReportedByProbeAt(library_), library_); }
 
-TEST_F(ModuleFileNameOfLibrary, FollowsTheNameItWasLoadedUnder) {
+TEST_F(ModuleFileNameOfLibrary, FollowsTheNameItWasLoadedUnder)
+{
     const std::string link = dir_ / "OTHER.DLL";
     fs::create_symlink(library_, link);
     EXPECT_EQ(NameReportedByProbeAt(link), link);
 }
 
-TEST_F(ModuleFileNameOfLibrary, IsAbsoluteWhenLoadedThroughARelativePath) {
+TEST_F(ModuleFileNameOfLibrary, IsAbsoluteWhenLoadedThroughARelativePath)
+{
     const fs::path before = fs::current_path();
     fs::current_path(dir_.Path());
     const std::string name = NameReportedByProbeAt("./ZEMTAR.DLL");
@@ -71,7 +71,8 @@ TEST_F(ModuleFileNameOfLibrary, IsAbsoluteWhenLoadedThroughARelativePath) {
 
 // The name is fixed while the library loads: a host that moves to another
 // directory afterwards does not move the library's files with it.
-TEST_F(ModuleFileNameOfLibrary, StaysWhereTheLibraryWasLoadedWhenTheHostMovesOn) {
+TEST_F(ModuleFileNameOfLibrary, StaysWhereTheLibraryWasLoadedWhenTheHostMovesOn)
+{
     const fs::path before = fs::current_path();
     fs::current_path(dir_.Path());
     void* handle = dlopen("./ZEMTAR.DLL", RTLD_NOW | RTLD_LOCAL);
@@ -93,7 +94,8 @@ struct RunResult {
     std::string Output;
 };
 
-RunResult RunProgram(std::vector<std::string> args) {
+RunResult RunProgram(std::vector<std::string> args)
+{
     int out[2];
     if (pipe(out) != 0)
         return {};
@@ -125,7 +127,8 @@ RunResult RunProgram(std::vector<std::string> args) {
 // The library itself, in a host of its own that loads it as ./ZEMTAR.so and
 // then changes its directory: the settings are read from and written to the
 // library's directory, and help is asked for there.
-TEST(ModuleFileNameOfTheLibrary, KeepsTheSettingsAndHelpWhereItWasLoaded) {
+TEST(ModuleFileNameOfTheLibrary, KeepsTheSettingsAndHelpWhereItWasLoaded)
+{
     TTempDir dir;
     const fs::path libraryDir = fs::canonical(dir.Path()) / "lib", otherDir = fs::canonical(dir.Path()) / "other";
     fs::create_directories(libraryDir);

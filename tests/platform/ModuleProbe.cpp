@@ -4,7 +4,8 @@
 
 #include "platform/ModuleFile.h"
 
-extern "C" __attribute__((visibility("default"))) std::size_t ProbeModuleFileName(char* buffer, std::size_t size) {
+extern "C" __attribute__((visibility("default"))) std::size_t ProbeModuleFileName(char* buffer, std::size_t size)
+{
     const std::string name = platform::ModuleFileName();
     if (size > 0) {
         const std::size_t length = name.size() < size - 1 ? name.size() : size - 1;

@@ -14,7 +14,8 @@ namespace platform_test {
 
 // The file's text with CR LF line ends read as LF, for checks that hold with
 // either platform's writer.
-inline std::string ReadLines(const std::string& fileName) {
+inline std::string ReadLines(const std::string& fileName)
+{
     std::string bytes = zemtar_test::ReadBytes(fileName), out;
     for (std::size_t i = 0; i < bytes.size(); ++i)
         if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))

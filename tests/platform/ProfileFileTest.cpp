@@ -36,7 +36,8 @@ using zemtar_test::WriteBytes;
 
 constexpr const char* Untouched = "untouched";
 
-struct stat StatusOf(const std::string& file) {
+struct stat StatusOf(const std::string& file)
+{
     struct stat status {};
     if (stat(file.c_str(), &status) != 0)
         ADD_FAILURE() << "cannot stat " << file;
@@ -47,7 +48,8 @@ class ProfileFile : public ::testing::Test {
 protected:
     // The value read, or nullopt when the read failed; a failed read must not
     // touch the caller's value.
-    std::optional<std::string> Read(std::string_view section, std::string_view key) {
+    std::optional<std::string> Read(std::string_view section, std::string_view key)
+    {
         std::string value = Untouched;
         if (platform::ReadProfileString(section, key, file_, value))
             return value;
@@ -56,7 +58,8 @@ protected:
     }
 
     // Only the file itself may be left in the directory.
-    void ExpectNoStrayFiles() {
+    void ExpectNoStrayFiles()
+    {
         for (const auto& entry : fs::directory_iterator(dir_.Path()))
             EXPECT_EQ(entry.path().string(), file_) << "stray file";
     }
@@ -77,7 +80,8 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.Name; }
 
 class ProfileFileRead : public ProfileFile, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(ProfileFileRead, FindsTheValue) {
+TEST_P(ProfileFileRead, FindsTheValue)
+{
     const ReadCase& c = GetParam();
     WriteBytes(file_, c.Contents);
     EXPECT_EQ(Read(c.Section, c.Key), c.Expected);
@@ -112,7 +116,8 @@ const ReadCase ReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileRead, ::testing::ValuesIn(ReadCases),
                          [](const auto& info) { return info.param.Name; });
 
-TEST_F(ProfileFile, ReadCutsValuesTo255Characters) {
+TEST_F(ProfileFile, ReadCutsValuesTo255Characters)
+{
     const std::string exact(255, 'a');
     const std::string longer = std::string(255, 'b') + "cdef";
     WriteBytes(file_, "[Zemtar]\nExact=" + exact + "\nLonger=" + longer + "   \n");
@@ -120,13 +125,15 @@ TEST_F(ProfileFile, ReadCutsValuesTo255Characters) {
     EXPECT_EQ(Read("Zemtar", "Longer"), std::string(255, 'b'));
 }
 
-TEST_F(ProfileFile, ReadFailsWithoutAReadableFile) {
+TEST_F(ProfileFile, ReadFailsWithoutAReadableFile)
+{
     EXPECT_EQ(Read("Zemtar", "Left"), std::nullopt) << "missing file";
     fs::create_directory(file_);
     EXPECT_EQ(Read("Zemtar", "Left"), std::nullopt) << "directory in place of the file";
 }
 
-TEST_F(ProfileFile, ReadFailsOnAFileWithoutReadPermission) {
+TEST_F(ProfileFile, ReadFailsOnAFileWithoutReadPermission)
+{
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads files regardless of their permissions";
     WriteBytes(file_, "[Zemtar]\nLeft=5\n");
@@ -145,7 +152,8 @@ void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.Name; }
 class ProfileFileWrite : public ProfileFile, public ::testing::WithParamInterface<WriteCase> {};
 
 // Every case writes Top=7 into [Zemtar].
-TEST_P(ProfileFileWrite, ChangesOnlyWhatItMust) {
+TEST_P(ProfileFileWrite, ChangesOnlyWhatItMust)
+{
     const WriteCase& c = GetParam();
     WriteBytes(file_, c.Before);
     ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Top", "7", file_));
@@ -179,7 +187,8 @@ const WriteCase WriteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileWrite, ::testing::ValuesIn(WriteCases),
                          [](const auto& info) { return info.param.Name; });
 
-TEST_F(ProfileFile, WriteCreatesAMissingFileAsAnyNewFile) {
+TEST_F(ProfileFile, WriteCreatesAMissingFileAsAnyNewFile)
+{
     const mode_t mask = umask(022);
     const bool written = platform::WriteProfileString("Zemtar", "Left", "-1", file_);
     umask(mask);
@@ -189,7 +198,8 @@ TEST_F(ProfileFile, WriteCreatesAMissingFileAsAnyNewFile) {
     ExpectNoStrayFiles();
 }
 
-TEST_F(ProfileFile, WriteKeepsPermissionBits) {
+TEST_F(ProfileFile, WriteKeepsPermissionBits)
+{
     WriteBytes(file_, "[Zemtar]\nLeft=1\n");
     fs::permissions(file_, fs::perms(0604));
     ASSERT_TRUE(platform::WriteProfileString("Zemtar", "Left", "2", file_));
@@ -200,7 +210,8 @@ TEST_F(ProfileFile, WriteKeepsPermissionBits) {
 // ---- A write keeps the file what it was
 
 // The file's extended attributes, its access list among them.
-std::map<std::string, std::string> Attributes(const std::string& file) {
+std::map<std::string, std::string> Attributes(const std::string& file)
+{
     std::map<std::string, std::string> attributes;
     std::string names(65536, '\0');
     const ssize_t size = listxattr(file.c_str(), names.data(), names.size());
@@ -215,7 +226,8 @@ std::map<std::string, std::string> Attributes(const std::string& file) {
 
 // An access list that also lets the user nobody read the file, in the form
 // the kernel takes it: a version, then tag, permissions and id of each entry.
-std::string AccessListForNobody() {
+std::string AccessListForNobody()
+{
     std::string acl;
     auto put = [&acl](std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -223,9 +235,9 @@ std::string AccessListForNobody() {
     };
     put(2, 4);
     const std::uint32_t undefined = 0xFFFFFFFF;
-    for (const auto& [tag, perm, id] : {std::tuple{0x01u, 6u, undefined}, std::tuple{0x02u, 4u, 65534u},
-                                        std::tuple{0x04u, 4u, undefined}, std::tuple{0x10u, 4u, undefined},
-                                        std::tuple{0x20u, 0u, undefined}}) {
+    for (const auto& [tag, perm, id] :
+         {std::tuple{0x01u, 6u, undefined}, std::tuple{0x02u, 4u, 65534u}, std::tuple{0x04u, 4u, undefined},
+          std::tuple{0x10u, 4u, undefined}, std::tuple{0x20u, 0u, undefined}}) {
         put(tag, 2);
         put(perm, 2);
         put(id, 4);
@@ -247,7 +259,8 @@ void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.Name; }
 
 class ProfileFileIdentity : public ProfileFile, public ::testing::WithParamInterface<IdentityCase> {};
 
-TEST_P(ProfileFileIdentity, WriteKeepsTheFileWhatItWas) {
+TEST_P(ProfileFileIdentity, WriteKeepsTheFileWhatItWas)
+{
     const IdentityCase& c = GetParam();
     if (c.NeedsRoot && !RunningAsRoot())
         GTEST_SKIP() << "only root can give a file to another user or group";
@@ -295,7 +308,8 @@ const IdentityCase IdentityCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileIdentity, ::testing::ValuesIn(IdentityCases),
                          [](const auto& info) { return info.param.Name; });
 
-TEST_F(ProfileFile, WriteThroughASymbolicLinkUpdatesItsTarget) {
+TEST_F(ProfileFile, WriteThroughASymbolicLinkUpdatesItsTarget)
+{
     const std::string target = dir_ / "real.ini";
     WriteBytes(target, "[Zemtar]\nLeft=1\n");
     fs::create_symlink(target, file_);
@@ -305,7 +319,8 @@ TEST_F(ProfileFile, WriteThroughASymbolicLinkUpdatesItsTarget) {
 }
 
 // A write that cannot be carried out leaves whatever was there alone.
-TEST_F(ProfileFile, WriteFailsWhenThePlaceCannotHoldTheFile) {
+TEST_F(ProfileFile, WriteFailsWhenThePlaceCannotHoldTheFile)
+{
     EXPECT_FALSE(platform::WriteProfileString("Zemtar", "Left", "1", dir_ / "missing/ZEMTAR.INI"));
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
 
@@ -321,7 +336,8 @@ TEST_F(ProfileFile, WriteFailsWhenThePlaceCannotHoldTheFile) {
     EXPECT_EQ(ReadBytes(plain), "x");
 }
 
-TEST_F(ProfileFile, WriteRefusesNamesAndValuesThatWouldNotReadBack) {
+TEST_F(ProfileFile, WriteRefusesNamesAndValuesThatWouldNotReadBack)
+{
     const std::string before = "[Zemtar]\nLeft=1\n";
     WriteBytes(file_, before);
     EXPECT_FALSE(platform::WriteProfileString("Zem]tar", "Left", "2", file_));
@@ -335,7 +351,8 @@ TEST_F(ProfileFile, WriteRefusesNamesAndValuesThatWouldNotReadBack) {
 
 // Windows writes a profile file in place, so a file that may be written is
 // written even where no file may be made beside it; a missing one cannot be.
-TEST_F(ProfileFile, WriteInAReadOnlyDirectoryGoesInPlace) {
+TEST_F(ProfileFile, WriteInAReadOnlyDirectoryGoesInPlace)
+{
     WriteBytes(file_, "[Zemtar]\nLeft=1\n");
     fs::permissions(file_, fs::perms(0640));
     const struct stat before = StatusOf(file_);
@@ -355,7 +372,8 @@ TEST_F(ProfileFile, WriteInAReadOnlyDirectoryGoesInPlace) {
         ExpectNoStrayFiles();
 }
 
-TEST_F(ProfileFile, WriteFailsOnAFileWithoutReadPermission) {
+TEST_F(ProfileFile, WriteFailsOnAFileWithoutReadPermission)
+{
     if (RunningAsRoot())
         GTEST_SKIP() << "root reads files regardless of their permissions";
     const std::string before = "[Zemtar]\nLeft=1\n";
@@ -368,7 +386,8 @@ TEST_F(ProfileFile, WriteFailsOnAFileWithoutReadPermission) {
 
 // A disk that fills up in the middle of the write; the file size limit makes
 // the write fail the same way.
-TEST_F(ProfileFile, WriteThatBreaksOffLeavesTheOldFileWhole) {
+TEST_F(ProfileFile, WriteThatBreaksOffLeavesTheOldFileWhole)
+{
     const std::string before = "[Zemtar]\nLeft=1\nPadding=" + std::string(64 * 1024, 'p') + "\n";
     WriteBytes(file_, before);
 
@@ -389,7 +408,8 @@ TEST_F(ProfileFile, WriteThatBreaksOffLeavesTheOldFileWhole) {
 
 // How a child process that ran check ended: its exit status, or 128 and the
 // signal that ended it.
-int InChild(const std::function<int()>& check) {
+int InChild(const std::function<int()>& check)
+{
     const pid_t child = fork();
     if (child == 0)
         _exit(check());
@@ -403,7 +423,7 @@ struct SizeLimitCase {
     const char* Name;
     bool HardLink; // so that the write goes in place
     bool Exists;
-    bool Fits;     // the limit is the new file's size, or one byte less
+    bool Fits; // the limit is the new file's size, or one byte less
 };
 
 void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.Name; }
@@ -412,11 +432,12 @@ class ProfileFileSizeLimit : public ProfileFile, public ::testing::WithParamInte
 
 // The host keeps SIGXFSZ's default action, which ends the process: the write
 // must fail before it would pass the limit, and leave the old file whole.
-TEST_P(ProfileFileSizeLimit, AWritePastItFailsAndTheHostLives) {
+TEST_P(ProfileFileSizeLimit, AWritePastItFailsAndTheHostLives)
+{
     const SizeLimitCase& c = GetParam();
     const std::string before = "[Zemtar]\nLeft=1\nPadding=" + std::string(8000, 'p') + "\n";
-    const std::string after = c.Exists ? "[Zemtar]\nLeft=100\nPadding=" + std::string(8000, 'p') + "\n"
-                                       : "[Zemtar]\nLeft=100\n";
+    const std::string after =
+        c.Exists ? "[Zemtar]\nLeft=100\nPadding=" + std::string(8000, 'p') + "\n" : "[Zemtar]\nLeft=100\n";
     if (c.Exists)
         WriteBytes(file_, before);
     if (c.HardLink)
@@ -461,7 +482,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileSizeLimit, ::testing::ValuesIn(SizeLi
 
 // Child processes that each run one job, all let go at the same moment by
 // the closing of a pipe; how many of them failed.
-int RunTogether(const std::vector<std::function<bool()>>& jobs) {
+int RunTogether(const std::vector<std::function<bool()>>& jobs)
+{
     int gun[2];
     if (pipe(gun) != 0)
         return -1;
@@ -491,7 +513,8 @@ int RunTogether(const std::vector<std::function<bool()>>& jobs) {
 // Two hosts whose users leave with Exit at the same moment: each writes what
 // Exit writes, then a line of its own. Every line of both must be there, and
 // every line the file had before.
-TEST_F(ProfileFile, TwoProcessesLeavingTogetherLoseNoLine) {
+TEST_F(ProfileFile, TwoProcessesLeavingTogetherLoseNoLine)
+{
     const std::string file = file_;
     auto leave = [file](const std::string& id) {
         return [file, id] {
@@ -524,7 +547,8 @@ TEST_F(ProfileFile, TwoProcessesLeavingTogetherLoseNoLine) {
 // the directory's lock as the library does. Whether the library replaces the
 // file or (for a file with another link) writes it in place, no appended line
 // goes missing.
-TEST_F(ProfileFile, AProgramAppendingMeanwhileLosesNoLine) {
+TEST_F(ProfileFile, AProgramAppendingMeanwhileLosesNoLine)
+{
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "written in place" : "replaced");
         fs::remove_all(dir_.Path());
@@ -570,7 +594,8 @@ TEST_F(ProfileFile, AProgramAppendingMeanwhileLosesNoLine) {
 
 // Any bytes at all: a read finds a value or nothing, never more than 255
 // characters and never a line break; a write then reads back.
-TEST_F(ProfileFile, FilesOfRandomBytes) {
+TEST_F(ProfileFile, FilesOfRandomBytes)
+{
     std::mt19937_64 random(0x1B1);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -596,7 +621,8 @@ TEST_F(ProfileFile, FilesOfRandomBytes) {
 }
 
 // Ten megabytes of other lines before and after the section.
-TEST_F(ProfileFile, ATenMegabyteFile) {
+TEST_F(ProfileFile, ATenMegabyteFile)
+{
     std::string filler;
     for (int i = 0; filler.size() < 5 * 1024 * 1024; ++i)
         filler += "key" + std::to_string(i) + "=" + std::string(60, 'v') + "\r\n";
@@ -615,7 +641,8 @@ TEST_F(ProfileFile, ATenMegabyteFile) {
 
 // A line of 100 000 characters: as a value it is cut to 255 on reading, and
 // whatever it is, a write of another key keeps it byte for byte.
-TEST_F(ProfileFile, ALineOf100000Characters) {
+TEST_F(ProfileFile, ALineOf100000Characters)
+{
     const std::string huge(100000, 'h');
     const std::string before = "; " + huge + "\n[Zemtar]\nLeft=" + huge + "\n" + huge + "\n[" + huge + "]\nx=1\n";
     WriteBytes(file_, before);
@@ -635,12 +662,14 @@ TEST_F(ProfileFile, ALineOf100000Characters) {
 // skip where mounting is not allowed.
 class SmallDisk {
 public:
-    SmallDisk(const std::string& dir, const char* size) : dir_(dir) {
+    SmallDisk(const std::string& dir, const char* size) : dir_(dir)
+    {
         fs::create_directory(dir_);
         mounted_ = mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                          (std::string("size=") + size + ",mode=0755").c_str()) == 0;
     }
-    ~SmallDisk() {
+    ~SmallDisk()
+    {
         if (mounted_)
             umount2(dir_.c_str(), MNT_DETACH);
     }
@@ -655,7 +684,8 @@ private:
 
 // A write that finds the disk full fails, leaves the old file whole and
 // leaves no temporary file behind; once there is room again it succeeds.
-TEST_F(ProfileFile, WriteOnAFullDiskLeavesTheOldFileWhole) {
+TEST_F(ProfileFile, WriteOnAFullDiskLeavesTheOldFileWhole)
+{
     const std::string disk = dir_ / "disk";
     SmallDisk small(disk, "128k");
     if (!small.Mounted())
@@ -710,7 +740,8 @@ TEST_F(ProfileFile, WriteOnAFullDiskLeavesTheOldFileWhole) {
 // Root reads and writes whatever the permissions say, so the tests above that
 // take permissions away skip as root; these run the same checks as an
 // ordinary user in a child process, and so do run where the tests run as root.
-bool AsAnotherUser(const std::function<bool()>& check) {
+bool AsAnotherUser(const std::function<bool()>& check)
+{
     const pid_t child = fork();
     if (child == 0) {
         const gid_t nogroup = 65534;
@@ -723,7 +754,8 @@ bool AsAnotherUser(const std::function<bool()>& check) {
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST_F(ProfileFile, PermissionsHoldForAnotherUserWhenRunAsRoot) {
+TEST_F(ProfileFile, PermissionsHoldForAnotherUserWhenRunAsRoot)
+{
     if (!RunningAsRoot())
         GTEST_SKIP() << "the tests above check permissions for this user";
     const std::string before = "[Zemtar]\nLeft=1\n";
@@ -768,7 +800,8 @@ TEST_F(ProfileFile, PermissionsHoldForAnotherUserWhenRunAsRoot) {
     ExpectNoStrayFiles();
 }
 
-TEST_F(ProfileFile, WriteFailsOnAReadOnlyFileSystem) {
+TEST_F(ProfileFile, WriteFailsOnAReadOnlyFileSystem)
+{
     const std::string disk = dir_ / "disk";
     SmallDisk small(disk, "64k");
     if (!small.Mounted())

@@ -26,7 +26,8 @@ void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.Name; }
 
 class ProfileValue : public ::testing::TestWithParam<ValueCase> {};
 
-TEST_P(ProfileValue, ReadsAsOnWindows) {
+TEST_P(ProfileValue, ReadsAsOnWindows)
+{
     const ValueCase& c = GetParam();
     TTempDir dir;
     const std::string file = dir / "ZEMTAR.INI";
@@ -54,8 +55,15 @@ const ValueCase ValueCases[] = {
     {"BlanksOutside", " \"40\" ", "40"},
     {"TabsOutside", "\t\"5\"\t", "5"},
     {"VerticalTabAndFormFeedOutside", "\v'7'\f", "7"},
-    {"CtrlZIsABlank", "\x1A" "5\x1A", "5"},
-    {"NoBreakSpaceIsNoBlank", "\xA0" "5\xA0", "\xA0" "5\xA0"},
+    {"CtrlZIsABlank",
+     "\x1A"
+     "5\x1A",
+     "5"},
+    {"NoBreakSpaceIsNoBlank",
+     "\xA0"
+     "5\xA0",
+     "\xA0"
+     "5\xA0"},
     // Quotes that do not match stay.
     {"DifferentQuotes", "\"0'", "\"0'"},
     {"DoubleThenSingle", "\"'", "\"'"},

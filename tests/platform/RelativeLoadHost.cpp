@@ -18,7 +18,8 @@ namespace {
 void* library = nullptr;
 
 template <class F>
-F Entry(const char* name) {
+F Entry(const char* name)
+{
     auto entry = reinterpret_cast<F>(dlsym(library, name));
     if (entry == nullptr) {
         std::fprintf(stderr, "no %s\n", name);
@@ -31,7 +32,8 @@ void Print(void*, const char* line) { std::printf("%s\n", line); }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3)
         return 2;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -47,13 +49,13 @@ int main(int argc, char** argv) {
     Entry<decltype(&ODZEMTARPARAMSIN)>("ODZEMTARPARAMSIN")(0, 0, 1, "1.5\"", 0, "Auto", "Left", 0, "0.13\"", "Top", 0,
                                                            "0\"", 0, 0);
     char b[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE] = {};
-    Entry<decltype(&ODZEMTARPARAMSOUT)>("ODZEMTARPARAMSOUT")(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8],
-                                                             b[9], b[10], b[11], b[12], b[13]);
+    Entry<decltype(&ODZEMTARPARAMSOUT)>("ODZEMTARPARAMSOUT")(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9],
+                                                             b[10], b[11], b[12], b[13]);
     std::printf("marks %s\n", b[13]);
 
     // The help file named by the library's real directory, not the host's new one.
-    const std::string script = "tab TabSet1 4\nclick HelpBtn\nexpect help HELP_CONTENTS 0 \"" + libraryDir +
-                               "/ZEMTAR.HLP\"\nclick BtnExit\n";
+    const std::string script =
+        "tab TabSet1 4\nclick HelpBtn\nexpect help HELP_CONTENTS 0 \"" + libraryDir + "/ZEMTAR.HLP\"\nclick BtnExit\n";
     if (Entry<decltype(&zemtar_automation_start)>("zemtar_automation_start")(script.c_str(), "relative-host", &Print,
                                                                              nullptr) != 0)
         return 4;

@@ -209,12 +209,12 @@ const TCase kCases[] = {
     {"ZemtarDlg.NumSB3.OnUpClick", "click WidthBtn\nspin NumSB3 up"},
     {"ZemtarDlg.NumSB3.OnDownClick", "click WidthBtn\nspin NumSB3 down"},
     {"ZemtarDlg.NumSetBtn.OnClick", "click WidthBtn\nspin NumSB3 up\nclick NumSetBtn"},
-    {"ZemtarDlg.HintsCB.OnClick", "tab TabSet1 4\nclick HintsCB", false, false, ZemtarResultExit,
-     ZemtarResultExit, kExit},
-    {"ZemtarDlg.HelpBtn.OnClick", "tab TabSet1 4\nclick HelpBtn", false, false, ZemtarResultExit,
-     ZemtarResultExit, kExit},
-    {"ZemtarDlg.AboutBtn.OnClick", "tab TabSet1 4\nclick AboutBtn", false, false, ZemtarResultExit,
-     ZemtarResultExit, kExit},
+    {"ZemtarDlg.HintsCB.OnClick", "tab TabSet1 4\nclick HintsCB", false, false, ZemtarResultExit, ZemtarResultExit,
+     kExit},
+    {"ZemtarDlg.HelpBtn.OnClick", "tab TabSet1 4\nclick HelpBtn", false, false, ZemtarResultExit, ZemtarResultExit,
+     kExit},
+    {"ZemtarDlg.AboutBtn.OnClick", "tab TabSet1 4\nclick AboutBtn", false, false, ZemtarResultExit, ZemtarResultExit,
+     kExit},
     {"AboutBox.OKButton.OnClick", "tab TabSet1 4\nclick AboutBtn\nclick AboutBox.OKButton", false, false,
      ZemtarResultExit, ZemtarResultExit, kExit},
 };
@@ -256,8 +256,8 @@ TEST_P(FaultInHandler, IsShownAndTheDialogGoesOn)
     // The exports and the dialog carry on as before.
     char b[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE];
     std::memset(b, 'x', sizeof b);
-    EXPECT_NO_THROW(ODZEMTARPARAMSOUT(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11],
-                                      b[12], b[13]));
+    EXPECT_NO_THROW(
+        ODZEMTARPARAMSOUT(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13]));
     for (auto& buffer : b)
         EXPECT_NE(std::memchr(buffer, '\0', sizeof buffer), nullptr);
     EXPECT_NO_THROW(ODZEMTARPARAMSIN(0, 0, 1, "2\"", 1, "2\"", "Left", 0, "0\"", "Top", 0, "0\"", 0, 0));
@@ -335,7 +335,8 @@ TEST_F(Faults, AWriteToAFullDiskShowsOneErrorAndLosesNoLine)
         fs::path Dir;
         ~TUnmount() { umount2(Dir.c_str(), MNT_DETACH); }
     } unmount{disk};
-    const std::string before = "; kept\r\n[Other]\r\nx=1\r\n[Zemtar]\r\nTextMarks=1\r\nLeft=10\r\nTop=10\r\n\r\n[More]\r\ny=2\r\n";
+    const std::string before =
+        "; kept\r\n[Other]\r\nx=1\r\n[Zemtar]\r\nTextMarks=1\r\nLeft=10\r\nTop=10\r\n\r\n[More]\r\ny=2\r\n";
     {
         std::ofstream(disk / "ZEMTAR.INI", std::ios::binary) << before;
         std::ofstream filler(disk / "filler", std::ios::binary);

@@ -119,7 +119,6 @@ TMemory Measure()
 
 bool UnderValgrind() { return false; }
 
-
 #else
 
 constexpr char kResidentName[] = "resident";
@@ -222,12 +221,9 @@ struct TFigure {
 };
 
 const TFigure kFigures[] = {
-    {kResidentName, &TMemory::RssKb, true, kResidentCounts},
-    {"heap in use", &TMemory::HeapKb, true, true},
-    {"private bytes", &TMemory::PrivateKb, true, true},
-    {"windows of this thread", &TMemory::Windows, false, true},
-    {"USER objects", &TMemory::UserObjects, false, true},
-    {"GDI objects", &TMemory::GdiObjects, false, true},
+    {kResidentName, &TMemory::RssKb, true, kResidentCounts}, {"heap in use", &TMemory::HeapKb, true, true},
+    {"private bytes", &TMemory::PrivateKb, true, true},      {"windows of this thread", &TMemory::Windows, false, true},
+    {"USER objects", &TMemory::UserObjects, false, true},    {"GDI objects", &TMemory::GdiObjects, false, true},
 };
 
 bool Counted(const TFigure& f, const TMemory& m) { return m.*f.Field >= 0; }
@@ -269,8 +265,9 @@ int main(int argc, char** argv)
         else if (a == "--seed")
             seed = std::strtoull(value(), nullptr, 10);
         else {
-            std::fprintf(stderr, "usage: zemtar-long-session [--library FILE] [--cycles N] [--pairs M] "
-                                 "[--slack-kb K] [--slack-objects N] [--seed S]\n");
+            std::fprintf(stderr,
+                         "usage: zemtar-long-session [--library FILE] [--cycles N] [--pairs M] "
+                         "[--slack-kb K] [--slack-objects N] [--seed S]\n");
             return 2;
         }
     }
@@ -315,8 +312,7 @@ int main(int argc, char** argv)
     const TMemory cyclesTo = Measure();
     if (cycles == 0)
         cyclesFrom = cyclesTo; // only the warm-up ran
-    const double cycleSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cycleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     // The pairs, with the forms open as a host has them.
     lib.AutoOpen(0);
@@ -331,8 +327,8 @@ int main(int argc, char** argv)
         for (auto& text : t)
             text = RandomText(random);
         auto v = [&] { return static_cast<std::int16_t>(random()); };
-        lib.ParamsIn(v(), v(), v(), t[0].c_str(), v(), t[1].c_str(), t[2].c_str(), v(), t[3].c_str(), t[4].c_str(),
-                     v(), t[5].c_str(), v(), v());
+        lib.ParamsIn(v(), v(), v(), t[0].c_str(), v(), t[1].c_str(), t[2].c_str(), v(), t[3].c_str(), t[4].c_str(), v(),
+                     t[5].c_str(), v(), v());
         std::memset(b, 'x', sizeof b);
         Out(lib, b);
         for (auto& buffer : b)
@@ -342,8 +338,7 @@ int main(int argc, char** argv)
             }
     }
     const TMemory pairsTo = Measure();
-    const double pairSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - pairsStarted).count();
+    const double pairSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pairsStarted).count();
     lib.AutoRemove();
     lib.Dispatch();
     lib.Wep(0);

@@ -54,10 +54,7 @@ void Collect(void* context, const char* line) { *static_cast<std::string*>(conte
 
 class OutOfMemory : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Application().SetExeName((dir_.Path() / kLibraryName).string());
-    }
+    void SetUp() override { Application().SetExeName((dir_.Path() / kLibraryName).string()); }
     void TearDown() override
     {
         WDAUTOREMOVE();

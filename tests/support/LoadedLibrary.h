@@ -20,7 +20,7 @@ inline constexpr char kLibrarySuffix[] = ".so";
 // The entries beyond the host's and the automation's that a test may ask for.
 enum TExtraEntries : unsigned {
     kHostEntries = 0,
-    kFormState = 1,      // zemtar_form_state
+    kFormState = 1, // zemtar_form_state
     kFaultInjection = 2, // zemtar_fail_next_form
     kAllEntries = kFormState | kFaultInjection,
 };

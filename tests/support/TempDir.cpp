@@ -42,8 +42,8 @@ TTempDir::~TTempDir()
 {
     // Tests take permissions away; give them back so that removal works.
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(path_, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+    for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
         if (!it->is_symlink())
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);

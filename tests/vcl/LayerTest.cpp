@@ -257,9 +257,21 @@ TEST_F(LayerTest, SettersReportOnlyRealChanges)
     const TCase cases[] = {
         {"an item's text put back", [&] { list->SetItem(0, "One"); }, list, TProp::Items, 0},
         {"an item's new text", [&] { list->SetItem(0, "Uno"); }, list, TProp::Items, 1},
-        {"the same items", [&] { list->SetItems({"Uno", "Two", "Three"}); }, list, TProp::Items, 0},
-        {"other items", [&] { list->SetItems({"One", "Two"}); }, list, TProp::Items, 1},
-        {"no selection cleared", [&] { list->SetItems({"One", "Two"}); }, list, TProp::ItemIndex, 0},
+        {"the same items",
+         [&] {
+             list->SetItems({"Uno", "Two", "Three"});
+         },
+         list, TProp::Items, 0},
+        {"other items",
+         [&] {
+             list->SetItems({"One", "Two"});
+         },
+         list, TProp::Items, 1},
+        {"no selection cleared",
+         [&] {
+             list->SetItems({"One", "Two"});
+         },
+         list, TProp::ItemIndex, 0},
         {"a selection cleared",
          [&] {
              list->SetItemIndex(1);
@@ -270,8 +282,16 @@ TEST_F(LayerTest, SettersReportOnlyRealChanges)
         {"another default", [&] { form->Ok->SetDefault(false); }, form->Ok, TProp::Default, 1},
         {"the font it shows already", [&] { form->Check->SetFont(form->Check->Font()); }, form->Check, TProp::Font, 0},
         {"another font", [&] { form->Check->SetFont(SansSerif(true)); }, form->Check, TProp::Font, 1},
-        {"the same tabs", [&] { form->Tabs->SetTabs({" A ", " B "}); }, form->Tabs, TProp::Tabs, 0},
-        {"the first tab again", [&] { form->Tabs->SetTabs({" A ", " B "}); }, form->Tabs, TProp::TabIndex, 0},
+        {"the same tabs",
+         [&] {
+             form->Tabs->SetTabs({" A ", " B "});
+         },
+         form->Tabs, TProp::Tabs, 0},
+        {"the first tab again",
+         [&] {
+             form->Tabs->SetTabs({" A ", " B "});
+         },
+         form->Tabs, TProp::TabIndex, 0},
         {"back to the first tab",
          [&] {
              form->Tabs->SetTabIndex(1);

@@ -25,10 +25,15 @@ constexpr std::uint16_t SystemTitleRecord = 1;
 class TReader {
 public:
     TReader(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end)
-        : bytes_(bytes), begin_(begin), end_(end) {}
+        : bytes_(bytes),
+          begin_(begin),
+          end_(end)
+    {
+    }
 
     // A part of this range; throws when it reaches outside.
-    TReader Sub(std::size_t begin, std::size_t end) const {
+    TReader Sub(std::size_t begin, std::size_t end) const
+    {
         if (begin < begin_ || end > end_ || begin > end)
             throw TFormatError("structure runs past its end at offset " + std::to_string(begin));
         return TReader(bytes_, begin, end);
@@ -37,21 +42,25 @@ public:
     std::size_t Begin() const { return begin_; }
     std::size_t End() const { return end_; }
 
-    std::uint8_t U8(std::size_t at) const {
+    std::uint8_t U8(std::size_t at) const
+    {
         Need(at, 1);
         return bytes_[at];
     }
-    std::uint16_t U16(std::size_t at) const {
+    std::uint16_t U16(std::size_t at) const
+    {
         Need(at, 2);
         return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
     }
-    std::uint32_t U32(std::size_t at) const {
+    std::uint32_t U32(std::size_t at) const
+    {
         Need(at, 4);
         return static_cast<std::uint32_t>(bytes_[at]) | static_cast<std::uint32_t>(bytes_[at + 1]) << 8 |
-               static_cast<std::uint32_t>(bytes_[at + 2]) << 16 | static_cast<std::uint32_t>(bytes_[at + 3]) << 24;
+            static_cast<std::uint32_t>(bytes_[at + 2]) << 16 | static_cast<std::uint32_t>(bytes_[at + 3]) << 24;
     }
     // A zero-terminated text; the zero must lie inside the range.
-    std::string Text(std::size_t at) const {
+    std::string Text(std::size_t at) const
+    {
         Need(at, 1);
         auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
         auto zero = std::find(first, bytes_.begin() + static_cast<std::ptrdiff_t>(end_), 0);
@@ -61,7 +70,8 @@ public:
     }
 
 private:
-    void Need(std::size_t at, std::size_t size) const {
+    void Need(std::size_t at, std::size_t size) const
+    {
         if (at < begin_ || at > end_ || end_ - at < size)
             throw TFormatError("structure runs past its end at offset " + std::to_string(at));
     }
@@ -70,18 +80,21 @@ private:
     std::size_t begin_, end_;
 };
 
-void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value)
+{
     bytes[at] = static_cast<std::uint8_t>(value);
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
     for (int i = 0; i < 4; ++i)
         bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // The range of an internal file's contents, from the offset of its header.
-TReader InternalFileAt(const std::vector<std::uint8_t>& bytes, std::uint32_t offset) {
+TReader InternalFileAt(const std::vector<std::uint8_t>& bytes, std::uint32_t offset)
+{
     TReader whole(bytes, 0, bytes.size());
     std::uint32_t used = whole.U32(offset + 4);
     std::size_t begin = std::size_t{offset} + InternalHeaderSize;
@@ -92,7 +105,8 @@ TReader InternalFileAt(const std::vector<std::uint8_t>& bytes, std::uint32_t off
 
 // Calls entry(reader, position) for every entry of the B+ tree's leaf pages,
 // in key order; entry returns the entry's size.
-void ForEachLeafEntry(const TReader& tree, const std::function<std::size_t(const TReader&, std::size_t)>& entry) {
+void ForEachLeafEntry(const TReader& tree, const std::function<std::size_t(const TReader&, std::size_t)>& entry)
+{
     std::size_t at = tree.Begin();
     if (tree.U16(at) != TreeMagic)
         throw TFormatError("B+ tree without its magic number at offset " + std::to_string(at));
@@ -126,7 +140,8 @@ void ForEachLeafEntry(const TReader& tree, const std::function<std::size_t(const
 
 } // namespace
 
-std::uint32_t ContextHash(std::string_view name) {
+std::uint32_t ContextHash(std::string_view name)
+{
     // The compilers hash a context name case-blind, character by character
     // through a table; for the characters allowed here the table is this.
     if (name.empty())
@@ -154,7 +169,8 @@ std::uint32_t ContextHash(std::string_view name) {
     return hash;
 }
 
-std::vector<TTableEntry> ReadContextTable(std::istream& in) {
+std::vector<TTableEntry> ReadContextTable(std::istream& in)
+{
     std::vector<TTableEntry> table;
     std::set<std::uint32_t> numbers;
     std::string text;
@@ -172,7 +188,8 @@ std::vector<TTableEntry> ReadContextTable(std::istream& in) {
         };
         if (topic.empty() || !rest.empty())
             fail("expected a context number and a topic name");
-        if (number.size() > 10 || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (number.size() > 10 ||
+            !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
             fail("\"" + number + "\" is no context number");
         unsigned long long value = std::stoull(number);
         if (value > 0xFFFFFFFFull)
@@ -189,7 +206,8 @@ std::vector<TTableEntry> ReadContextTable(std::istream& in) {
     return table;
 }
 
-THelpFile::THelpFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+THelpFile::THelpFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes))
+{
     TReader whole(bytes_, 0, bytes_.size());
     if (bytes_.size() < FileHeaderSize || whole.U32(0) != FileMagic)
         throw TFormatError("not a Windows help file");
@@ -199,14 +217,16 @@ THelpFile::THelpFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes))
     ReadDirectory();
 }
 
-THelpFile THelpFile::Load(const std::filesystem::path& fileName) {
+THelpFile THelpFile::Load(const std::filesystem::path& fileName)
+{
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         throw TFormatError("cannot read " + fileName.string());
     return THelpFile(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
-std::vector<THelpFile::TDirectoryEntry> THelpFile::ReadDirectory() const {
+std::vector<THelpFile::TDirectoryEntry> THelpFile::ReadDirectory() const
+{
     std::vector<TDirectoryEntry> entries;
     TReader whole(bytes_, 0, bytes_.size());
     ForEachLeafEntry(InternalFileAt(bytes_, whole.U32(4)), [&](const TReader& page, std::size_t at) {
@@ -218,14 +238,16 @@ std::vector<THelpFile::TDirectoryEntry> THelpFile::ReadDirectory() const {
     return entries;
 }
 
-std::optional<THelpFile::TDirectoryEntry> THelpFile::FindEntry(std::string_view name) const {
+std::optional<THelpFile::TDirectoryEntry> THelpFile::FindEntry(std::string_view name) const
+{
     for (auto& entry : ReadDirectory())
         if (entry.Name == name)
             return entry;
     return std::nullopt;
 }
 
-std::optional<std::span<const std::uint8_t>> THelpFile::InternalFile(std::string_view name) const {
+std::optional<std::span<const std::uint8_t>> THelpFile::InternalFile(std::string_view name) const
+{
     auto entry = FindEntry(name);
     if (!entry)
         return std::nullopt;
@@ -233,14 +255,16 @@ std::optional<std::span<const std::uint8_t>> THelpFile::InternalFile(std::string
     return std::span<const std::uint8_t>(bytes_.data() + file.Begin(), file.End() - file.Begin());
 }
 
-std::vector<std::string> THelpFile::InternalFileNames() const {
+std::vector<std::string> THelpFile::InternalFileNames() const
+{
     std::vector<std::string> names;
     for (auto& entry : ReadDirectory())
         names.push_back(entry.Name);
     return names;
 }
 
-std::optional<std::uint32_t> THelpFile::TopicOfContext(std::string_view name) const {
+std::optional<std::uint32_t> THelpFile::TopicOfContext(std::string_view name) const
+{
     auto entry = FindEntry("|CONTEXT");
     if (!entry)
         return std::nullopt;
@@ -254,7 +278,8 @@ std::optional<std::uint32_t> THelpFile::TopicOfContext(std::string_view name) co
     return topic;
 }
 
-std::map<std::uint32_t, std::string> THelpFile::TopicTitles() const {
+std::map<std::uint32_t, std::string> THelpFile::TopicTitles() const
+{
     std::map<std::uint32_t, std::string> titles;
     auto entry = FindEntry("|TTLBTREE");
     if (!entry)
@@ -267,7 +292,8 @@ std::map<std::uint32_t, std::string> THelpFile::TopicTitles() const {
     return titles;
 }
 
-std::string THelpFile::Title() const {
+std::string THelpFile::Title() const
+{
     auto entry = FindEntry("|SYSTEM");
     if (!entry)
         return {};
@@ -287,7 +313,8 @@ std::string THelpFile::Title() const {
     return {};
 }
 
-std::vector<TMapEntry> THelpFile::ContextMap() const {
+std::vector<TMapEntry> THelpFile::ContextMap() const
+{
     std::vector<TMapEntry> entries;
     auto entry = FindEntry("|CTXOMAP");
     if (!entry)
@@ -301,7 +328,8 @@ std::vector<TMapEntry> THelpFile::ContextMap() const {
     return entries;
 }
 
-THelpFile THelpFile::WithContextMap(const std::vector<TMapEntry>& entries) const {
+THelpFile THelpFile::WithContextMap(const std::vector<TMapEntry>& entries) const
+{
     auto entry = FindEntry("|CTXOMAP");
     if (!entry)
         throw TFormatError("the help file has no |CTXOMAP to fill");
@@ -348,7 +376,8 @@ THelpFile THelpFile::WithContextMap(const std::vector<TMapEntry>& entries) const
     return THelpFile(std::move(bytes));
 }
 
-std::vector<TMapEntry> ResolveTable(const THelpFile& help, const std::vector<TTableEntry>& table) {
+std::vector<TMapEntry> ResolveTable(const THelpFile& help, const std::vector<TTableEntry>& table)
+{
     std::vector<TMapEntry> entries;
     for (auto& row : table) {
         auto topic = help.TopicOfContext(row.Topic);
@@ -362,7 +391,8 @@ std::vector<TMapEntry> ResolveTable(const THelpFile& help, const std::vector<TTa
 }
 
 std::vector<std::string> CheckWrittenMap(const THelpFile& original, const THelpFile& written,
-                                         const std::vector<TMapEntry>& expected) {
+                                         const std::vector<TMapEntry>& expected)
+{
     std::vector<std::string> problems;
     std::vector<TMapEntry> map = written.ContextMap();
     if (map != expected)
@@ -387,17 +417,19 @@ std::vector<std::string> CheckWrittenMap(const THelpFile& original, const THelpF
 
 namespace {
 
-bool HoldsAnchor(const std::filesystem::path& page, const std::string& anchor) {
+bool HoldsAnchor(const std::filesystem::path& page, const std::string& anchor)
+{
     std::ifstream in(page, std::ios::binary);
     std::string text(std::istreambuf_iterator<char>(in), {});
     return text.find("name=\"" + anchor + "\"") != std::string::npos ||
-           text.find("id=\"" + anchor + "\"") != std::string::npos;
+        text.find("id=\"" + anchor + "\"") != std::string::npos;
 }
 
 } // namespace
 
 std::string HtmlMapText(const std::filesystem::path& htmlDir, const std::vector<TTableEntry>& table,
-                        const std::string& contentsPage) {
+                        const std::string& contentsPage)
+{
     if (!std::filesystem::is_regular_file(htmlDir / contentsPage))
         throw std::invalid_argument("no contents page " + (htmlDir / contentsPage).string());
     std::vector<std::string> pages;
@@ -415,9 +447,8 @@ std::string HtmlMapText(const std::filesystem::path& htmlDir, const std::vector<
             if (HoldsAnchor(htmlDir / page, row.Topic))
                 holders.push_back(page);
         if (holders.size() != 1)
-            throw std::invalid_argument("line " + std::to_string(row.Line) + ": " +
-                                        std::to_string(holders.size()) + " pages hold the anchor \"" + row.Topic +
-                                        "\"");
+            throw std::invalid_argument("line " + std::to_string(row.Line) + ": " + std::to_string(holders.size()) +
+                                        " pages hold the anchor \"" + row.Topic + "\"");
         text += std::to_string(row.Number) + " " + holders[0] + "#" + row.Topic + "\n";
     }
     return text;

@@ -74,8 +74,8 @@ public:
 private:
     struct TDirectoryEntry {
         std::string Name;
-        std::uint32_t Offset;     // of the internal file's header
-        std::size_t OffsetField;  // where the directory keeps Offset
+        std::uint32_t Offset; // of the internal file's header
+        std::size_t OffsetField; // where the directory keeps Offset
     };
 
     std::vector<TDirectoryEntry> ReadDirectory() const;

@@ -18,7 +18,8 @@ const char* const Usage =
     "       hlpmap list FILE.HLP               print the context map: number, topic offset, title\n"
     "TABLE holds lines \"NUMBER TOPIC\", TOPIC being a topic's context name.\n";
 
-std::vector<hlpmap::TTableEntry> ReadTable(const std::string& fileName) {
+std::vector<hlpmap::TTableEntry> ReadTable(const std::string& fileName)
+{
     std::ifstream in(fileName);
     if (!in)
         throw std::invalid_argument("cannot read " + fileName);
@@ -29,7 +30,8 @@ std::vector<hlpmap::TTableEntry> ReadTable(const std::string& fileName) {
     }
 }
 
-void WriteFile(const std::string& fileName, const char* data, std::size_t size) {
+void WriteFile(const std::string& fileName, const char* data, std::size_t size)
+{
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out.write(data, static_cast<std::streamsize>(size));
     out.close();
@@ -37,13 +39,15 @@ void WriteFile(const std::string& fileName, const char* data, std::size_t size) 
         throw std::runtime_error("cannot write " + fileName);
 }
 
-int Report(const std::vector<std::string>& problems, const std::string& fileName) {
+int Report(const std::vector<std::string>& problems, const std::string& fileName)
+{
     for (auto& problem : problems)
         std::cerr << "hlpmap: " << fileName << ": " << problem << "\n";
     return problems.empty() ? 0 : 1;
 }
 
-int Map(const std::string& tableName, const std::string& inName, const std::string& outName) {
+int Map(const std::string& tableName, const std::string& inName, const std::string& outName)
+{
     auto table = ReadTable(tableName);
     auto original = hlpmap::THelpFile::Load(inName);
     auto entries = hlpmap::ResolveTable(original, table);
@@ -73,7 +77,8 @@ int Map(const std::string& tableName, const std::string& inName, const std::stri
     return 0;
 }
 
-int Check(const std::string& tableName, const std::string& fileName) {
+int Check(const std::string& tableName, const std::string& fileName)
+{
     auto help = hlpmap::THelpFile::Load(fileName);
     auto expected = hlpmap::ResolveTable(help, ReadTable(tableName));
     std::vector<std::string> problems;
@@ -82,13 +87,15 @@ int Check(const std::string& tableName, const std::string& fileName) {
     return Report(problems, fileName);
 }
 
-int Html(const std::string& tableName, const std::string& htmlDir, const std::string& contentsPage) {
+int Html(const std::string& tableName, const std::string& htmlDir, const std::string& contentsPage)
+{
     std::string text = hlpmap::HtmlMapText(htmlDir, ReadTable(tableName), contentsPage);
     WriteFile((std::filesystem::path(htmlDir) / "pages.txt").string(), text.data(), text.size());
     return 0;
 }
 
-int List(const std::string& fileName) {
+int List(const std::string& fileName)
+{
     auto help = hlpmap::THelpFile::Load(fileName);
     auto titles = help.TopicTitles();
     for (auto& entry : help.ContextMap()) {
@@ -101,7 +108,8 @@ int List(const std::string& fileName) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.size() == 4 && args[0] == "map")

@@ -48,16 +48,16 @@ void WaitForPaint(const std::vector<GtkWidget*>& windows)
             continue;
         ++pending;
         auto* counter = new int*(&pending);
-        hooks.emplace_back(clock, g_signal_connect_data(
-                                      clock, "after-paint",
-                                      G_CALLBACK(+[](GdkFrameClock*, int** p) {
-                                          if (*p) {
-                                              --**p;
-                                              *p = nullptr;
-                                          }
-                                      }),
-                                      counter, [](gpointer data, GClosure*) { delete static_cast<int**>(data); },
-                                      GConnectFlags(0)));
+        hooks.emplace_back(clock,
+                           g_signal_connect_data(
+                               clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, int** p) {
+                                   if (*p) {
+                                       --**p;
+                                       *p = nullptr;
+                                   }
+                               }),
+                               counter, [](gpointer data, GClosure*) { delete static_cast<int**>(data); },
+                               GConnectFlags(0)));
         gtk_widget_queue_draw(w);
     }
     const gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;

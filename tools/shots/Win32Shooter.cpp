@@ -47,7 +47,8 @@ bool Shoot(const std::string& file, bool& drawn, std::string& why)
             SetForegroundWindow(active);
             SendMessageA(active, WM_NCACTIVATE, TRUE, 0);
         }
-        RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(nullptr, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
             DispatchMessageA(&msg);

@@ -25,7 +25,8 @@ struct TRecord {
 };
 TRecord* record = nullptr;
 
-TRecord& Record() {
+TRecord& Record()
+{
     if (!record)
         record = new TRecord;
     return *record;
@@ -35,7 +36,8 @@ std::vector<THelpRequest>& Requests() { return Record().Requests; }
 
 std::vector<THelpPage>& Pages() { return Record().Pages; }
 
-bool DesktopPresent() {
+bool DesktopPresent()
+{
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && value[0])
@@ -44,7 +46,8 @@ bool DesktopPresent() {
     return false;
 }
 
-std::string FindInPath(const std::string& program) {
+std::string FindInPath(const std::string& program)
+{
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');) {
@@ -55,7 +58,8 @@ std::string FindInPath(const std::string& program) {
     return {};
 }
 
-std::string FileUrl(const THelpPage& page) {
+std::string FileUrl(const THelpPage& page)
+{
     static const char hex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : std::filesystem::absolute(page.File).string()) {
@@ -74,7 +78,8 @@ std::string FileUrl(const THelpPage& page) {
 // gets none of the host's files (an office's sockets and documents), signal
 // mask or ignored signals. Between fork and exec only calls that are safe in
 // a child of a threaded host are made.
-bool Launch(const std::string& program, const std::string& argument) {
+bool Launch(const std::string& program, const std::string& argument)
+{
     std::string file = FindInPath(program);
     if (file.empty())
         return false;
@@ -111,12 +116,12 @@ bool Launch(const std::string& program, const std::string& argument) {
         _exit(0);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::uint32_t data) {
+bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::uint32_t data)
+{
     // Without a desktop there is nowhere to show a page; the request stays recorded.
     if (!DesktopPresent())
         return true;
@@ -131,7 +136,8 @@ bool viewerEnabled = true;
 
 } // namespace
 
-THelpPage HelpPageFor(const std::string& helpFile, unsigned command, std::uint32_t data) {
+THelpPage HelpPageFor(const std::string& helpFile, unsigned command, std::uint32_t data)
+{
     std::string key;
     if (command == HelpCommandContents)
         key = "contents";
@@ -155,7 +161,8 @@ THelpPage HelpPageFor(const std::string& helpFile, unsigned command, std::uint32
     return {};
 }
 
-bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data) {
+bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data)
+{
     Requests().push_back(THelpRequest{window, helpFile ? helpFile : "", command, data});
     Pages().push_back(helpFile && helpFile[0] ? HelpPageFor(helpFile, command, data) : THelpPage{});
     // Without a file there is nothing to open; the request is still kept.
@@ -168,7 +175,8 @@ const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
 
 const std::vector<THelpPage>& HelpPages() { return Pages(); }
 
-void ClearHelpRequests() {
+void ClearHelpRequests()
+{
     delete record;
     record = nullptr;
 }

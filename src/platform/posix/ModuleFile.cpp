@@ -14,7 +14,8 @@ namespace {
 // Its address lies inside whichever module this file was linked into.
 void Anchor() {}
 
-std::string ExecutableFileName() {
+std::string ExecutableFileName()
+{
     char buffer[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
@@ -22,7 +23,8 @@ std::string ExecutableFileName() {
 
 // The name the dynamic loader holds for our module; empty for the main
 // program, for which dladdr only offers argv[0].
-std::string LoadedName() {
+std::string LoadedName()
+{
     Dl_info info{};
 #ifdef __GLIBC__
     link_map* map = nullptr;
@@ -41,7 +43,8 @@ std::string LoadedName() {
 // A relative name means something only in the directory where the library
 // was loaded. Its directory is resolved there; the file name is kept, since
 // the files beside the library follow the name it was loaded under.
-std::string NameAtLoad() {
+std::string NameAtLoad()
+{
     std::string name = LoadedName();
     if (name.empty())
         return ExecutableFileName();
@@ -57,7 +60,8 @@ std::string NameAtLoad() {
     return error ? name : absolute.lexically_normal().string();
 }
 
-const std::string& FixedName() {
+const std::string& FixedName()
+{
     static const std::string name = NameAtLoad();
     return name;
 }

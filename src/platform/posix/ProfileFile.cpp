@@ -33,7 +33,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 
-std::string_view Trim(std::string_view text) {
+std::string_view Trim(std::string_view text)
+{
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back()))
@@ -43,7 +44,8 @@ std::string_view Trim(std::string_view text) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -52,9 +54,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool HasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 // A line's content is [Begin, End) and its line end [End, Next), empty on an
 // unterminated last line.
@@ -80,7 +80,8 @@ struct Profile {
     std::vector<Line> Lines;
 };
 
-Profile Split(std::string_view text) {
+Profile Split(std::string_view text)
+{
     Profile profile{text, {}};
     std::size_t pos = text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
     while (pos < text.size()) {
@@ -100,7 +101,8 @@ Profile Split(std::string_view text) {
     return profile;
 }
 
-ParsedLine Parse(std::string_view text, const Line& line) {
+ParsedLine Parse(std::string_view text, const Line& line)
+{
     ParsedLine parsed;
     std::size_t pos = line.Begin;
     while (pos < line.End && IsBlank(text[pos]))
@@ -141,7 +143,8 @@ struct Location {
     ParsedLine Key;
 };
 
-Location Find(const Profile& profile, std::string_view section, std::string_view key) {
+Location Find(const Profile& profile, std::string_view section, std::string_view key)
+{
     Location location;
     for (std::size_t i = 0; i < profile.Lines.size(); ++i) {
         const ParsedLine parsed = Parse(profile.Text, profile.Lines[i]);
@@ -166,7 +169,8 @@ Location Find(const Profile& profile, std::string_view section, std::string_view
     return location;
 }
 
-std::string_view LineEndOf(const Profile& profile) {
+std::string_view LineEndOf(const Profile& profile)
+{
     for (const Line& line : profile.Lines)
         if (line.Next > line.End)
             return profile.Text.substr(line.End, line.Next - line.End);
@@ -174,8 +178,8 @@ std::string_view LineEndOf(const Profile& profile) {
 }
 
 // The new contents of the file with key set to value in section.
-std::string Compose(const Profile& profile, std::string_view section, std::string_view key,
-                    std::string_view value) {
+std::string Compose(const Profile& profile, std::string_view section, std::string_view key, std::string_view value)
+{
     const std::string_view text = profile.Text;
     const std::string_view lineEnd = LineEndOf(profile);
     const Location location = Find(profile, section, key);
@@ -228,7 +232,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() { Close(); }
     int Get() const { return fd_; }
-    bool Close() {
+    bool Close()
+    {
         if (fd_ < 0)
             return true;
         const int fd = fd_;
@@ -254,7 +259,8 @@ constexpr auto LockPatience = std::chrono::seconds(5);
 
 enum class LockResult { Locked, Unsupported, TimedOut };
 
-LockResult Lock(int fd, int operation) {
+LockResult Lock(int fd, int operation)
+{
     const auto deadline = std::chrono::steady_clock::now() + LockPatience;
     for (;;) {
         if (flock(fd, operation | LOCK_NB) == 0)
@@ -275,14 +281,16 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // Whether path still names the file open as fd, once its lock is granted: a
 // writer may have replaced it meanwhile.
-bool StillNamed(const std::string& path, const struct stat& opened) {
+bool StillNamed(const std::string& path, const struct stat& opened)
+{
     struct stat now;
     return stat(path.c_str(), &now) == 0 && SameFile(now, opened);
 }
 
 // ---- Reading and writing whole files
 
-bool ReadAll(int fd, std::string& contents) {
+bool ReadAll(int fd, std::string& contents)
+{
     contents.clear();
     char buffer[16384];
     for (off_t offset = 0;;) {
@@ -299,7 +307,8 @@ bool ReadAll(int fd, std::string& contents) {
     }
 }
 
-bool WriteAll(int fd, std::string_view data, off_t offset) {
+bool WriteAll(int fd, std::string_view data, off_t offset)
+{
     while (!data.empty()) {
         const ssize_t count = pwrite(fd, data.data(), data.size(), offset);
         if (count < 0) {
@@ -315,7 +324,8 @@ bool WriteAll(int fd, std::string_view data, off_t offset) {
 
 // Opening never blocks, so that a pipe in the file's place is refused rather
 // than waited on; anything but a plain file is refused.
-int OpenPlainFile(const std::string& path, int access, struct stat& status) {
+int OpenPlainFile(const std::string& path, int access, struct stat& status)
+{
     const int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -329,7 +339,8 @@ int OpenPlainFile(const std::string& path, int access, struct stat& status) {
 
 // A write past the process's file size limit would end the host with
 // SIGXFSZ; it is refused before anything is written.
-bool FitsFileSizeLimit(std::size_t size) {
+bool FitsFileSizeLimit(std::size_t size)
+{
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return true;
@@ -341,7 +352,8 @@ bool FitsFileSizeLimit(std::size_t size) {
 // with EFBIG, and a signal raised by it is taken back.
 class FileSizeSignalHold {
 public:
-    FileSizeSignalHold() {
+    FileSizeSignalHold()
+    {
         sigemptyset(&signal_);
         sigaddset(&signal_, SIGXFSZ);
         sigset_t pending;
@@ -351,7 +363,8 @@ public:
     }
     FileSizeSignalHold(const FileSizeSignalHold&) = delete;
     FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
-    ~FileSizeSignalHold() {
+    ~FileSizeSignalHold()
+    {
         if (!held_)
             return;
         sigset_t pending;
@@ -371,7 +384,8 @@ private:
     bool wasPending_ = false;
 };
 
-std::string DirectoryOf(const std::string& path) {
+std::string DirectoryOf(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
@@ -380,7 +394,8 @@ std::string DirectoryOf(const std::string& path) {
 
 // A new file beside path, made like any new file so that the umask applies;
 // its name is set in tempName. -1 with errno set when none can be made.
-int CreateTempBeside(const std::string& path, std::string& tempName) {
+int CreateTempBeside(const std::string& path, std::string& tempName)
+{
     static std::atomic<unsigned> counter{0};
     const std::string directory = DirectoryOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -395,13 +410,15 @@ int CreateTempBeside(const std::string& path, std::string& tempName) {
 
 // Makes a rename durable; the file is already in place, so a failure here is
 // not reported.
-void SyncDirectoryOf(const std::string& path) {
+void SyncDirectoryOf(const std::string& path)
+{
     FileDescriptor dir(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0)
         fsync(dir.Get());
 }
 
-std::vector<std::string> AttributeNames(int fd) {
+std::vector<std::string> AttributeNames(int fd)
+{
     for (int attempt = 0; attempt < 4; ++attempt) {
         const ssize_t size = flistxattr(fd, nullptr, 0);
         if (size <= 0)
@@ -424,7 +441,8 @@ std::vector<std::string> AttributeNames(int fd) {
 
 // Gives the new file the old one's group, extended attributes (its access
 // list among them) and mode; false when any of them cannot be had.
-bool TakeOverIdentity(int from, int to, const struct stat& old) {
+bool TakeOverIdentity(int from, int to, const struct stat& old)
+{
     struct stat status;
     if (fstat(to, &status) != 0)
         return false;
@@ -450,7 +468,7 @@ bool TakeOverIdentity(int from, int to, const struct stat& old) {
     if (fchmod(to, old.st_mode & 07777) != 0 || fstat(to, &status) != 0)
         return false;
     return status.st_uid == old.st_uid && status.st_gid == old.st_gid &&
-           (status.st_mode & 07777) == (old.st_mode & 07777) && AttributeNames(to) == names;
+        (status.st_mode & 07777) == (old.st_mode & 07777) && AttributeNames(to) == names;
 }
 
 enum class ReplaceResult { Replaced, Failed, Refused };
@@ -460,7 +478,8 @@ enum class ReplaceResult { Replaced, Failed, Refused };
 // file or the new one whole. With old, the new file must be what the old one
 // was (owner, group, mode, attributes), or the replacement is refused; without,
 // path must not exist (Failed with EEXIST when it has come meanwhile).
-ReplaceResult ReplaceFile(const std::string& path, std::string_view contents, int oldFd, const struct stat* old) {
+ReplaceResult ReplaceFile(const std::string& path, std::string_view contents, int oldFd, const struct stat* old)
+{
     std::string tempName;
     FileDescriptor temp(CreateTempBeside(path, tempName));
     if (temp.Get() < 0)
@@ -498,10 +517,10 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view contents, in
 // it what it is. Only the bytes from the first change on are written. Room
 // for a longer file is claimed first, so that a full disk shows before a byte
 // is changed; if a write fails all the same, the old bytes are put back.
-bool WriteInPlace(int fd, std::string_view before, std::string_view after) {
-    const std::size_t first =
-        static_cast<std::size_t>(std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
-                                 before.begin());
+bool WriteInPlace(int fd, std::string_view before, std::string_view after)
+{
+    const std::size_t first = static_cast<std::size_t>(
+        std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first - before.begin());
     if (after.size() > before.size() &&
         fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(before.size()),
                   static_cast<off_t>(after.size() - before.size())) != 0 &&
@@ -520,13 +539,15 @@ bool WriteInPlace(int fd, std::string_view before, std::string_view after) {
     return fsync(fd) == 0;
 }
 
-bool IsValidPath(std::string_view fileName) {
+bool IsValidPath(std::string_view fileName)
+{
     return !fileName.empty() && fileName.find('\0') == std::string_view::npos;
 }
 
 // Replacing a symbolic link would cut it off from its target, so the target is
 // what gets written.
-std::optional<std::string> ResolveForWriting(std::string path) {
+std::optional<std::string> ResolveForWriting(std::string path)
+{
     struct stat status;
     if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
         return path;
@@ -543,8 +564,8 @@ std::optional<std::string> ResolveForWriting(std::string path) {
 // everything but its inode (the writer owns it, no other name links to it,
 // its group, mode and attributes can be given to the new one, the directory
 // lets a file be made), and written in place otherwise.
-bool Store(const std::string& path, int fd, const struct stat& status, std::string_view before,
-           std::string_view after) {
+bool Store(const std::string& path, int fd, const struct stat& status, std::string_view before, std::string_view after)
+{
     if (!FitsFileSizeLimit(after.size()))
         return false;
     FileSizeSignalHold hold;
@@ -563,7 +584,8 @@ bool Store(const std::string& path, int fd, const struct stat& status, std::stri
 
 // What a read makes of a value's text: one pair of matching quotes, single or
 // double, around it is not part of it (inner blanks are); then it is cut.
-std::string ValueAsRead(std::string_view text) {
+std::string ValueAsRead(std::string_view text)
+{
     text = Trim(text);
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
         text = text.substr(1, text.size() - 2);
@@ -572,8 +594,8 @@ std::string ValueAsRead(std::string_view text) {
 
 } // namespace
 
-bool ReadProfileString(std::string_view section, std::string_view key, std::string_view fileName,
-                       std::string& value) {
+bool ReadProfileString(std::string_view section, std::string_view key, std::string_view fileName, std::string& value)
+{
     if (!IsValidPath(fileName))
         return false;
     struct stat status;
@@ -596,13 +618,14 @@ bool ReadProfileString(std::string_view section, std::string_view key, std::stri
 }
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        std::string_view fileName) {
+                        std::string_view fileName)
+{
     section = Trim(section);
     key = Trim(key);
     // Names and values that would read back as something else are refused.
     if (!IsValidPath(fileName) || HasLineBreak(section) || section.find(']') != std::string_view::npos ||
-        HasLineBreak(key) || key.find('=') != std::string_view::npos || key.starts_with('[') ||
-        key.starts_with(';') || HasLineBreak(value))
+        HasLineBreak(key) || key.find('=') != std::string_view::npos || key.starts_with('[') || key.starts_with(';') ||
+        HasLineBreak(value))
         return false;
 
     const std::optional<std::string> path = ResolveForWriting(std::string(fileName));

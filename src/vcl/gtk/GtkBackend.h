@@ -196,7 +196,8 @@ void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
 
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
-std::unique_ptr<TPeer> MakeStaticPeer(TControl& control, TControlKind kind); // label, shape, image, panel, notebook, page
+std::unique_ptr<TPeer> MakeStaticPeer(TControl& control,
+                                      TControlKind kind); // label, shape, image, panel, notebook, page
 std::unique_ptr<TPeer> MakeSpinPeer(TSpinButton& spin);
 std::unique_ptr<TPeer> MakeTabSetPeer(TTabSet& tabs);
 // The label of a tab of a tab strip's peer, where a click on the tab lands.

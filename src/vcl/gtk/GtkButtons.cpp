@@ -189,10 +189,7 @@ protected:
     }
 
 private:
-    int GlyphWidth() const
-    {
-        return button_.Glyph.Empty() ? 0 : button_.Glyph.Width / std::max(1, button_.NumGlyphs);
-    }
+    int GlyphWidth() const { return button_.Glyph.Empty() ? 0 : button_.Glyph.Width / std::max(1, button_.NumGlyphs); }
     // The glyph's width and height as the button shows it, at its form's scale.
     int ShownGlyph(int designed) const { return designed > 0 ? std::max(1, MulDiv(designed, PpiOf(button_), 96)) : 0; }
 
@@ -229,7 +226,8 @@ private:
         layoutDue_ = false;
         const int cw = std::max(0, button_.Width() - 2 * kButtonInset);
         const int ch = std::max(0, button_.Height() - 2 * kButtonInset);
-        const int glyphW = ShownGlyph(GlyphWidth()), glyphH = ShownGlyph(button_.Glyph.Empty() ? 0 : button_.Glyph.Height);
+        const int glyphW = ShownGlyph(GlyphWidth()),
+                  glyphH = ShownGlyph(button_.Glyph.Empty() ? 0 : button_.Glyph.Height);
         int textW = 0, textH = 0;
         if (!button_.Caption().empty()) {
             gtk_widget_set_size_request(label_, -1, -1);

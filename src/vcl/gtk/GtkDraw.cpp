@@ -108,9 +108,10 @@ PangoAttrList* FontAttributes(const TFont& font)
     if (!IsPlainText(font.Color) && font.Color >= 0) {
         auto c = static_cast<guint32>(font.Color);
         // TColor keeps blue in its high byte, red in its low one.
-        pango_attr_list_insert(list, pango_attr_foreground_new(static_cast<guint16>((c & 0xFF) * 257),
-                                                               static_cast<guint16>(((c >> 8) & 0xFF) * 257),
-                                                               static_cast<guint16>(((c >> 16) & 0xFF) * 257)));
+        pango_attr_list_insert(list,
+                               pango_attr_foreground_new(static_cast<guint16>((c & 0xFF) * 257),
+                                                         static_cast<guint16>(((c >> 8) & 0xFF) * 257),
+                                                         static_cast<guint16>(((c >> 16) & 0xFF) * 257)));
     }
     return list;
 }

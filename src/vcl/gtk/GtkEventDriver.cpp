@@ -57,7 +57,8 @@ bool TGtkEventDriver::Wait(unsigned timeoutMs)
 {
     guint timer = 0;
     if (timeoutMs != kForever)
-        timer = g_timeout_add(timeoutMs, +[](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
+        timer = g_timeout_add(
+            timeoutMs, +[](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
     {
         THostLockReleased unlocked;
         g_main_context_iteration(nullptr, TRUE);

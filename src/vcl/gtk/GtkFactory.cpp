@@ -60,12 +60,12 @@ THostLockReleased::THostLockReleased() { gdk_threads_leave(); }
 THostLockReleased::~THostLockReleased() { gdk_threads_enter(); }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
-
 } // namespace vcl::gtk
 
-extern "C" __attribute__((visibility("default"))) bool
-zemtar_backend_module_open(const vcl::TBackendModuleCheck* check, vcl::IBackendHost* host, vcl::TBackend* backend,
-                           std::string* why)
+extern "C" __attribute__((visibility("default"))) bool zemtar_backend_module_open(const vcl::TBackendModuleCheck* check,
+                                                                                  vcl::IBackendHost* host,
+                                                                                  vcl::TBackend* backend,
+                                                                                  std::string* why)
 {
     using namespace vcl::gtk;
     auto fail = [&](const char* text) {

@@ -23,28 +23,41 @@ TKey KeyOf(guint keyval, char& letter)
     switch (keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter: return TKey::Enter;
-    case GDK_KEY_Escape: return TKey::Escape;
+    case GDK_KEY_ISO_Enter:
+        return TKey::Enter;
+    case GDK_KEY_Escape:
+        return TKey::Escape;
     case GDK_KEY_Tab:
     case GDK_KEY_KP_Tab:
-    case GDK_KEY_ISO_Left_Tab: return TKey::Tab;
+    case GDK_KEY_ISO_Left_Tab:
+        return TKey::Tab;
     case GDK_KEY_space:
-    case GDK_KEY_KP_Space: return TKey::Space;
+    case GDK_KEY_KP_Space:
+        return TKey::Space;
     case GDK_KEY_Up:
-    case GDK_KEY_KP_Up: return TKey::Up;
+    case GDK_KEY_KP_Up:
+        return TKey::Up;
     case GDK_KEY_Down:
-    case GDK_KEY_KP_Down: return TKey::Down;
+    case GDK_KEY_KP_Down:
+        return TKey::Down;
     case GDK_KEY_Left:
-    case GDK_KEY_KP_Left: return TKey::Left;
+    case GDK_KEY_KP_Left:
+        return TKey::Left;
     case GDK_KEY_Right:
-    case GDK_KEY_KP_Right: return TKey::Right;
+    case GDK_KEY_KP_Right:
+        return TKey::Right;
     case GDK_KEY_Page_Up:
-    case GDK_KEY_KP_Page_Up: return TKey::PageUp;
+    case GDK_KEY_KP_Page_Up:
+        return TKey::PageUp;
     case GDK_KEY_Page_Down:
-    case GDK_KEY_KP_Page_Down: return TKey::PageDown;
-    case GDK_KEY_BackSpace: return TKey::Backspace;
-    case GDK_KEY_F1: return TKey::F1;
-    default: break;
+    case GDK_KEY_KP_Page_Down:
+        return TKey::PageDown;
+    case GDK_KEY_BackSpace:
+        return TKey::Backspace;
+    case GDK_KEY_F1:
+        return TKey::F1;
+    default:
+        break;
     }
     const guint upper = gdk_keyval_to_upper(keyval);
     if ((upper >= GDK_KEY_A && upper <= GDK_KEY_Z) || (upper >= GDK_KEY_0 && upper <= GDK_KEY_9)) {
@@ -65,12 +78,17 @@ char CharOf(const GdkEventKey& event)
     if (event.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))
         return 0;
     switch (event.keyval) {
-    case GDK_KEY_BackSpace: return '\b';
+    case GDK_KEY_BackSpace:
+        return '\b';
     case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: return '\r';
-    case GDK_KEY_Tab: return '\t';
-    case GDK_KEY_Escape: return '\x1b';
-    default: break;
+    case GDK_KEY_KP_Enter:
+        return '\r';
+    case GDK_KEY_Tab:
+        return '\t';
+    case GDK_KEY_Escape:
+        return '\x1b';
+    default:
+        break;
     }
     const gunichar c = gdk_keyval_to_unicode(event.keyval);
     return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : 0;
@@ -84,7 +102,8 @@ std::vector<GtkWindow*> HostWindows()
     for (GList* l = all; l; l = l->next) {
         auto* w = GTK_WINDOW(l->data);
         if (!TPeer::From(GTK_WIDGET(w)) && gtk_widget_get_visible(GTK_WIDGET(w)) &&
-            gtk_window_get_window_type(w) == GTK_WINDOW_TOPLEVEL && g_strcmp0(gtk_widget_get_name(GTK_WIDGET(w)), "ZemtarHint"))
+            gtk_window_get_window_type(w) == GTK_WINDOW_TOPLEVEL &&
+            g_strcmp0(gtk_widget_get_name(GTK_WIDGET(w)), "ZemtarHint"))
             out.push_back(w);
     }
     g_list_free(all);
@@ -114,14 +133,15 @@ TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
         }
     shield_ = gtk_event_box_new();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(shield_), FALSE);
-    gtk_widget_add_events(shield_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                       GDK_SCROLL_MASK);
+    gtk_widget_add_events(shield_,
+                          GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK);
     GtkWidget* client = gtk_layout_new(nullptr, nullptr);
     gtk_container_add(GTK_CONTAINER(shield_), client);
     gtk_container_add(GTK_CONTAINER(window), shield_);
     gtk_widget_show_all(shield_);
-    gtk_widget_add_events(window, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
-                                      GDK_STRUCTURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_SCROLL_MASK);
+    gtk_widget_add_events(window,
+                          GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK |
+                              GDK_BUTTON_PRESS_MASK | GDK_SCROLL_MASK);
     // Keys reach the window before its focused widget: all go to the layer.
     Connect(window, "key-press-event", G_CALLBACK(&TFormPeer::OnKey));
     Connect(window, "key-release-event", G_CALLBACK(&TFormPeer::OnKey));

@@ -17,7 +17,7 @@ bool Inside(GtkWidget* widget, GtkWidget* ancestor, int x, int y)
     if (!gtk_widget_translate_coordinates(widget, ancestor, 0, 0, &wx, &wy))
         return false;
     return x >= wx && y >= wy && x < wx + gtk_widget_get_allocated_width(widget) &&
-           y < wy + gtk_widget_get_allocated_height(widget);
+        y < wy + gtk_widget_get_allocated_height(widget);
 }
 
 // The control that takes the pointer at a point of the form, as GTK finds
@@ -39,8 +39,6 @@ TControl* DeepestAt(TControl& control, GtkWidget* toplevel, int x, int y, TContr
         return &control;
     return nullptr;
 }
-
-
 
 } // namespace
 
@@ -102,8 +100,8 @@ void TPeer::Own(GtkWidget* widget)
 
 void TPeer::Connect(GtkWidget* widget, const char* signal, GCallback handler, bool after)
 {
-    gulong id = after ? g_signal_connect_after(widget, signal, handler, this)
-                      : g_signal_connect(widget, signal, handler, this);
+    gulong id =
+        after ? g_signal_connect_after(widget, signal, handler, this) : g_signal_connect(widget, signal, handler, this);
     handlers_.emplace_back(widget, id);
 }
 
@@ -330,8 +328,8 @@ gboolean TPeer::OnRelease(GtkWidget*, GdkEventButton* event, TPeer* self)
 void TPeer::TakeClicks(GtkWidget* eventBox)
 {
     cursorWidget_ = eventBox;
-    gtk_widget_add_events(eventBox, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
-                                        GDK_LEAVE_NOTIFY_MASK);
+    gtk_widget_add_events(
+        eventBox, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     Connect(eventBox, "button-press-event", G_CALLBACK(&TPeer::OnPress));
     Connect(eventBox, "button-release-event", G_CALLBACK(&TPeer::OnRelease));
     auto onEnter = +[](GtkWidget* w, GdkEventCrossing*, TPeer* self) -> gboolean {

@@ -46,18 +46,30 @@ Window XidOf(GtkWidget* window)
 KeySym SymOf(TKey key, char letter)
 {
     switch (key) {
-    case TKey::Enter: return XK_Return;
-    case TKey::Escape: return XK_Escape;
-    case TKey::Tab: return XK_Tab;
-    case TKey::Space: return XK_space;
-    case TKey::Up: return XK_Up;
-    case TKey::Down: return XK_Down;
-    case TKey::Left: return XK_Left;
-    case TKey::Right: return XK_Right;
-    case TKey::PageUp: return XK_Page_Up;
-    case TKey::PageDown: return XK_Page_Down;
-    case TKey::Backspace: return XK_BackSpace;
-    case TKey::F1: return XK_F1;
+    case TKey::Enter:
+        return XK_Return;
+    case TKey::Escape:
+        return XK_Escape;
+    case TKey::Tab:
+        return XK_Tab;
+    case TKey::Space:
+        return XK_space;
+    case TKey::Up:
+        return XK_Up;
+    case TKey::Down:
+        return XK_Down;
+    case TKey::Left:
+        return XK_Left;
+    case TKey::Right:
+        return XK_Right;
+    case TKey::PageUp:
+        return XK_Page_Up;
+    case TKey::PageDown:
+        return XK_Page_Down;
+    case TKey::Backspace:
+        return XK_BackSpace;
+    case TKey::F1:
+        return XK_F1;
     case TKey::Letter:
         if (letter == '.')
             return XK_period;
@@ -70,7 +82,8 @@ KeySym SymOf(TKey key, char letter)
         if (letter >= '0' && letter <= '9')
             return XK_0 + (letter - '0');
         return NoSymbol;
-    default: return NoSymbol;
+    default:
+        return NoSymbol;
     }
 }
 
@@ -183,7 +196,8 @@ bool TGtkRobot::Deliver(bool sure)
             gdk_display_flush(gdk_display_get_default());
             // A wake-up now and then, should the marker never come.
             const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-            guint tick = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+            guint tick = g_timeout_add(
+                20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
             while (markerSeen_ < serial && g_get_monotonic_time() < deadline)
                 handled = g_main_context_iteration(nullptr, TRUE) || handled;
             g_source_remove(tick);
@@ -203,7 +217,6 @@ bool TGtkRobot::Deliver(bool sure)
         syncedRequest_ = XNextRequest(x);
     return handled;
 }
-
 
 void TGtkRobot::MovePointer(int rootX, int rootY)
 {
@@ -361,8 +374,8 @@ std::string TGtkRobot::Pick(TComboBox& box, int index)
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_container_check_resize(GTK_CONTAINER(gtk_widget_get_toplevel(menu)));
     G_GNUC_END_IGNORE_DEPRECATIONS
-    std::string why = PressAt(item, gtk_widget_get_allocated_width(item) / 2,
-                              gtk_widget_get_allocated_height(item) / 2, true, true);
+    std::string why =
+        PressAt(item, gtk_widget_get_allocated_width(item) / 2, gtk_widget_get_allocated_height(item) / 2, true, true);
     while (PopupShown(combo) && g_get_monotonic_time() < deadline) {
         Deliver();
         if (PopupShown(combo))
@@ -407,8 +420,8 @@ std::string TGtkRobot::ClickTab(TTabSet& tabs, int index)
     if (auto why = FocusForm(*form); !why.empty())
         return why;
     Layout();
-    return PressAt(label, gtk_widget_get_allocated_width(label) / 2, gtk_widget_get_allocated_height(label) / 2,
-                   true, true);
+    return PressAt(label, gtk_widget_get_allocated_width(label) / 2, gtk_widget_get_allocated_height(label) / 2, true,
+                   true);
 }
 
 std::string TGtkRobot::Rest(TControl& control)

@@ -3,7 +3,6 @@
 // and its pages, which hold other controls.
 #include "vcl/gtk/GtkBackend.h"
 
-
 namespace vcl::gtk {
 
 namespace {
@@ -16,7 +15,7 @@ public:
         gtk_event_box_set_visible_window(GTK_EVENT_BOX(events), FALSE);
         text_ = gtk_label_new(nullptr);
         const float x = label.Alignment == TAlignment::taRightJustify ? 1.0f
-                        : label.Alignment == TAlignment::taCenter     ? 0.5f
+            : label.Alignment == TAlignment::taCenter                 ? 0.5f
                                                                       : 0.0f;
         gtk_label_set_xalign(GTK_LABEL(text_), x);
         gtk_label_set_yalign(GTK_LABEL(text_), 0.0f);

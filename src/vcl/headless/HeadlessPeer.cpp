@@ -40,14 +40,15 @@ THeadlessPeer::THeadlessPeer(TControl& control, std::uintptr_t handle)
 }
 
 THeadlessPeer::THeadlessPeer(TControl& control, std::uintptr_t handle, const TKinds& kinds)
-    : control_(control), handle_(handle),
+    : control_(control),
+      handle_(handle),
       box_(kinds.ComboBox ? static_cast<TComboBox*>(&control) : nullptr),
       tabs_(kinds.TabSet ? static_cast<TTabSet*>(&control) : nullptr),
       form_(kinds.Form ? static_cast<TForm*>(&control) : nullptr),
       checkBox_(kinds.CheckBox ? static_cast<TCheckBox*>(&control) : nullptr)
 {
-    for (TProp p : {TProp::Bounds, TProp::Caption, TProp::Visible, TProp::Enabled, TProp::Checked,
-                    TProp::Items, TProp::ItemIndex, TProp::Cursor, TProp::Focus, TProp::Tabs, TProp::Active})
+    for (TProp p : {TProp::Bounds, TProp::Caption, TProp::Visible, TProp::Enabled, TProp::Checked, TProp::Items,
+                    TProp::ItemIndex, TProp::Cursor, TProp::Focus, TProp::Tabs, TProp::Active})
         Changed(p);
 }
 

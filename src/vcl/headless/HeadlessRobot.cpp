@@ -15,13 +15,20 @@ char TypedChar(TKey key, TShiftState shift, char letter)
     if (shift.Ctrl || shift.Alt)
         return 0;
     switch (key) {
-    case TKey::Letter: return letter;
-    case TKey::Space: return ' ';
-    case TKey::Enter: return '\r';
-    case TKey::Tab: return '\t';
-    case TKey::Escape: return '\x1b';
-    case TKey::Backspace: return '\b';
-    default: return 0;
+    case TKey::Letter:
+        return letter;
+    case TKey::Space:
+        return ' ';
+    case TKey::Enter:
+        return '\r';
+    case TKey::Tab:
+        return '\t';
+    case TKey::Escape:
+        return '\x1b';
+    case TKey::Backspace:
+        return '\b';
+    default:
+        return 0;
     }
 }
 

@@ -21,8 +21,22 @@ namespace vcl {
 constexpr int BackendModuleVersion = 4;
 
 // The kinds of control a back-end shows differently.
-enum class TControlKind { Form, Label, Shape, Image, GroupBox, Panel, CheckBox, ComboBox, BitBtn, SpinButton,
-                          TabSet, Notebook, Page, Other };
+enum class TControlKind {
+    Form,
+    Label,
+    Shape,
+    Image,
+    GroupBox,
+    Panel,
+    CheckBox,
+    ComboBox,
+    BitBtn,
+    SpinButton,
+    TabSet,
+    Notebook,
+    Page,
+    Other
+};
 
 // What the module may ask of the layer, and the user's input it hands over.
 // Every user action runs as one: a hint showing ends first, and whatever the

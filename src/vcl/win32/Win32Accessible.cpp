@@ -56,7 +56,7 @@ struct TOleApi {
     bool Usable() const
     {
         return LresultFromObject && CreateStdAccessibleObject && AccessibleObjectFromWindow && CoInitializeEx &&
-               CoUninitialize && CoDisconnectObject && SysAllocStringLen;
+            CoUninitialize && CoDisconnectObject && SysAllocStringLen;
     }
 };
 
@@ -98,16 +98,13 @@ void SetI4(VARIANT* v, LONG value)
 bool IsI4(const VARIANT& v) { return v.vt == VT_I4; }
 
 // The description: the hint, where the name is not already the hint.
-std::string Description(const TControl& c)
-{
-    return c.Hint() == AccessibleName(c) ? std::string() : c.Hint();
-}
+std::string Description(const TControl& c) { return c.Hint() == AccessibleName(c) ? std::string() : c.Hint(); }
 
 // One child of a window's object that no window of its own answers for: a
 // control its parent draws, or a tab of a tab strip.
 struct TChild {
     TPeer* Peer = nullptr; // its own peer: a window of ours or a drawn control
-    int Tab = -1;          // or the index of a tab of this window's strip
+    int Tab = -1; // or the index of a tab of this window's strip
     bool Windowed() const { return Peer && Peer->Windowed(); }
 };
 
@@ -212,8 +209,9 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT id, BSTR* out) override
     {
-        return About(id, out, [&](TControl& c) { return Text(AccessibleName(c), out); },
-                     [&](TTabSet& tabs, int i) { return Text(SpokenText(tabs.Tabs()[static_cast<std::size_t>(i)]), out); });
+        return About(
+            id, out, [&](TControl& c) { return Text(AccessibleName(c), out); },
+            [&](TTabSet& tabs, int i) { return Text(SpokenText(tabs.Tabs()[static_cast<std::size_t>(i)]), out); });
     }
 
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT id, BSTR* out) override
@@ -230,8 +228,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT id, BSTR* out) override
     {
-        return About(id, out, [&](TControl& c) { return Text(Description(c), out); },
-                     [&](TTabSet&, int) { return S_FALSE; });
+        return About(
+            id, out, [&](TControl& c) { return Text(Description(c), out); }, [&](TTabSet&, int) { return S_FALSE; });
     }
 
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* out) override

@@ -80,10 +80,7 @@ protected:
 class TBitBtnPeer final : public TPeer {
 public:
     // It draws its caption in its own font.
-    explicit TBitBtnPeer(TBitBtn& button) : TPeer(button), button_(button)
-    {
-        Define("BUTTON", BS_OWNERDRAW, 0, false);
-    }
+    explicit TBitBtnPeer(TBitBtn& button) : TPeer(button), button_(button) { Define("BUTTON", BS_OWNERDRAW, 0, false); }
 
     void Command(WORD code) override
     {

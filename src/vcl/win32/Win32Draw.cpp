@@ -98,9 +98,9 @@ HFONT FontFor(const TFont& font)
     auto it = fonts.find(key);
     if (it != fonts.end())
         return it->second;
-    HFONT f = CreateFontA(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
+    HFONT f = CreateFontA(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                          font.Name.c_str());
     fonts.emplace(key, f);
     return f;
 }
@@ -142,9 +142,11 @@ void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width
 {
     if (look == TGlyphLook::Greyed) {
         // The system's colours, as 0xRRGGBB.
-        auto rgb = [](COLORREF c) { return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
-        const TBitmap greyed = GreyedBitmap(bitmap, srcX, width, rgb(GetSysColor(COLOR_BTNHIGHLIGHT)),
-                                            rgb(GetSysColor(COLOR_BTNSHADOW)));
+        auto rgb = [](COLORREF c) {
+            return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+        };
+        const TBitmap greyed =
+            GreyedBitmap(bitmap, srcX, width, rgb(GetSysColor(COLOR_BTNHIGHLIGHT)), rgb(GetSysColor(COLOR_BTNSHADOW)));
         DrawBitmap(dc, greyed, x, y, 0, greyed.Width, TGlyphLook::Normal, ppi);
         return;
     }

@@ -169,18 +169,42 @@ void TWin32EventDriver::KeyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     TKey key = TKey::None;
     char letter = 0;
     switch (wp) {
-    case VK_RETURN: key = TKey::Enter; break;
-    case VK_ESCAPE: key = TKey::Escape; break;
-    case VK_TAB: key = TKey::Tab; break;
-    case VK_SPACE: key = TKey::Space; break;
-    case VK_UP: key = TKey::Up; break;
-    case VK_DOWN: key = TKey::Down; break;
-    case VK_LEFT: key = TKey::Left; break;
-    case VK_RIGHT: key = TKey::Right; break;
-    case VK_PRIOR: key = TKey::PageUp; break;
-    case VK_NEXT: key = TKey::PageDown; break;
-    case VK_BACK: key = TKey::Backspace; break;
-    case VK_F1: key = TKey::F1; break;
+    case VK_RETURN:
+        key = TKey::Enter;
+        break;
+    case VK_ESCAPE:
+        key = TKey::Escape;
+        break;
+    case VK_TAB:
+        key = TKey::Tab;
+        break;
+    case VK_SPACE:
+        key = TKey::Space;
+        break;
+    case VK_UP:
+        key = TKey::Up;
+        break;
+    case VK_DOWN:
+        key = TKey::Down;
+        break;
+    case VK_LEFT:
+        key = TKey::Left;
+        break;
+    case VK_RIGHT:
+        key = TKey::Right;
+        break;
+    case VK_PRIOR:
+        key = TKey::PageUp;
+        break;
+    case VK_NEXT:
+        key = TKey::PageDown;
+        break;
+    case VK_BACK:
+        key = TKey::Backspace;
+        break;
+    case VK_F1:
+        key = TKey::F1;
+        break;
     default:
         if ((wp >= 'A' && wp <= 'Z') || (wp >= '0' && wp <= '9')) {
             key = TKey::Letter;

@@ -93,8 +93,8 @@ protected:
         TSyncScope sync;
         // The window's height is its list's when dropped; the closed box
         // takes its height from the selection field, fitted to the layer's.
-        SetWindowPos(Hwnd(), raise ? HWND_TOP : nullptr, box_.Left(), box_.Top(), box_.Width(),
-                     DroppedHeight(items), SWP_NOACTIVATE | (raise ? 0 : SWP_NOZORDER));
+        SetWindowPos(Hwnd(), raise ? HWND_TOP : nullptr, box_.Left(), box_.Top(), box_.Width(), DroppedHeight(items),
+                     SWP_NOACTIVATE | (raise ? 0 : SWP_NOZORDER));
         if (raise)
             RaiseLaterSiblings();
         FitField();

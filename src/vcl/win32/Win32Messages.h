@@ -8,11 +8,11 @@ namespace vcl::win32 {
 
 enum : UINT {
     ZM_GETCOUNT = WM_APP + 0x40, // items of a tab strip
-    ZM_GETTEXT,                  // wParam index, lParam std::string*
+    ZM_GETTEXT, // wParam index, lParam std::string*
     ZM_GETCURSEL,
     ZM_GETITEMRECT, // wParam index, lParam RECT*
-    ZM_POSTED,      // the message window: one posted layer message
-    ZM_DESCRIBE,    // to a form: wParam index, lParam TDrawnControl*; TRUE while there is one
+    ZM_POSTED, // the message window: one posted layer message
+    ZM_DESCRIBE, // to a form: wParam index, lParam TDrawnControl*; TRUE while there is one
 };
 
 // One control of a form, as a window: the class and style it has, or would

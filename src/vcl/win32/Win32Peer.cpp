@@ -28,10 +28,9 @@ std::unordered_map<HWND, TPeer*>& Peers()
 // The order in which held-back changes are applied: what a window's size
 // depends on (its font, a list's items) before its place, its state before
 // its showing.
-constexpr TProp kApplyOrder[] = {TProp::Font,    TProp::Items,    TProp::Tabs,     TProp::Bounds,
-                                 TProp::Caption, TProp::ItemIndex, TProp::TabIndex, TProp::Checked,
-                                 TProp::Glyph,   TProp::Default,  TProp::Cursor,   TProp::Enabled,
-                                 TProp::Visible};
+constexpr TProp kApplyOrder[] = {TProp::Font,      TProp::Items,    TProp::Tabs,    TProp::Bounds, TProp::Caption,
+                                 TProp::ItemIndex, TProp::TabIndex, TProp::Checked, TProp::Glyph,  TProp::Default,
+                                 TProp::Cursor,    TProp::Enabled,  TProp::Visible};
 
 unsigned Bit(TProp what) { return 1u << static_cast<unsigned>(what); }
 
@@ -139,7 +138,7 @@ void TPeer::Define(const char* className, DWORD style, DWORD exStyle, bool takes
     exStyle_ = exStyle;
     takesFont_ = takesFont;
     systemPaints_ = std::strcmp(className, ContainerClass()) != 0 && std::strcmp(className, SpinClass()) != 0 &&
-                    std::strcmp(className, TabClass()) != 0;
+        std::strcmp(className, TabClass()) != 0;
     if (WantsWindowNow())
         MakeWindow();
 }
@@ -202,10 +201,9 @@ void TPeer::MakeWindow()
     made_ = true;
     {
         TSyncScope sync;
-        hwnd_ = CreateWindowExA(exStyle_, class_, caption_.c_str(), style, bounds_.left, bounds_.top, bounds_.right,
-                                WindowHeight(), parent,
-                                parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr,
-                                Module(), nullptr);
+        hwnd_ = CreateWindowExA(
+            exStyle_, class_, caption_.c_str(), style, bounds_.left, bounds_.top, bounds_.right, WindowHeight(), parent,
+            parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr, Module(), nullptr);
         if (!hwnd_)
             throw Exception("Error creating window");
         Peers()[hwnd_] = this;
@@ -237,7 +235,7 @@ void TPeer::MakeWindow()
 void TPeer::Describe(TDrawnControl& out) const
 {
     DWORD style = style_ | WS_CHILD | WS_CLIPSIBLINGS | (control_.Showing() ? WS_VISIBLE : 0) |
-                  (WantsEnabled() ? 0 : WS_DISABLED);
+        (WantsEnabled() ? 0 : WS_DISABLED);
     const std::string& text = control_.Caption();
     const std::size_t n = std::min(sizeof out.Text - 1, text.size());
     std::memcpy(out.Text, text.data(), n);
@@ -245,8 +243,8 @@ void TPeer::Describe(TDrawnControl& out) const
     std::strncpy(out.Class, class_ ? class_ : "", sizeof out.Class - 1);
     out.Class[sizeof out.Class - 1] = '\0';
     out.Style = style;
-    out.Place = RECT{control_.Left(), control_.Top(), control_.Left() + control_.Width(),
-                     control_.Top() + control_.Height()};
+    out.Place =
+        RECT{control_.Left(), control_.Top(), control_.Left() + control_.Width(), control_.Top() + control_.Height()};
 }
 
 LRESULT TPeer::CallOld(UINT msg, WPARAM wp, LPARAM lp)

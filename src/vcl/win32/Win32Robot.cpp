@@ -44,18 +44,30 @@ struct TKeyCode {
 TKeyCode CodeOf(TKey key, char letter)
 {
     switch (key) {
-    case TKey::Enter: return {VK_RETURN, '\r'};
-    case TKey::Escape: return {VK_ESCAPE, 0x1B};
-    case TKey::Tab: return {VK_TAB, '\t'};
-    case TKey::Space: return {VK_SPACE, ' '};
-    case TKey::Up: return {VK_UP, 0, true};
-    case TKey::Down: return {VK_DOWN, 0, true};
-    case TKey::Left: return {VK_LEFT, 0, true};
-    case TKey::Right: return {VK_RIGHT, 0, true};
-    case TKey::PageUp: return {VK_PRIOR, 0, true};
-    case TKey::PageDown: return {VK_NEXT, 0, true};
-    case TKey::Backspace: return {VK_BACK, '\b'};
-    case TKey::F1: return {VK_F1, 0};
+    case TKey::Enter:
+        return {VK_RETURN, '\r'};
+    case TKey::Escape:
+        return {VK_ESCAPE, 0x1B};
+    case TKey::Tab:
+        return {VK_TAB, '\t'};
+    case TKey::Space:
+        return {VK_SPACE, ' '};
+    case TKey::Up:
+        return {VK_UP, 0, true};
+    case TKey::Down:
+        return {VK_DOWN, 0, true};
+    case TKey::Left:
+        return {VK_LEFT, 0, true};
+    case TKey::Right:
+        return {VK_RIGHT, 0, true};
+    case TKey::PageUp:
+        return {VK_PRIOR, 0, true};
+    case TKey::PageDown:
+        return {VK_NEXT, 0, true};
+    case TKey::Backspace:
+        return {VK_BACK, '\b'};
+    case TKey::F1:
+        return {VK_F1, 0};
     case TKey::Letter: {
         if ((letter >= '0' && letter <= '9') || (letter >= 'A' && letter <= 'Z'))
             return {static_cast<WORD>(letter), letter};
@@ -66,7 +78,8 @@ TKeyCode CodeOf(TKey key, char letter)
         const WORD fallback = letter == '.' ? VK_OEM_PERIOD : letter == '-' ? VK_OEM_MINUS : 0;
         return {scan == -1 ? fallback : static_cast<WORD>(scan & 0xFF), letter};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -50,9 +50,12 @@ protected:
 UINT LabelFormat(const TLabel& label)
 {
     switch (label.Alignment) {
-    case TAlignment::taRightJustify: return DT_RIGHT | DT_EXPANDTABS | DT_WORDBREAK;
-    case TAlignment::taCenter: return DT_CENTER | DT_EXPANDTABS | DT_WORDBREAK;
-    default: return DT_LEFT | DT_EXPANDTABS;
+    case TAlignment::taRightJustify:
+        return DT_RIGHT | DT_EXPANDTABS | DT_WORDBREAK;
+    case TAlignment::taCenter:
+        return DT_CENTER | DT_EXPANDTABS | DT_WORDBREAK;
+    default:
+        return DT_LEFT | DT_EXPANDTABS;
     }
 }
 
@@ -147,7 +150,7 @@ void TGraphicPeer::Apply(TProp what)
     }
     TDrawnState next = Now();
     const bool same = next.Caption == drawn_.Caption && EqualRect(&next.Place, &drawn_.Place) &&
-                      next.Visible == drawn_.Visible && next.Enabled == drawn_.Enabled && next.Font == drawn_.Font;
+        next.Visible == drawn_.Visible && next.Enabled == drawn_.Enabled && next.Font == drawn_.Font;
     if (same)
         return;
     // Where it was and where it is now are drawn again.
@@ -205,9 +208,10 @@ void TGraphicPeer::Describe(TDrawnControl& out) const
     const char* cls = "ZemtarDrawn";
     if (auto* label = dynamic_cast<const TLabel*>(&Control())) {
         cls = "Static";
-        style |= SS_NOTIFY | (label->Alignment == TAlignment::taRightJustify ? SS_RIGHT
-                              : label->Alignment == TAlignment::taCenter    ? SS_CENTER
-                                                                            : SS_LEFTNOWORDWRAP);
+        style |= SS_NOTIFY |
+            (label->Alignment == TAlignment::taRightJustify ? SS_RIGHT
+                 : label->Alignment == TAlignment::taCenter ? SS_CENTER
+                                                            : SS_LEFTNOWORDWRAP);
     }
     CopyText(out.Class, sizeof out.Class, cls);
     CopyText(out.Text, sizeof out.Text, drawn_.Caption);

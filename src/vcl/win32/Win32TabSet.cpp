@@ -9,15 +9,12 @@ namespace vcl::win32 {
 
 namespace {
 
-constexpr int kPad = 2;   // between a tab's slanted edge and its text
+constexpr int kPad = 2; // between a tab's slanted edge and its text
 constexpr int kSlant = 4; // how far a tab's edge slants, and neighbours overlap
 
 class TTabSetPeer final : public TPeer {
 public:
-    explicit TTabSetPeer(TTabSet& tabs) : TPeer(tabs), tabs_(tabs)
-    {
-        Define(TabClass(), 0, 0, false);
-    }
+    explicit TTabSetPeer(TTabSet& tabs) : TPeer(tabs), tabs_(tabs) { Define(TabClass(), 0, 0, false); }
 
     std::string ShownCaption() const override
     {

@@ -119,8 +119,7 @@ void TWin32WindowDriver::ShowHintFor(TControl* control, const std::string& text)
         x = cursor.x;
         y = cursor.y + GetSystemMetrics(SM_CYCURSOR) * 2 / 3;
     }
-    SetWindowPos(hint, HWND_TOPMOST, x, y, s.cx + 2 * kHintPad + 2, s.cy + 4,
-                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(hint, HWND_TOPMOST, x, y, s.cx + 2 * kHintPad + 2, s.cy + 4, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(hint, nullptr, TRUE);
 }
 

@@ -398,8 +398,8 @@ TEST_F(Win32Backend, APersonsKeysReachTheLayerWithModifiersAndCharacters)
 
 TEST_F(Win32Backend, ModalLoopDisablesTheHostsWindowsUntilItEnds)
 {
-    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, nullptr, nullptr, nullptr,
+                                nullptr);
     form->Hide();
     TSteps steps;
     bool hostEnabled = true;
