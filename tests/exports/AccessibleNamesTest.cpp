@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "exports/ExportsHarness.h"
+#include "support/ShownWindow.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -180,29 +181,7 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
     a->Release();
 }
 
-struct TFind {
-    const char* Caption;
-    HWND Found = nullptr;
-};
-
-BOOL CALLBACK FindShown(HWND window, LPARAM context)
-{
-    auto* f = reinterpret_cast<TFind*>(context);
-    char text[64] = {};
-    GetWindowTextA(window, text, sizeof text);
-    if (IsWindowVisible(window) && std::string(text) == f->Caption) {
-        f->Found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND ShownWindow(const char* caption)
-{
-    TFind find{caption};
-    EnumThreadWindows(GetCurrentThreadId(), FindShown, reinterpret_cast<LPARAM>(&find));
-    return find.Found;
-}
+using zemtar_test::ShownWindow;
 
 // Where the form says each control without a window lies, on the screen.
 std::vector<std::pair<std::string, RECT>> DrawnPlaces(HWND form)

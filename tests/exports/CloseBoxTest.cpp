@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "exports/ExportsHarness.h"
+#include "support/ShownWindow.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -46,29 +47,7 @@ TEST(CloseBox, OnlyAFormThatHasOneCanBeClosedByIt)
 }
 
 #if defined(_WIN32)
-struct TFind {
-    const char* Caption;
-    HWND Found = nullptr;
-};
-
-BOOL CALLBACK FindShown(HWND window, LPARAM context)
-{
-    auto* f = reinterpret_cast<TFind*>(context);
-    char text[64] = {};
-    GetWindowTextA(window, text, sizeof text);
-    if (IsWindowVisible(window) && std::string(text) == f->Caption) {
-        f->Found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND ShownWindow(const char* caption)
-{
-    TFind find{caption};
-    EnumThreadWindows(GetCurrentThreadId(), FindShown, reinterpret_cast<LPARAM>(&find));
-    return find.Found;
-}
+using zemtar_test::ShownWindow;
 
 // Alt+F4 as the keyboard sends it: the context bit says Alt is down.
 constexpr LPARAM kAltF4 = 1 | (0x3E << 16) | (1 << 29);

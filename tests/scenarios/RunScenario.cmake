@@ -21,20 +21,9 @@
 #                         transcript starts with "run with FILE:".
 #   # settings: unwritable  ZEMTAR.INI is a directory, which no write can
 #                         replace; tests run as root, so permissions would not.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/GtkTestDisplay.cmake)
 if(MODULE)
-  if("$ENV{ZEMTAR_TEST_DISPLAY}" STREQUAL "")
-    message(STATUS "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)")
-    return()
-  endif()
-  set(ENV{DISPLAY} "$ENV{ZEMTAR_TEST_DISPLAY}")
-  set(ENV{ZEMTAR_BACKEND} gtk)
-  # A person's settings of GTK's would change what the dialog shows.
-  set(ENV{GTK_THEME} "Adwaita")
-  unset(ENV{WAYLAND_DISPLAY})
-  unset(ENV{GDK_BACKEND})
-  # Nor may a person's scale factor or text scaling.
-  unset(ENV{GDK_SCALE})
-  unset(ENV{GDK_DPI_SCALE})
+  zemtar_use_gtk_test_display()
 else()
   set(ENV{ZEMTAR_BACKEND} headless)
 endif()

@@ -2,15 +2,9 @@
 # no settings file of an earlier run moves the dialog. With a module the
 # pictures are of GTK, on the test command's display (ZEMTAR_TEST_DISPLAY).
 #   -DSHOTS=<tool> -DLIBRARY=<library> [-DMODULE=<ZEMTAR-gtk.so>] -DSCRIPT=<file> -DOUT=<dir> [-DEMULATOR=]
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/GtkTestDisplay.cmake)
 if(MODULE)
-  if("$ENV{ZEMTAR_TEST_DISPLAY}" STREQUAL "")
-    message(STATUS "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)")
-    return()
-  endif()
-  set(ENV{DISPLAY} "$ENV{ZEMTAR_TEST_DISPLAY}")
-  set(ENV{ZEMTAR_BACKEND} gtk)
-  set(ENV{GTK_THEME} Adwaita)
-  unset(ENV{WAYLAND_DISPLAY})
+  zemtar_use_gtk_test_display()
 endif()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}/lib")

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/AccessibleName.h"
 #include "vcl/module/BackendModule.h"
 
 namespace vcl::gtk {
@@ -207,9 +208,6 @@ GtkWidget* TabLabelOf(TPeer& peer, int index);
 // A caption's access key ("&Help") as GTK marks it ("_Help"), and back.
 std::string ToMnemonic(const std::string& caption);
 std::string FromMnemonic(const std::string& label);
-// The caption as a screen reader should say it: no access-key marks, no
-// blanks around it.
-std::string SpokenText(const std::string& caption);
 PangoAttrList* FontAttributes(const TFont& font);
 PangoFontDescription* FontDescription(const TFont& font);
 void SetLabelFont(GtkWidget* label, const TFont& font);

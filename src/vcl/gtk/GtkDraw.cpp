@@ -67,22 +67,6 @@ std::string FromMnemonic(const std::string& label)
     return out;
 }
 
-std::string SpokenText(const std::string& caption)
-{
-    std::string out;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) {
-            out += caption[++i];
-            continue;
-        }
-        out += caption[i];
-    }
-    auto first = out.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return out.substr(first, out.find_last_not_of(' ') - first + 1);
-}
-
 PangoFontDescription* FontDescription(const TFont& font)
 {
     PangoFontDescription* d = pango_font_description_new();

@@ -251,11 +251,7 @@ void TPeer::ApplyCursor()
 
 void TPeer::OnRealize(GtkWidget*, TPeer* self) { self->ApplyCursor(); }
 
-std::string TPeer::AccessibleName() const
-{
-    std::string name = SpokenText(control_.Caption());
-    return name.empty() ? control_.Hint() : name;
-}
+std::string TPeer::AccessibleName() const { return vcl::AccessibleName(control_); }
 
 void TPeer::ApplyAccessible()
 {
