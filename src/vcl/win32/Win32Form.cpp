@@ -88,7 +88,13 @@ protected:
                 if (!Syncing())
                     UserInput([&] { Screen().SetActiveForm(&form_); });
                 ApplyFormFocus(form_);
+            } else if (TakenBySystem(reinterpret_cast<HWND>(lp))) {
+                PostMessageA(Hwnd(), ZM_REACTIVATE, 0, 0);
             }
+            return 0;
+        case ZM_REACTIVATE:
+            if (form_.Active() && GetActiveWindow() != Hwnd())
+                ApplyActive();
             return 0;
         case WM_SETFOCUS:
             ApplyFormFocus(form_);
@@ -129,6 +135,19 @@ protected:
     }
 
 private:
+    // While a script plays, the script is the only user, and the activation
+    // moves only when it says so. Wine still hands the foreground to the
+    // desktop when a focus change of the X server arrives late (after a
+    // modal form has gone, the one it left reverts to the root window), which
+    // takes the activation from this thread's forms; it is taken back as
+    // ApplyActive takes it, within the thread, from no other program.
+    bool TakenBySystem(HWND next) const
+    {
+        if (!EventLoop().Automated() || Syncing() || !form_.Active())
+            return false;
+        return !next || GetWindowThreadProcessId(next, nullptr) != GetCurrentThreadId();
+    }
+
     void ApplyActive()
     {
         if (!form_.Active() || !IsWindowVisible(Hwnd()))

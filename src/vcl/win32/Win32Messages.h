@@ -13,6 +13,7 @@ enum : UINT {
     ZM_GETITEMRECT, // wParam index, lParam RECT*
     ZM_POSTED, // the message window: one posted layer message
     ZM_DESCRIBE, // to a form: wParam index, lParam TDrawnControl*; TRUE while there is one
+    ZM_REACTIVATE, // to a form: take back the activation the system took during a script
 };
 
 // One control of a form, as a window: the class and style it has, or would

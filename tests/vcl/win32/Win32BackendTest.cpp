@@ -136,6 +136,31 @@ TEST_F(Win32Backend, AutomationFailsWhereAWindowStrayedFromTheLayer)
     EXPECT_EQ(Robot().Click(*form->Note), "the focus shows on TestForm.Ok, the layer has none");
 }
 
+// While a script plays, the system may hand the foreground to the desktop
+// (Wine does when a focus change of the X server arrives late): the form takes
+// the activation back within its thread. A person's session follows the system.
+TEST_F(Win32Backend, UnderAScriptTheActivationTheSystemTookIsTakenBack)
+{
+    TSteps steps;
+    EventLoop().SetUserInputSource(&steps);
+    ASSERT_EQ(Robot().Click(*form->Box), "");
+    ASSERT_EQ(GetActiveWindow(), HwndOf(form));
+    SetForegroundWindow(GetDesktopWindow());
+    EventLoop().Pump();
+    EXPECT_EQ(Robot().Mismatch(), "");
+    EXPECT_EQ(GetActiveWindow(), HwndOf(form));
+    EXPECT_EQ(GetFocus(), HwndOf(form->Box));
+
+    EventLoop().SetUserInputSource(nullptr);
+    SetForegroundWindow(HwndOf(form));
+    HostPump();
+    ASSERT_EQ(GetActiveWindow(), HwndOf(form));
+    SetForegroundWindow(GetDesktopWindow());
+    HostPump();
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(Screen().ActiveForm(), form);
+}
+
 // Messages that tell a window what to show, counted per window as they are sent.
 std::map<std::pair<HWND, UINT>, int> told;
 
