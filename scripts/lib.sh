@@ -3,6 +3,8 @@
 #   source "$(dirname "$0")/lib.sh"      (or scripts/lib.sh from the top)
 # shellcheck shell=bash
 
+ZEMTAR_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # The packages that every build needs, and those of each part on top.
 # shellcheck disable=SC2034 # used by the scripts that source this
 ZEMTAR_PACKAGES_BUILD=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
@@ -137,6 +139,36 @@ wine_session_begin() {
   # go where this Wine finds them.
   "${norandom[@]}" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+
+  # One desktop for the whole run, started without randomisation and held
+  # (scripts/wine-desktop-keeper.c says why).
+  local wine64 keeper=$WINEPREFIX/desktop-keeper.exe
+  wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  if ! x86_64-w64-mingw32-gcc -O2 -mwindows -o "$keeper" "$ZEMTAR_SCRIPTS/wine-desktop-keeper.c" ||
+    ! [ -x "$wine64" ]; then
+    echo "wine session: no desktop keeper; every window test starts a desktop of its own" >&2
+    return 0
+  fi
+  "${norandom[@]}" "$wine64" "$keeper" </dev/null >/dev/null 2>&1 &
+  ZEMTAR_WINE_KEEPER=$!
+  local _
+  for _ in $(seq 100); do
+    wine_session_desktop_pid >/dev/null && return 0
+    sleep 0.1
+  done
+  echo "wine session: the desktop did not start for the keeper" >&2
+}
+
+# The process id of the desktop (explorer.exe /desktop) of this prefix.
+wine_session_desktop_pid() {
+  local pid
+  for pid in $(pgrep -f 'explorer\.exe /desktop'); do
+    if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$pid"
+      return 0
+    fi
+  done
+  return 1
 }
 
 # The process id of the server of this prefix, found by the prefix it serves.
@@ -156,6 +188,10 @@ wine_session_end() {
     wineserver -k >/dev/null 2>&1 || true
     # -k only asks; the prefix goes once the server has let go of it.
     wineserver -w >/dev/null 2>&1 || true
+    if [ -n "${ZEMTAR_WINE_KEEPER:-}" ]; then
+      wait "$ZEMTAR_WINE_KEEPER" 2>/dev/null || true
+      ZEMTAR_WINE_KEEPER=
+    fi
     rm -rf "$WINEPREFIX"
   fi
   zemtar_xvfb_stop "${ZEMTAR_WINE_XVFB:-}"
