@@ -17,9 +17,8 @@
 # Without randomisation the heap starts right after the loader, 46 MB below
 # that page. The 32-bit loader lies at the same address, but the kernel
 # keeps a 32-bit program's heap within 32 MB of it, short of that page.
-# (What a 32-bit program starts keeps randomisation: the 64-bit desktop,
-# explorer.exe, that most 32-bit window tests start anew. README says why
-# it is left so.)
+# (What a 32-bit program starts would keep its randomisation: the session
+# starts the 64-bit desktop, explorer.exe, itself and holds it for the run.)
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}

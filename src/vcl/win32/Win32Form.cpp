@@ -136,11 +136,11 @@ protected:
 
 private:
     // While a script plays, the script is the only user, and the activation
-    // moves only when it says so. Wine still hands the foreground to the
-    // desktop when a focus change of the X server arrives late (after a
-    // modal form has gone, the one it left reverts to the root window), which
-    // takes the activation from this thread's forms; it is taken back as
-    // ApplyActive takes it, within the thread, from no other program.
+    // moves only when it says so. Yet right after a modal form has gone,
+    // Wine may hand the foreground to the desktop window, following the X
+    // server's focus back to the root, and so take the activation from this
+    // thread's forms. It is taken back as ApplyActive takes it: within the
+    // thread, from no other program.
     bool TakenBySystem(HWND next) const
     {
         if (!EventLoop().Automated() || Syncing() || !form_.Active())
