@@ -130,7 +130,7 @@ wine_session_begin() {
     return 1
   fi
   export ZEMTAR_WINESERVER_PID
-  ZEMTAR_WINESERVER_PID=$(wine_session_server_pid)
+  ZEMTAR_WINESERVER_PID=$(wine_session_pid -x 'wineserver(32|64)?') || true
   if [ -z "$ZEMTAR_WINESERVER_PID" ]; then
     echo "wine session: no Wine server runs for $WINEPREFIX" >&2
     return 1
@@ -142,44 +142,33 @@ wine_session_begin() {
 
   # One desktop for the whole run, started without randomisation and held
   # (scripts/wine-desktop-keeper.c says why).
-  local wine64 keeper=$WINEPREFIX/desktop-keeper.exe
-  wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
-  if ! x86_64-w64-mingw32-gcc -O2 -mwindows -o "$keeper" "$ZEMTAR_SCRIPTS/wine-desktop-keeper.c" ||
-    ! [ -x "$wine64" ]; then
+  local keeper=$WINEPREFIX/desktop-keeper.exe
+  if ! x86_64-w64-mingw32-gcc -O2 -mwindows -o "$keeper" "$ZEMTAR_SCRIPTS/wine-desktop-keeper.c"; then
     echo "wine session: no desktop keeper; every window test starts a desktop of its own" >&2
     return 0
   fi
-  "${norandom[@]}" "$wine64" "$keeper" </dev/null >/dev/null 2>&1 &
+  # A 64-bit program: wine-run.sh starts it without randomisation.
+  "$ZEMTAR_SCRIPTS/wine-run.sh" "$keeper" </dev/null >/dev/null 2>&1 &
   ZEMTAR_WINE_KEEPER=$!
   local _
   for _ in $(seq 100); do
-    wine_session_desktop_pid >/dev/null && return 0
+    wine_session_pid -f 'explorer\.exe /desktop' >/dev/null && return 0
     sleep 0.1
   done
   echo "wine session: the desktop did not start for the keeper" >&2
 }
 
-# The process id of the desktop (explorer.exe /desktop) of this prefix.
-wine_session_desktop_pid() {
+# The process id of this prefix's process that `pgrep ARG...` finds, told
+# apart from other sessions' by the prefix in its environment.
+wine_session_pid() {
   local pid
-  for pid in $(pgrep -f 'explorer\.exe /desktop'); do
+  for pid in $(pgrep "$@"); do
     if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       echo "$pid"
       return 0
     fi
   done
   return 1
-}
-
-# The process id of the server of this prefix, found by the prefix it serves.
-wine_session_server_pid() {
-  local pid
-  for pid in $(pgrep -x 'wineserver(32|64)?'); do
-    if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-      echo "$pid"
-      return 0
-    fi
-  done
 }
 
 # Ends everything the session started and removes its prefix.
