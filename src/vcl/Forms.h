@@ -127,6 +127,17 @@ private:
     TWinControl* overlayReturn_ = nullptr;
 };
 
+// The scale of the form a control is on, as a back-end finds that form: as
+// designed where there is none. A negative length is a code (a glyph's
+// Margin of -1 centres it), not a size, and stays.
+inline int PpiOf(const TForm* form) { return form ? form->ScaledPixelsPerInch() : 96; }
+inline int ScaledFor(const TForm* form, int designed)
+{
+    return !form || designed < 0 ? designed : form->Scaled(designed);
+}
+// The hint's font, at the scale of the form of the control it is shown for.
+inline TFont HintFontFor(const TForm* form) { return SansSerif(false, clBlack, -ScaledFor(form, 11)); }
+
 class TScreen {
 public:
     int Width() const;

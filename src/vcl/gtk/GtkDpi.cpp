@@ -53,17 +53,8 @@ int TGtkScreenDriver::PixelsPerInch() const
     return resolution > 0 ? static_cast<int>(std::lround(resolution)) : 96;
 }
 
-int PpiOf(const TControl& control)
-{
-    const TForm* form = Host().ParentForm(control);
-    return form ? form->ScaledPixelsPerInch() : 96;
-}
-
-int ScaledFor(const TControl& control, int designed)
-{
-    const TForm* form = Host().ParentForm(control);
-    return !form || designed < 0 ? designed : form->Scaled(designed);
-}
+int PpiOf(const TControl& control) { return vcl::PpiOf(Host().ParentForm(control)); }
+int ScaledFor(const TControl& control, int designed) { return vcl::ScaledFor(Host().ParentForm(control), designed); }
 
 void SetGlyphImage(GtkWidget* image, const TBitmap& bitmap, int srcX, int width, TGlyphLook look, int ppi)
 {

@@ -77,7 +77,7 @@ void TGtkWindowDriver::ShowHintFor(TControl* control, const std::string& text)
     }
     GtkWidget* hint = HintWindow();
     // At the scale of the control's form.
-    SetLabelFont(hintLabel_, SansSerif(false, clBlack, -ScaledFor(*control, 11)));
+    SetLabelFont(hintLabel_, HintFontFor(Host().ParentForm(*control)));
     gtk_label_set_text(GTK_LABEL(hintLabel_), text.c_str());
     gtk_window_resize(GTK_WINDOW(hint), 1, 1);
     // Under the control, where the pointer would have come to rest; a

@@ -109,17 +109,8 @@ void AdjustForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi)
     r.bottom += MulDiv(frame.bottom, dpi, system);
 }
 
-int PpiOf(const TControl& control)
-{
-    const TForm* form = control.ParentForm();
-    return form ? form->ScaledPixelsPerInch() : 96;
-}
-
-int ScaledFor(const TControl& control, int designed)
-{
-    const TForm* form = control.ParentForm();
-    return !form || designed < 0 ? designed : form->Scaled(designed);
-}
+int PpiOf(const TControl& control) { return vcl::PpiOf(control.ParentForm()); }
+int ScaledFor(const TControl& control, int designed) { return vcl::ScaledFor(control.ParentForm(), designed); }
 
 void FollowWindowDpi(TForm& form, HWND hwnd)
 {

@@ -9,9 +9,8 @@ namespace {
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION;
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME;
 constexpr int kHintPad = 2;
-// The hint's font, scaled as the form of the control it is shown for.
-int hintFontHeight = -11;
-TFont HintFont() { return SansSerif(false, clBlack, hintFontHeight); }
+// The font of the hint now showing.
+TFont hintFont = HintFontFor(nullptr);
 
 LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -28,7 +27,7 @@ LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
         char text[512];
         GetWindowTextA(hwnd, text, sizeof text);
-        HGDIOBJ old = SelectObject(dc, FontFor(HintFont()));
+        HGDIOBJ old = SelectObject(dc, FontFor(hintFont));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
         InflateRect(&r, -kHintPad, 0);
@@ -102,11 +101,11 @@ void TWin32WindowDriver::ShowHintFor(TControl* control, const std::string& text)
         return;
     }
     TDpiScope aware;
-    hintFontHeight = -ScaledFor(*control, 11);
+    hintFont = HintFontFor(control->ParentForm());
     HWND hint = HintWindow();
     SetWindowTextA(hint, text.c_str());
     HDC dc = GetDC(hint);
-    HGDIOBJ old = SelectObject(dc, FontFor(HintFont()));
+    HGDIOBJ old = SelectObject(dc, FontFor(hintFont));
     SIZE s{0, 0};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &s);
     SelectObject(dc, old);
