@@ -53,11 +53,18 @@ inline bool RedirectMalloc(HMODULE module, void* (*hook)(std::size_t))
 }
 #endif
 
+// The library measured: the one ZEMTAR_BENCH_LIBRARY names (another build,
+// measured in the same run), else this build's.
+inline fs::path ChosenLibrary()
+{
+    const char* chosen = std::getenv("ZEMTAR_BENCH_LIBRARY");
+    return chosen && *chosen ? fs::path(chosen) : fs::path(ZEMTAR_LIBRARY);
+}
+
 class TBenchLibrary : public zemtar_test::TLibraryCopy {
 public:
-    // ZEMTAR_BENCH_LIBRARY names another build of the library to load. On
-    // Windows the library's malloc can be sent to a hook that counts.
-    explicit TBenchLibrary(void* (*mallocHook)(std::size_t) = nullptr) : TLibraryCopy(Chosen())
+    // On Windows the library's malloc can be sent to a hook that counts.
+    explicit TBenchLibrary(void* (*mallocHook)(std::size_t) = nullptr) : TLibraryCopy(ChosenLibrary())
     {
 #if defined(_WIN32)
         if (mallocHook && !RedirectMalloc(Handle, mallocHook))
@@ -65,13 +72,6 @@ public:
 #else
         (void)mallocHook;
 #endif
-    }
-
-private:
-    static fs::path Chosen()
-    {
-        const char* chosen = std::getenv("ZEMTAR_BENCH_LIBRARY");
-        return chosen && *chosen ? fs::path(chosen) : fs::path(ZEMTAR_LIBRARY);
     }
 };
 

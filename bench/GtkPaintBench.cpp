@@ -49,6 +49,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrames.h"
+#include "BenchLibrary.h"
 #include "support/LoadedLibrary.h"
 #include "zemtar/Zemtar.h"
 
@@ -364,13 +366,7 @@ void PrintRatio(const char* name, TFigures& product, TFigures& baseline)
                 TFigures::MedianOf(paired));
 }
 
-// The library measured: this build's, or the one ZEMTAR_BENCH_LIBRARY names
-// (another build, measured in the same run), each with its module beside it.
-std::filesystem::path Library()
-{
-    const char* other = std::getenv("ZEMTAR_BENCH_LIBRARY");
-    return other && *other ? std::filesystem::path(other) : std::filesystem::path(ZEMTAR_LIBRARY);
-}
+// The measured library's module: beside another build's, else this build's.
 std::filesystem::path Module()
 {
     const char* other = std::getenv("ZEMTAR_BENCH_LIBRARY");
@@ -380,16 +376,8 @@ std::filesystem::path Module()
 
 class TLibrary : public zemtar_test::TLibraryCopy {
 public:
-    TLibrary() : TLibraryCopy(Library(), zemtar_test::kHostEntries, {Module()}) {}
-    // The two frames of examples/two-frames.frames, the second in inches:
-    // they differ in every field.
-    void Frame(int which)
-    {
-        if (which % 2 == 0)
-            ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
-        else
-            ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
-    }
+    TLibrary() : TLibraryCopy(bench::ChosenLibrary(), zemtar_test::kHostEntries, {Module()}) {}
+    void Frame(int which) { bench::CallParamsIn(ParamsIn, bench::Frames[which % 2]); }
     // Shows the dialog, which the user leaves as soon as it has drawn.
     TSample ShowUntilDrawn(const TStart& start)
     {

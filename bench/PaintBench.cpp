@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrames.h"
 #include "BenchLibrary.h"
 #include "vcl/win32/Win32Messages.h"
 
@@ -359,15 +360,7 @@ void PrintRatio(const char* name, TFigures& product, TFigures& baseline)
                     product.Lowest() / baseline.Lowest());
 }
 
-// The two frames of examples/two-frames.frames, the second in inches, as the
-// exchange benchmark has them: they differ in every field.
-void FrameIn(bench::TBenchLibrary& lib, int which)
-{
-    if (which % 2 == 0)
-        lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
-    else
-        lib.ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
-}
+void FrameIn(bench::TBenchLibrary& lib, int which) { bench::CallParamsIn(lib.ParamsIn, bench::Frames[which % 2]); }
 
 // The dialog's page switches as a person's clicks on its tabs: each from the
 // click until the queue holds nothing more, paints included. Made by
