@@ -257,7 +257,6 @@ def host_window(doc):
         window = doc.getCurrentController().getFrame().getContainerWindow()
         handle = window.getWindowHandle(uno.ByteSequence(b""), uno.getConstantByName(
             "com.sun.star.lang.SystemDependent.SYSTEM_XWINDOW"))
-        handle = getattr(handle, "value", handle)
         return max(0, int(getattr(handle, "WindowHandle", 0) or 0))
     except Exception:
         return 0
