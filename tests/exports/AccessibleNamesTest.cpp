@@ -124,6 +124,19 @@ IAccessible* ClientObject(HWND hwnd)
     return a;
 }
 
+// The window a child object stands for, if any; releases the child.
+HWND WindowOfChild(IDispatch* child)
+{
+    IAccessible* window = nullptr;
+    HWND hwnd = nullptr;
+    if (SUCCEEDED(child->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&window)))) {
+        WindowFromAccessibleObject(window, &hwnd);
+        window->Release();
+    }
+    child->Release();
+    return hwnd;
+}
+
 // One thing a screen reader finds, as "role: name", indented by its depth;
 // with the place of those that have no window.
 struct TNode {
@@ -152,13 +165,7 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
             const HRESULT hr = a->get_accChild(Id(i), &child);
             if (hr == S_OK && child) {
                 // A window of its own: its client object speaks for it.
-                IAccessible* window = nullptr;
-                HWND childHwnd = nullptr;
-                if (SUCCEEDED(child->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&window)))) {
-                    WindowFromAccessibleObject(window, &childHwnd);
-                    window->Release();
-                }
-                child->Release();
+                const HWND childHwnd = WindowOfChild(child);
                 if (childHwnd && childHwnd != hwnd)
                     Walk(childHwnd, depth + 1, out);
                 else
@@ -402,13 +409,7 @@ IAccessible* ChildWindowObject(HWND form, const std::string& role)
         IDispatch* child = nullptr;
         if (a->get_accChild(Id(i), &child) != S_OK || !child)
             continue;
-        IAccessible* window = nullptr;
-        HWND hwnd = nullptr;
-        if (SUCCEEDED(child->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&window)))) {
-            WindowFromAccessibleObject(window, &hwnd);
-            window->Release();
-        }
-        child->Release();
+        const HWND hwnd = WindowOfChild(child);
         if (IAccessible* client = hwnd ? ClientObject(hwnd) : nullptr) {
             if (RoleName(client, CHILDID_SELF) == role)
                 found = client;

@@ -19,7 +19,7 @@ TEST_F(Exports, FormsFollowTheHostsAddInCalls)
     EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{kLibraryName})) << "loading wrote a file";
 
     // Written after the load, read by WDAUTOOPEN.
-    WriteText(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=1\n");
+    WriteBytes(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=1\n");
     ASSERT_EQ(lib.AutoOpen(0), 1);
     EXPECT_EQ(lib.DialogState(), kOpenDialog);
     EXPECT_EQ(lib.AboutState(), kOpenAbout);
@@ -33,7 +33,7 @@ TEST_F(Exports, FormsFollowTheHostsAddInCalls)
     EXPECT_EQ(lib.DialogState(), 0);
     EXPECT_EQ(lib.AboutState(), 0);
 
-    WriteText(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=0\n");
+    WriteBytes(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=0\n");
     ASSERT_EQ(lib.AutoOpen(0), 1);
     EXPECT_EQ(lib.DialogState(), kOpenDialog);
     EXPECT_EQ(lib.AboutState(), kOpenAbout);

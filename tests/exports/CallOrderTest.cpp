@@ -53,7 +53,7 @@ TEST(ExportsWithoutDialog, StoreAndHandBackTheSettings)
         SCOPED_TRACE(c.what);
         TTempDir dir;
         // A live dialog would tick its Marks box from here.
-        WriteText(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=1\n");
+        WriteBytes(dir.Path() / "ZEMTAR.INI", "[Zemtar]\nTextMarks=1\n");
         Library lib(dir);
         c.setup(lib);
         lib.In(Frame{.wrap = -1, .widthRule = 1, .width = "3.81 cm", .move = 1, .lock = -1});

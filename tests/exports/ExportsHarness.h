@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Files.h"
 #include "support/LoadedLibrary.h"
 #include "support/TempDir.h"
 #include "zemtar/Zemtar.h"
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using zemtar_test::kLibraryName;
 using zemtar_test::kLibrarySuffix;
 using zemtar_test::TTempDir;
+using zemtar_test::WriteBytes;
 
 // Bits of zemtar_form_state (no form is visible outside a showing).
 constexpr int kExists = 1, kWindow = 2, kVisible = 4, kMainForm = 8, kReferenced = 16;
@@ -33,12 +35,6 @@ using TTexts = std::array<std::string, ZEMTAR_OUT_BUFFERS>;
 
 // What a freshly loaded library hands back: zeros and empty texts.
 inline const TTexts kLoadState = {"0", "0", "", "0", "", "", "0", "", "", "0", "", "0", "0", "0"};
-
-inline void WriteText(const fs::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // Windows' profile functions end the lines they write with CR LF.
 inline std::vector<std::string> ReadLines(const fs::path& file)

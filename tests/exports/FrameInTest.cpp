@@ -51,9 +51,9 @@ TEST(ExportsAutoSize, TakesTheDefaultSizeOfTheUnitInForce)
 // that cannot be read.
 TEST(ExportsAutoSizeDeathTest, DoesNotReadTheHostsSizeText)
 {
-    const GuardPage guard;
-    ASSERT_NE(guard.Address(), nullptr);
-    const char* unreadable = guard.Address();
+    const PageEnd guard;
+    ASSERT_NE(guard.Inaccessible(), nullptr);
+    const char* unreadable = guard.Inaccessible();
     // Commas inside braces would split the macro's arguments. The directory
     // is the child's own, so that it is gone before the child exits: on
     // Windows the child is a new process that reruns this test.

@@ -38,35 +38,12 @@ public:
     bool Ok() const { return pages_ != nullptr; }
     // The last count bytes of the accessible page.
     char* Last(std::size_t count) const { return pages_ + size_ - count; }
+    // The page that faults; null when there is none.
+    const char* Inaccessible() const { return pages_ ? pages_ + size_ : nullptr; }
 
 private:
     std::size_t size_ = 0;
     char* pages_ = nullptr;
-};
-
-// One page that faults on any access.
-class GuardPage {
-public:
-    GuardPage()
-    {
-        page_ = VirtualAlloc(nullptr, 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        DWORD old = 0;
-        if (page_ && !VirtualProtect(page_, 1, PAGE_NOACCESS, &old)) {
-            VirtualFree(page_, 0, MEM_RELEASE);
-            page_ = nullptr;
-        }
-    }
-    ~GuardPage()
-    {
-        if (page_)
-            VirtualFree(page_, 0, MEM_RELEASE);
-    }
-    GuardPage(const GuardPage&) = delete;
-    GuardPage& operator=(const GuardPage&) = delete;
-    const char* Address() const { return static_cast<const char*>(page_); }
-
-private:
-    void* page_ = nullptr;
 };
 #else
 // A readable and writable page followed by one that faults on any access.
@@ -91,33 +68,12 @@ public:
     bool Ok() const { return pages_ != nullptr; }
     // The last count bytes of the accessible page.
     char* Last(std::size_t count) const { return pages_ + size_ - count; }
+    // The page that faults; null when there is none.
+    const char* Inaccessible() const { return pages_ ? pages_ + size_ : nullptr; }
 
 private:
     std::size_t size_;
     char* pages_ = nullptr;
-};
-
-// One page that faults on any access.
-class GuardPage {
-public:
-    GuardPage() : size_(static_cast<size_t>(sysconf(_SC_PAGESIZE)))
-    {
-        page_ = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (page_ == MAP_FAILED)
-            page_ = nullptr;
-    }
-    ~GuardPage()
-    {
-        if (page_)
-            munmap(page_, size_);
-    }
-    GuardPage(const GuardPage&) = delete;
-    GuardPage& operator=(const GuardPage&) = delete;
-    const char* Address() const { return static_cast<const char*>(page_); }
-
-private:
-    size_t size_;
-    void* page_ = nullptr;
 };
 #endif
 

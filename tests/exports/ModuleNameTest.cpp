@@ -57,7 +57,7 @@ TEST(ExportsModuleName, NamesTheSettingsAndHelpFilesAfterTheLoadedFile)
         }
         const fs::path libDir = file.parent_path();
         fs::create_directories(libDir);
-        WriteText(libDir / c.settings, "[Zemtar]\nTextMarks=1\n");
+        WriteBytes(libDir / c.settings, "[Zemtar]\nTextMarks=1\n");
         Library lib(dir, c.library);
         ASSERT_EQ(lib.AutoOpen(0), 1);
         EXPECT_EQ(lib.Out()[13], "1") << "settings not read from " << c.settings;

@@ -7,7 +7,6 @@
 // that fail included (a hidden control, a covered list). The rule is checked
 // after every call and every line; a break names both sides and the steps
 // that led there.
-#include <cstdlib>
 #include <string>
 
 #include "FuzzInput.h"

@@ -12,7 +12,6 @@
 // an export, and every buffer comes back terminated within its 8 bytes.
 // WEP is left out: after it the library stays closed for good in this
 // process, by design (the export tests cover it).
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

@@ -5,6 +5,7 @@
 #include "FuzzRun.h"
 #include "frame/FrameParams.h"
 #include "platform/HelpEngine.h"
+#include "support/LoadedLibrary.h"
 #include "vcl/Forms.h"
 #include "vcl/headless/HeadlessBackend.h"
 
@@ -13,7 +14,7 @@ namespace fuzz {
 const std::string& UseLibraryDirectory(const char* target)
 {
     const std::string& directory = RunDirectory(target);
-    vcl::Application().SetExeName(directory + "/ZEMTAR.so");
+    vcl::Application().SetExeName(directory + "/" + zemtar_test::kLibraryName);
     return directory;
 }
 

@@ -10,7 +10,6 @@
 // behind.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>

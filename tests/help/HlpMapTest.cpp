@@ -10,7 +10,8 @@
 
 #include <sys/wait.h>
 
-#include "HelpTestFiles.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class HlpMap : public ::testing::Test {
 protected:
     // Straight from Halibut, with its empty map.
     THelpFile sample = THelpFile::Load(SAMPLE_HLP);
-    help_test::TTempDir dir;
+    zemtar_test::TTempDir dir;
 };
 
 TEST_F(HlpMap, WrittenMapReadsBackFromTheFileAndLeadsToTheNamedTopics)
@@ -45,7 +46,7 @@ TEST_F(HlpMap, WrittenMapReadsBackFromTheFileAndLeadsToTheNamedTopics)
     ASSERT_TRUE(sample.ContextMap().empty());
     auto entries = hlpmap::ResolveTable(sample, Table("10 first\n4000000000 SECOND_TOPIC\n7 third.2\n"));
     std::string file = dir / "OUT.HLP";
-    help_test::WriteBytes(file, sample.WithContextMap(entries).Bytes());
+    zemtar_test::WriteBytes(file, sample.WithContextMap(entries).Bytes());
 
     THelpFile written = THelpFile::Load(file);
     std::vector<TMapEntry> expected{
@@ -170,8 +171,8 @@ TEST_F(HlpMap, DamagedFilesAreRejected)
 TEST_F(HlpMap, ToolWritesOnlyAFileThatHoldsTheTable)
 {
     std::string good = dir / "good.txt", bad = dir / "bad.txt", out = dir / "OUT.HLP";
-    help_test::WriteBytes(good, std::string("1 first\n3 third.2\n"));
-    help_test::WriteBytes(bad, std::string("1 first\n2 missing\n"));
+    zemtar_test::WriteBytes(good, std::string("1 first\n3 third.2\n"));
+    zemtar_test::WriteBytes(bad, std::string("1 first\n2 missing\n"));
     auto run = [](const std::string& args) {
         std::string command = std::string("\"") + HLPMAP_EXECUTABLE + "\" " + args + " >/dev/null 2>&1";
         int status = std::system(command.c_str());

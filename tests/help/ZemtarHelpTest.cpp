@@ -17,7 +17,8 @@
 #include <unistd.h>
 #include <thread>
 
-#include "HelpTestFiles.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(ZemtarHelpFile, EveryContextNumberOfTheDialogOpensItsTopic)
 
 std::string PageTitle(const std::string& file)
 {
-    std::string text = help_test::ReadText(file);
+    std::string text = zemtar_test::ReadBytes(file);
     auto start = text.find("<title>"), end = text.find("</title>");
     return start == std::string::npos || end == std::string::npos ? "" : text.substr(start + 7, end - start - 7);
 }
@@ -100,14 +101,14 @@ TEST_F(HelpEngine, EachRequestOfTheDialogMapsToAnExistingPageAndAnchor)
         EXPECT_EQ(page.File.rfind(helpDir, 0), 0u) << page.File;
         EXPECT_EQ(PageTitle(page.File), topic.Title) << topic.Number;
         ASSERT_FALSE(page.Anchor.empty()) << topic.Number;
-        EXPECT_NE(help_test::ReadText(page.File).find("name=\"" + page.Anchor + "\""), std::string::npos)
+        EXPECT_NE(zemtar_test::ReadBytes(page.File).find("name=\"" + page.Anchor + "\""), std::string::npos)
             << topic.Number << ": no anchor " << page.Anchor;
     }
 }
 
 TEST_F(HelpEngine, RequestsThatLeadToNoPageAreStillRecorded)
 {
-    help_test::TTempDir elsewhere;
+    zemtar_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
     const struct {
         const char* what;
@@ -143,7 +144,7 @@ protected:
         }
         log_ = bin_ / "opened.txt";
         std::string script = bin_ / "xdg-open";
-        help_test::WriteBytes(script, "#!/bin/sh\necho \"$@\" >> '" + log_ + "'\n");
+        zemtar_test::WriteBytes(script, "#!/bin/sh\necho \"$@\" >> '" + log_ + "'\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         setenv("PATH", bin_.Path().c_str(), 1);
     }
@@ -158,14 +159,14 @@ protected:
     void Opened(std::size_t count)
     {
         for (int i = 0; i < 500; ++i) {
-            std::string text = help_test::ReadText(log_);
+            std::string text = zemtar_test::ReadBytes(log_);
             if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
-    help_test::TTempDir bin_;
+    zemtar_test::TTempDir bin_;
     std::string log_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
@@ -173,7 +174,7 @@ protected:
 TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled)
 {
     const char* file = LibraryHelpFile.c_str();
-    help_test::TTempDir elsewhere;
+    zemtar_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
 
     // None of these may open anything.
@@ -196,7 +197,7 @@ TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled)
     Opened(2);
     // A launch that should not have been made would show by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string opened = help_test::ReadText(log_);
+    std::string opened = zemtar_test::ReadBytes(log_);
     // The two launches run on their own; either may write first.
     EXPECT_NE(opened.find(helpUrl + "width.html#width\n"), std::string::npos) << opened;
     EXPECT_NE(opened.find(helpUrl + "index.html\n"), std::string::npos) << opened;
@@ -209,11 +210,11 @@ TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled)
 // holds the stand-in alone.
 TEST_F(DesktopViewer, TheViewerGetsNoneOfTheHostsFilesOrSignals)
 {
-    help_test::WriteBytes(bin_ / "xdg-open",
-                          "#!/bin/sh\n{ [ -e /proc/$$/fd/200 ] && echo open || echo closed; "
-                          "while read -r k v; do case $k in SigBlk:|SigIgn:) echo \"$k $v\";; esac; done "
-                          "< /proc/$$/status; } >> '" +
-                              log_ + "'\n");
+    zemtar_test::WriteBytes(bin_ / "xdg-open",
+                            "#!/bin/sh\n{ [ -e /proc/$$/fd/200 ] && echo open || echo closed; "
+                            "while read -r k v; do case $k in SigBlk:|SigIgn:) echo \"$k $v\";; esac; done "
+                            "< /proc/$$/status; } >> '" +
+                                log_ + "'\n");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(dup2(fds[1], 200), 200);
@@ -231,7 +232,7 @@ TEST_F(DesktopViewer, TheViewerGetsNoneOfTheHostsFilesOrSignals)
         close(fd);
 
     Opened(3);
-    std::istringstream lines(help_test::ReadText(log_));
+    std::istringstream lines(zemtar_test::ReadBytes(log_));
     std::string file, blocked, ignored;
     std::getline(lines, file);
     std::getline(lines, blocked);

@@ -24,7 +24,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +33,7 @@
 
 #include "about/About.h"
 #include "dialog/MainDlg.h"
+#include "support/Files.h"
 #include "support/LoadedLibrary.h"
 #include "support/TempDir.h"
 #include "vcl/Exception.h"
@@ -338,7 +338,7 @@ TEST_F(Faults, AWriteToAFullDiskShowsOneErrorAndLosesNoLine)
     const std::string before =
         "; kept\r\n[Other]\r\nx=1\r\n[Zemtar]\r\nTextMarks=1\r\nLeft=10\r\nTop=10\r\n\r\n[More]\r\ny=2\r\n";
     {
-        std::ofstream(disk / "ZEMTAR.INI", std::ios::binary) << before;
+        zemtar_test::WriteBytes(disk / "ZEMTAR.INI", before);
         std::ofstream filler(disk / "filler", std::ios::binary);
         const std::string block(4096, 'f');
         while (filler.write(block.data(), block.size()))
@@ -351,9 +351,7 @@ TEST_F(Faults, AWriteToAFullDiskShowsOneErrorAndLosesNoLine)
                    "expect message \"Error\" \"Unable to write to ${MODULEDIR}ZEMTAR.INI.\"\nclick ErrorBox.OK\n"
                    "expect message none"),
               ZemtarResultExit);
-    std::ifstream in(disk / "ZEMTAR.INI", std::ios::binary);
-    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(zemtar_test::ReadBytes(disk / "ZEMTAR.INI"), before);
     for (const auto& entry : fs::directory_iterator(disk))
         EXPECT_TRUE(entry.path().filename() == "ZEMTAR.INI" || entry.path().filename() == "filler")
             << "stray file " << entry.path();

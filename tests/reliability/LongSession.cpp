@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -277,9 +278,11 @@ int main(int argc, char** argv)
     // The library in a directory of its own, with its settings file beside it.
     const zemtar_test::TTempDir dir("zemtar-long-session-", zemtar_test::MemoryBase());
     const fs::path copy = dir.Copy(library, zemtar_test::kLibraryName);
-    TZemtarLibrary lib;
-    if (std::string error; !lib.Load(copy.string(), error)) {
-        std::fprintf(stderr, "zemtar-long-session: %s\n", error.c_str());
+    zemtar_test::TLoadedLibrary lib;
+    try {
+        lib.Open(copy);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zemtar-long-session: %s\n", e.what());
         return 2;
     }
 
@@ -339,10 +342,7 @@ int main(int argc, char** argv)
     }
     const TMemory pairsTo = Measure();
     const double pairSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pairsStarted).count();
-    lib.AutoRemove();
-    lib.Dispatch();
-    lib.Wep(0);
-    lib.Unload();
+    lib.Close();
 
     const long allCycles = cycles + warmUp;
     std::printf("cycles: %ld after %ld to warm up, %.1f s (%.2f ms a cycle)\n", cycles, warmUp, cycleSeconds,

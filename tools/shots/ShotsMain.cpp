@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Shooter.h"
+#include "support/Files.h"
 #include "support/LoadedLibrary.h"
 #include "zemtar/Zemtar.h"
 
@@ -74,9 +73,7 @@ int main(int argc, char** argv)
     }
     if (std::string why; !shots::StartDisplay(argc, argv, why))
         return Fail(why);
-    std::ifstream in(scriptPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string script = zemtar_test::ReadBytes(scriptPath);
     std::error_code ignored;
     std::filesystem::create_directories(context.OutDir, ignored);
 
@@ -86,7 +83,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    if (lib.ScriptStart(text.str().c_str(), "shots", OnLine, &context) != 0)
+    if (lib.ScriptStart(script.c_str(), "shots", OnLine, &context) != 0)
         return Fail(lib.ScriptError());
     lib.AutoOpen(0);
     auto frameIn = [&] {
