@@ -113,7 +113,6 @@ protected:
     // The accessible name: the caption, or where there is none the hint.
     void ApplyAccessible();
     virtual GtkWidget* AccessibleWidget() const { return widget_; }
-    virtual std::string AccessibleName() const;
     // A plain widget's click, from its own input window: press and release.
     void TakeClicks(GtkWidget* eventBox);
 
