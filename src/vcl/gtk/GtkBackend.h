@@ -211,8 +211,8 @@ PangoAttrList* FontAttributes(const TFont& font);
 PangoFontDescription* FontDescription(const TFont& font);
 void SetLabelFont(GtkWidget* label, const TFont& font);
 enum class TGlyphLook { Normal, Greyed };
-// Columns [srcX, srcX + width) of the bitmap as a picture with transparency.
-GdkPixbuf* MakePixbuf(const TBitmap& bitmap, int srcX, int width, TGlyphLook look);
+// The bitmap as a picture with transparency (GtkDpi.cpp).
+GdkPixbuf* MakePixbuf(const TBitmap& bitmap);
 GdkPixbuf* StretchPixbuf(const TBitmap& bitmap, int width, int height);
 void SetSourceColor(cairo_t* cr, TColor color);
 // Scaling (GtkDpi.cpp): the pixels per inch the control's form is scaled to,
