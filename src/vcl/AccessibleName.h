@@ -33,4 +33,10 @@ inline std::string AccessibleName(const TControl& control)
     return name.empty() ? control.Hint() : name;
 }
 
+// The hint, where the name is not already the hint.
+inline std::string AccessibleDescription(const TControl& control)
+{
+    return control.Hint() == AccessibleName(control) ? std::string() : control.Hint();
+}
+
 } // namespace vcl

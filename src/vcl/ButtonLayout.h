@@ -4,6 +4,8 @@
 // has no link to the layer's code.
 #include <algorithm>
 
+#include "vcl/Graphics.h"
+
 namespace vcl {
 
 struct TGlyphPlace {
@@ -31,6 +33,30 @@ inline TGlyphPlace PlaceGlyph(int contentWidth, int glyphWidth, int textWidth, i
     }
     margin = std::max(0, std::min(margin, contentWidth - (glyphWidth + spacing + textWidth)));
     return {margin, spacing};
+}
+
+// The width of one of the glyph's images, which lie side by side.
+inline int GlyphImageWidth(const TBitmap& glyph, int numGlyphs)
+{
+    return glyph.Empty() ? 0 : glyph.Width / std::max(1, numGlyphs);
+}
+
+// A designed length of the glyph as it shows at ppi: never less than a pixel
+// unless there is none.
+inline int ShownGlyphLength(int designed, int ppi) { return designed > 0 ? std::max(1, MulDiv(designed, ppi, 96)) : 0; }
+
+struct TGlyphImage {
+    int SrcX = 0; // where the image starts in the glyph
+    bool Greyed = false; // drawn as a disabled button greys it
+};
+
+// A disabled button shows its designed second image where it has one;
+// otherwise the first, greyed while disabled.
+inline TGlyphImage ShownGlyphImage(int imageWidth, int numGlyphs, bool disabled)
+{
+    if (disabled && numGlyphs >= 2)
+        return {imageWidth, false};
+    return {0, disabled};
 }
 
 } // namespace vcl

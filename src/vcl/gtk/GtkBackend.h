@@ -113,7 +113,6 @@ protected:
     // The accessible name: the caption, or where there is none the hint.
     void ApplyAccessible();
     virtual GtkWidget* AccessibleWidget() const { return widget_; }
-    virtual std::string AccessibleName() const;
     // A plain widget's click, from its own input window: press and release.
     void TakeClicks(GtkWidget* eventBox);
 
@@ -212,8 +211,8 @@ PangoAttrList* FontAttributes(const TFont& font);
 PangoFontDescription* FontDescription(const TFont& font);
 void SetLabelFont(GtkWidget* label, const TFont& font);
 enum class TGlyphLook { Normal, Greyed };
-// Columns [srcX, srcX + width) of the bitmap as a picture with transparency.
-GdkPixbuf* MakePixbuf(const TBitmap& bitmap, int srcX, int width, TGlyphLook look);
+// The bitmap as a picture with transparency (GtkDpi.cpp).
+GdkPixbuf* MakePixbuf(const TBitmap& bitmap);
 GdkPixbuf* StretchPixbuf(const TBitmap& bitmap, int width, int height);
 void SetSourceColor(cairo_t* cr, TColor color);
 // Scaling (GtkDpi.cpp): the pixels per inch the control's form is scaled to,

@@ -189,23 +189,17 @@ protected:
     }
 
 private:
-    int GlyphWidth() const { return button_.Glyph.Empty() ? 0 : button_.Glyph.Width / std::max(1, button_.NumGlyphs); }
-    // The glyph's width and height as the button shows it, at its form's scale.
-    int ShownGlyph(int designed) const { return designed > 0 ? std::max(1, MulDiv(designed, PpiOf(button_), 96)) : 0; }
+    int GlyphWidth() const { return GlyphImageWidth(button_.Glyph, button_.NumGlyphs); }
 
     void ApplyGlyph()
     {
         const TBitmap& glyph = button_.Glyph;
         const int w = GlyphWidth();
-        // The designed greyed image where there is one; otherwise the
-        // picture greyed as a disabled button shows it.
         const bool disabled = (gtk_widget_get_state_flags(Widget()) & GTK_STATE_FLAG_INSENSITIVE) != 0;
         const int ppi = PpiOf(button_);
         if (w > 0) {
-            if (disabled && button_.NumGlyphs >= 2)
-                SetGlyphImage(image_, glyph, w, w, TGlyphLook::Normal, ppi);
-            else
-                SetGlyphImage(image_, glyph, 0, w, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal, ppi);
+            const TGlyphImage shown = ShownGlyphImage(w, button_.NumGlyphs, disabled);
+            SetGlyphImage(image_, glyph, shown.SrcX, w, shown.Greyed ? TGlyphLook::Greyed : TGlyphLook::Normal, ppi);
         } else {
             gtk_image_clear(GTK_IMAGE(image_));
         }
@@ -226,8 +220,9 @@ private:
         layoutDue_ = false;
         const int cw = std::max(0, button_.Width() - 2 * kButtonInset);
         const int ch = std::max(0, button_.Height() - 2 * kButtonInset);
-        const int glyphW = ShownGlyph(GlyphWidth()),
-                  glyphH = ShownGlyph(button_.Glyph.Empty() ? 0 : button_.Glyph.Height);
+        const int ppi = PpiOf(button_);
+        const int glyphW = ShownGlyphLength(GlyphWidth(), ppi),
+                  glyphH = ShownGlyphLength(button_.Glyph.Empty() ? 0 : button_.Glyph.Height, ppi);
         int textW = 0, textH = 0;
         if (!button_.Caption().empty()) {
             gtk_widget_set_size_request(label_, -1, -1);

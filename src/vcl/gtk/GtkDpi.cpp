@@ -56,6 +56,8 @@ int TGtkScreenDriver::PixelsPerInch() const
 int PpiOf(const TControl& control) { return vcl::PpiOf(Host().ParentForm(control)); }
 int ScaledFor(const TControl& control, int designed) { return vcl::ScaledFor(Host().ParentForm(control), designed); }
 
+GdkPixbuf* MakePixbuf(const TBitmap& bitmap) { return PixbufOf(ScaledPixels(bitmap, 0, bitmap.Width, 1, 1)); }
+
 void SetGlyphImage(GtkWidget* image, const TBitmap& bitmap, int srcX, int width, TGlyphLook look, int ppi)
 {
     const int scale = std::max(1, gtk_widget_get_scale_factor(image));

@@ -107,33 +107,9 @@ void SetLabelFont(GtkWidget* label, const TFont& font)
     pango_attr_list_unref(list);
 }
 
-GdkPixbuf* MakePixbuf(const TBitmap& bitmap, int srcX, int width, TGlyphLook look)
-{
-    if (bitmap.Empty() || width <= 0)
-        return nullptr;
-    if (look == TGlyphLook::Greyed)
-        return MakePixbuf(GreyedBitmap(bitmap, srcX, width, 0xFFFFFF, 0x808080), 0, width + 1, TGlyphLook::Normal);
-    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, bitmap.Height);
-    gdk_pixbuf_fill(pb, 0);
-    guchar* px = gdk_pixbuf_get_pixels(pb);
-    const int stride = gdk_pixbuf_get_rowstride(pb);
-    for (int row = 0; row < bitmap.Height; ++row)
-        for (int col = 0; col < width; ++col) {
-            std::uint32_t rgb = 0;
-            if (!bitmap.Pixel(srcX + col, row, rgb))
-                continue;
-            guchar* p = px + row * stride + col * 4;
-            p[0] = (rgb >> 16) & 0xFF;
-            p[1] = (rgb >> 8) & 0xFF;
-            p[2] = rgb & 0xFF;
-            p[3] = 0xFF;
-        }
-    return pb;
-}
-
 GdkPixbuf* StretchPixbuf(const TBitmap& bitmap, int width, int height)
 {
-    GdkPixbuf* full = MakePixbuf(bitmap, 0, bitmap.Width, TGlyphLook::Normal);
+    GdkPixbuf* full = MakePixbuf(bitmap);
     if (!full || width <= 0 || height <= 0)
         return full;
     GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, width, height, GDK_INTERP_NEAREST);
@@ -161,7 +137,7 @@ GdkCursor* CursorFor(GdkDisplay* display, TCursor cursor)
     static GdkCursor* drag = nullptr;
     if (!drag) {
         const TBitmap picture = DragCursorBitmap();
-        GdkPixbuf* pb = MakePixbuf(picture, 0, picture.Width, TGlyphLook::Normal);
+        GdkPixbuf* pb = MakePixbuf(picture);
         drag = gdk_cursor_new_from_pixbuf(display, pb, 0, 0);
         g_object_unref(pb);
     }

@@ -127,7 +127,7 @@ TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
     group_ = gtk_window_group_new();
     gtk_window_group_add_window(group_, GTK_WINDOW(window));
     if (!form.Icon.Empty())
-        if (GdkPixbuf* icon = MakePixbuf(form.Icon, 0, form.Icon.Width, TGlyphLook::Normal)) {
+        if (GdkPixbuf* icon = MakePixbuf(form.Icon)) {
             gtk_window_set_icon(GTK_WINDOW(window), icon);
             g_object_unref(icon);
         }

@@ -251,8 +251,6 @@ void TPeer::ApplyCursor()
 
 void TPeer::OnRealize(GtkWidget*, TPeer* self) { self->ApplyCursor(); }
 
-std::string TPeer::AccessibleName() const { return vcl::AccessibleName(control_); }
-
 void TPeer::ApplyAccessible()
 {
     GtkWidget* w = AccessibleWidget();
@@ -261,11 +259,12 @@ void TPeer::ApplyAccessible()
     AtkObject* a = gtk_widget_get_accessible(w);
     if (!a)
         return;
-    const std::string name = AccessibleName();
+    const std::string name = vcl::AccessibleName(control_);
     if (!name.empty())
         atk_object_set_name(a, name.c_str());
-    if (!control_.Hint().empty() && control_.Hint() != name)
-        atk_object_set_description(a, control_.Hint().c_str());
+    const std::string description = vcl::AccessibleDescription(control_);
+    if (!description.empty())
+        atk_object_set_description(a, description.c_str());
 }
 
 bool TPeer::ClickPoint(int& x, int& y) const

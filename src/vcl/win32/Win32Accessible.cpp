@@ -97,9 +97,6 @@ void SetI4(VARIANT* v, LONG value)
 
 bool IsI4(const VARIANT& v) { return v.vt == VT_I4; }
 
-// The description: the hint, where the name is not already the hint.
-std::string Description(const TControl& c) { return c.Hint() == AccessibleName(c) ? std::string() : c.Hint(); }
-
 // One child of a window's object that no window of its own answers for: a
 // control its parent draws, or a tab of a tab strip.
 struct TChild {
@@ -229,7 +226,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT id, BSTR* out) override
     {
         return About(
-            id, out, [&](TControl& c) { return Text(Description(c), out); }, [&](TTabSet&, int) { return S_FALSE; });
+            id, out, [&](TControl& c) { return Text(AccessibleDescription(c), out); },
+            [&](TTabSet&, int) { return S_FALSE; });
     }
 
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* out) override

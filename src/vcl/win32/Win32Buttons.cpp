@@ -134,11 +134,10 @@ private:
             OffsetRect(&c, 1, 1);
 
         const TBitmap& glyph = button_.Glyph;
-        const int images = std::max(1, button_.NumGlyphs);
         const int ppi = PpiOf(button_);
-        const int imageW = glyph.Empty() ? 0 : glyph.Width / images;
-        const int glyphW = imageW > 0 ? std::max(1, MulDiv(imageW, ppi, 96)) : 0;
-        const int glyphH = glyph.Empty() ? 0 : std::max(1, MulDiv(glyph.Height, ppi, 96));
+        const int imageW = GlyphImageWidth(glyph, button_.NumGlyphs);
+        const int glyphW = ShownGlyphLength(imageW, ppi);
+        const int glyphH = ShownGlyphLength(glyph.Empty() ? 0 : glyph.Height, ppi);
         HFONT old = static_cast<HFONT>(SelectObject(dc, FontFor(button_.Font())));
         const std::string& caption = button_.Caption();
         SIZE text{0, 0};
@@ -156,11 +155,9 @@ private:
         const int margin = place.Margin, spacing = place.Spacing;
         const int glyphX = c.left + margin, glyphY = c.top + (ch - glyphH + 1) / 2;
         if (glyphW > 0) {
-            if (disabled && images >= 2)
-                DrawBitmap(dc, glyph, glyphX, glyphY, imageW, imageW, TGlyphLook::Normal, ppi);
-            else
-                DrawBitmap(dc, glyph, glyphX, glyphY, 0, imageW, disabled ? TGlyphLook::Greyed : TGlyphLook::Normal,
-                           ppi);
+            const TGlyphImage shown = ShownGlyphImage(imageW, button_.NumGlyphs, disabled);
+            DrawBitmap(dc, glyph, glyphX, glyphY, shown.SrcX, imageW,
+                       shown.Greyed ? TGlyphLook::Greyed : TGlyphLook::Normal, ppi);
         }
         if (text.cx > 0) {
             RECT t{glyphX + glyphW + spacing, c.top + (ch - text.cy + 1) / 2, 0, 0};
