@@ -438,6 +438,7 @@ TSpinButton::~TSpinButton()
 
 void TSpinButton::SetUpGlyph(TBitmap glyph) { Show(*this, upGlyph_, std::move(glyph), TProp::Glyph); }
 void TSpinButton::SetDownGlyph(TBitmap glyph) { Show(*this, downGlyph_, std::move(glyph), TProp::Glyph); }
+void TSpinButton::SetStepText(std::string_view text) { Show(*this, stepText_, std::string(text), TProp::StepText); }
 
 // ---- TImage
 

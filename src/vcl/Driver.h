@@ -43,6 +43,7 @@ enum class TProp {
     Default,
     ShowHint,
     Active,
+    StepText,
 };
 
 // The back-end's view of one control: made with its form's window, told of

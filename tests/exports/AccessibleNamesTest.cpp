@@ -115,6 +115,16 @@ std::string Name(IAccessible* a, long id)
     return SUCCEEDED(a->get_accName(Id(id), &name)) ? Narrow(name) : "?";
 }
 
+// The value, as " [VALUE]", where there is one.
+std::string Value(IAccessible* a, long id)
+{
+    BSTR value = nullptr;
+    if (FAILED(a->get_accValue(Id(id), &value)))
+        return {};
+    const std::string v = Narrow(value);
+    return v.empty() ? v : " [" + v + "]";
+}
+
 IAccessible* ClientObject(HWND hwnd)
 {
     IAccessible* a = nullptr;
@@ -156,8 +166,11 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
     }
     if (const long state = State(a, CHILDID_SELF); !(state & STATE_SYSTEM_INVISIBLE)) {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-        out.push_back(
-            TNode{indent + RoleName(a, CHILDID_SELF) + ": " + Name(a, CHILDID_SELF) + Marks(state), {}, false, {}});
+        out.push_back(TNode{indent + RoleName(a, CHILDID_SELF) + ": " + Name(a, CHILDID_SELF) + Value(a, CHILDID_SELF) +
+                                Marks(state),
+                            {},
+                            false,
+                            {}});
         long n = 0;
         a->get_accChildCount(&n);
         for (long i = 1; i <= n; ++i) {
@@ -175,7 +188,7 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
                 if (state & STATE_SYSTEM_INVISIBLE)
                     continue;
                 const std::string role = RoleName(a, i), name = Name(a, i);
-                TNode node{indent + "  " + role + ": " + name + Marks(state), {}, role == "static text", name};
+                TNode node{indent + "  " + role + ": " + name + Value(a, i) + Marks(state), {}, role == "static text", name};
                 long l = 0, t = 0, w = 0, h = 0;
                 if (SUCCEEDED(a->accLocation(&l, &t, &w, &h, Id(i))))
                     node.Place = RECT{l, t, l + w, t + h};
@@ -252,9 +265,9 @@ const TStop kStops[] = {
       grouping: Width
         static text: = 0.13
         static text: = 1.50
-        push button: Gap
-        push button: Exact
-        combo box: Select width formatting
+        push button: Gap [= 0.13]
+        push button: Exact [= 1.50]
+        combo box: Select width formatting [Exactly]
   push button: Apply current settings to the selected frame (default)
   push button: Exit Pelmora Zemtar
   push button: Go to the previous frame
@@ -263,38 +276,63 @@ const TStop kStops[] = {
   check box: Marks
   push button: Remove the selected frame
 )"},
-    {"Ondrik Zemtar", "  grouping: Exact Width", R"(  grouping: Exact Width
+    // The page under the open editor is not there for a screen reader; each
+    // spin half says what it does and how far, its spin button which value
+    // it steps and what that value is now.
+    {"Ondrik Zemtar", "", R"(dialog: Ondrik Zemtar
+  page tab list: Select settings group
+    page tab: Width (selected)
+    page tab: Height
+    page tab: Horz
+    page tab: Vert
+    page tab: ?
+  push button: Apply current settings to the selected frame (default)
+  push button: Exit Pelmora Zemtar
+  push button: Go to the previous frame
+  push button: Go to the next frame
+  check box: Wrap
+  check box: Marks
+  grouping: Exact Width [1.50]
     static text: 1.50
     graphic: 
-    spin button: +-1.0
-    spin button: +-0.10
-    spin button: +-0.01
-    push button: Return to settings group (default)
+    spin button: Exact Width [1.50]
+      push button: Up 1.00
+      push button: Down 1.00
+    spin button: Exact Width [1.50]
+      push button: Up 0.10
+      push button: Down 0.10
+    spin button: Exact Width [1.50]
+      push button: Up 0.01
+      push button: Down 0.01
+    push button: Return to settings group
+  push button: Remove the selected frame
 )"},
     {"Ondrik Zemtar", "    property page: Height", R"(    property page: Height
       grouping: Height
         static text: = 2.00
         static text: = 0.00
-        push button: Min
-        push button: Gap
-        combo box: Select height formatting
+        push button: Min [= 2.00]
+        push button: Gap [= 0.00]
+        combo box: Select height formatting [At Least]
 )"},
+    // The lists are named by the labels before them.
     {"Ondrik Zemtar", "    property page: Horz", R"(    property page: Horz
       grouping: Horizontal
         static text: Rel:
         static text: Pos:
-        combo box: Select reference object for horizontal position
-        combo box: Select horizontal position relative to reference object
+        combo box: Rel: [Margin]
+        combo box: Pos: [Left]
 )"},
     {"Ondrik Zemtar", "    property page: Vert", R"(    property page: Vert
       grouping: Vertical
         static text: Rel:
         static text: Pos:
-        combo box: Select reference object for vertical position
+        combo box: Rel: [Margin]
         check box: Lock
-        combo box: Select vertical position relative to reference object
+        combo box: Pos: [Top]
         check box: Move
 )"},
+    // Only the button that Enter presses is the default: none here.
     {"Ondrik Zemtar", "", R"(dialog: Ondrik Zemtar
   page tab list: Select settings group
     page tab: Width
@@ -308,7 +346,7 @@ const TStop kStops[] = {
         check box: Show Hints (checked)
         push button: Help
         push button: About
-  push button: Apply current settings to the selected frame (unavailable) (default)
+  push button: Apply current settings to the selected frame (unavailable)
   push button: Exit Pelmora Zemtar
   push button: Go to the previous frame (unavailable)
   push button: Go to the next frame (unavailable)

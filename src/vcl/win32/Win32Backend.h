@@ -218,6 +218,9 @@ TForm* FormOf(HWND hwnd);
 // clients cut off, when the window goes.
 LRESULT AnswerGetObject(HWND hwnd, WPARAM wp, LPARAM lp);
 void ForgetAccessible(HWND hwnd);
+// Tells assistive tools what a change of a control that shows made them
+// hear anew (value, name, states), as the system's controls do.
+void TellAssistiveTools(const TControl& control, TProp what);
 
 // The form peer's part that others call.
 void ApplyFormFocus(TForm& form);

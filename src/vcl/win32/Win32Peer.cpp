@@ -294,6 +294,7 @@ void TPeer::Changed(TProp what)
         return;
     }
     Apply(what);
+    TellAssistiveTools(control_, what);
 }
 
 void TPeer::Flush()
