@@ -107,6 +107,157 @@ struct TChild {
 };
 
 
+VARIANT ChildId(long id)
+{
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+// An element of a window's object (a drawn label) as an object of its own,
+// for a relation that must hand it out: every question goes to the
+// window's object, about that element.
+class TElement final : public IAccessible {
+public:
+    TElement(IAccessible* window, long id) : window_(window), id_(id) {}
+    TElement(const TElement&) = delete;
+    TElement& operator=(const TElement&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (!IsEqualIID(iid, __uuidof(IUnknown)) && !IsEqualIID(iid, __uuidof(IDispatch)) &&
+            !IsEqualIID(iid, __uuidof(IAccessible))) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IAccessible*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG n = InterlockedDecrement(&refs_);
+        if (n == 0)
+            delete this;
+        return static_cast<ULONG>(n);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
+    {
+        if (!n)
+            return E_POINTER;
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        return window_->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(out));
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT id, BSTR* out) override
+    {
+        return Self(id) ? window_->get_accName(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT id, BSTR* out) override
+    {
+        return Self(id) ? window_->get_accValue(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT id, BSTR* out) override
+    {
+        return Self(id) ? window_->get_accDescription(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* out) override
+    {
+        return Self(id) ? window_->get_accRole(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT id, VARIANT* out) override
+    {
+        return Self(id) ? window_->get_accState(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* out) override
+    {
+        if (out)
+            *out = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override
+    {
+        if (file)
+            *file = nullptr;
+        if (topic)
+            *topic = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* out) override
+    {
+        if (out)
+            *out = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override
+    {
+        if (!out)
+            return E_POINTER;
+        out->vt = VT_EMPTY;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override { return get_accFocus(out); }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT id, BSTR* out) override
+    {
+        return Self(id) ? window_->get_accDefaultAction(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT id) override
+    {
+        return Self(id) ? window_->accLocation(left, top, width, height, ChildId(id_)) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT from, VARIANT* out) override
+    {
+        return Self(from) ? window_->accNavigate(direction, ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long, long, VARIANT* out) override { return get_accFocus(out); }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT id) override
+    {
+        return Self(id) ? window_->accDoDefaultAction(ChildId(id_)) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+private:
+    ~TElement() { window_->Release(); }
+    static bool Self(const VARIANT& id) { return id.vt == VT_I4 && id.lVal == CHILDID_SELF; }
+
+    LONG refs_ = 1;
+    IAccessible* window_;
+    long id_;
+};
+
+bool ObjectOf(const TControl& control, HWND& hwnd, LONG& child);
+
 class TAccessible final : public IAccessible, public IOleWindow {
 public:
     TAccessible(HWND hwnd, IAccessible* system) : hwnd_(hwnd), system_(system), thread_(GetCurrentThreadId()) {}
@@ -564,17 +715,23 @@ private:
             return Ole().AccessibleObjectFromWindow(peer->Hwnd(), OBJID_CLIENT, __uuidof(IDispatch),
                                                     reinterpret_cast<void**>(&out->pdispVal));
         }
-        // A drawn label of this window: its element here.
-        TPeer* parent = TPeer::Of(to->Parent());
-        if (parent != &self)
+        // A drawn label: its element here, or elsewhere as an object.
+        HWND hwnd = nullptr;
+        LONG child = CHILDID_SELF;
+        if (!ObjectOf(*to, hwnd, child))
             return S_FALSE;
-        const std::vector<TChild> children = Children(self);
-        for (std::size_t i = 0; i < children.size(); ++i)
-            if (children[i].Peer == peer) {
-                SetI4(out, static_cast<LONG>(i + 1));
-                return S_OK;
-            }
-        return S_FALSE;
+        if (hwnd == hwnd_) {
+            SetI4(out, child);
+            return S_OK;
+        }
+        IAccessible* window = nullptr;
+        if (FAILED(Ole().AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&window))) ||
+            !window)
+            return S_FALSE;
+        out->vt = VT_DISPATCH;
+        out->pdispVal = new TElement(window, child);
+        return S_OK;
     }
 
     HRESULT AsVariant(const TChild& child, long id, VARIANT* out) const
