@@ -60,7 +60,6 @@ struct TAccessibleFacts {
 };
 TAccessibleFacts AccessibleFacts(const TControl& control);
 
-enum class TAccessibleChange { Name, Description, Value, State, Children };
 struct TAccessibleEvent {
     const TControl* Control;
     TAccessibleChange Change;
@@ -68,7 +67,8 @@ struct TAccessibleEvent {
 };
 // What assistive tools are to be told after a change of a control: every
 // control whose name, description, value or states it changes, its own
-// included; Children where a control's parts for them came or went.
+// included; Children where a control's parts for them came or went. The
+// layer hands each to that control's peer (IControlPeer::Announce).
 std::vector<TAccessibleEvent> AccessibleEvents(const TControl& control, TProp what);
 
 } // namespace vcl

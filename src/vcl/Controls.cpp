@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vcl/AccessibleName.h"
 #include "vcl/Forms.h"
 #include "vcl/VirtualClock.h"
 
@@ -226,8 +227,12 @@ void TControl::DestroyPeers()
 
 void TControl::Changed(TProp what)
 {
-    if (peer_)
-        peer_->Changed(what);
+    if (!peer_)
+        return;
+    peer_->Changed(what);
+    for (const TAccessibleEvent& e : AccessibleEvents(*this, what))
+        if (IControlPeer* p = e.Control->Peer())
+            p->Announce(e.Change);
 }
 
 int TControl::TScaleMemo::Rescale(int slot, int now, int from, int to, int designed)

@@ -52,10 +52,8 @@ public:
     virtual TFont FontOf(const TControl& control) = 0;
     // The push button that Enter (or Esc) would press in the form.
     virtual TBitBtn* DialogButton(const TForm& form, bool cancel) = 0;
-    // What assistive tools hear of a control, and what a change makes them
-    // hear anew (vcl/AccessibleName.h).
+    // What assistive tools hear of a control (vcl/AccessibleName.h).
     virtual TAccessibleFacts AccessibleFactsOf(const TControl& control) = 0;
-    virtual std::vector<TAccessibleEvent> AccessibleEventsOf(const TControl& control, TProp what) = 0;
     virtual std::vector<TForm*> Forms() = 0;
     virtual TForm* ActiveForm() = 0;
     virtual bool TaskDisabled(const TForm& form) = 0;

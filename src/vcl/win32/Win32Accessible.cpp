@@ -859,19 +859,17 @@ DWORD EventOf(TAccessibleChange change)
 
 } // namespace
 
-void TellAssistiveTools(const TControl& control, TProp what)
+void TPeer::Announce(TAccessibleChange change)
 {
-    for (const TAccessibleEvent& e : AccessibleEvents(control, what)) {
-        HWND hwnd = nullptr;
-        LONG child = CHILDID_SELF;
-        if (!ObjectOf(*e.Control, hwnd, child) || !IsWindowVisible(GetAncestor(hwnd, GA_ROOT)))
-            continue;
-        NotifyWinEvent(EventOf(e.Change), hwnd, OBJID_CLIENT, child);
-        // A spin button's halves are named by its step.
-        if (e.Change == TAccessibleChange::Name && dynamic_cast<const TSpinButton*>(e.Control))
-            for (LONG half = 1; half <= 2; ++half)
-                NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, half);
-    }
+    HWND hwnd = nullptr;
+    LONG child = CHILDID_SELF;
+    if (HeldBack() || !ObjectOf(control_, hwnd, child) || !IsWindowVisible(GetAncestor(hwnd, GA_ROOT)))
+        return;
+    NotifyWinEvent(EventOf(change), hwnd, OBJID_CLIENT, child);
+    // A spin button's halves are named by its step.
+    if (change == TAccessibleChange::Name && dynamic_cast<const TSpinButton*>(&control_))
+        for (LONG half = 1; half <= 2; ++half)
+            NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, half);
 }
 
 LRESULT AnswerGetObject(HWND hwnd, WPARAM wp, LPARAM lp)

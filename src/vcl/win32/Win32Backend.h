@@ -53,6 +53,9 @@ public:
     explicit TPeer(TControl& control);
     ~TPeer() override;
     void Changed(TProp what) final;
+    // Raised as a WinEvent while the form shows, as the system's controls
+    // raise theirs (Win32Accessible.cpp).
+    void Announce(TAccessibleChange change) override;
     // Applies what was held back.
     void Flush();
     // The window that shows the control: its own, or for a control drawn by
@@ -218,9 +221,6 @@ TForm* FormOf(HWND hwnd);
 // clients cut off, when the window goes.
 LRESULT AnswerGetObject(HWND hwnd, WPARAM wp, LPARAM lp);
 void ForgetAccessible(HWND hwnd);
-// Tells assistive tools what a change of a control that shows made them
-// hear anew (value, name, states), as the system's controls do.
-void TellAssistiveTools(const TControl& control, TProp what);
 
 // The form peer's part that others call.
 void ApplyFormFocus(TForm& form);

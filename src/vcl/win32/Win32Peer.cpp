@@ -294,7 +294,6 @@ void TPeer::Changed(TProp what)
         return;
     }
     Apply(what);
-    TellAssistiveTools(control_, what);
 }
 
 void TPeer::Flush()
