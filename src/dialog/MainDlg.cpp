@@ -368,16 +368,15 @@ void TZemtarDlg::CreateControls()
     BtnRemove->SetGlyph(glyphs::Bin());
 
     // Each label belongs to what it names or measures, for assistive tools.
-    for (auto [label, control] : std::initializer_list<std::pair<TLabel*, TWinControl*>>{
-             {WidthLabel, WidthBtn},
-             {WidthGapLabel, WidthGapBtn},
-             {HeightLabel, HeightBtn},
-             {HeightGapLabel, HeightGapBtn},
-             {HorzLabel1, HorzRelDDB},
-             {HorzPosLbl, HorzPosDDB},
-             {VertLabel1, VertRelDDB},
-             {VertPosLbl, VertPosDDB},
-             {NumText, NumBox}})
+    for (auto [label, control] : std::initializer_list<std::pair<TLabel*, TWinControl*>>{{WidthLabel, WidthBtn},
+                                                                                         {WidthGapLabel, WidthGapBtn},
+                                                                                         {HeightLabel, HeightBtn},
+                                                                                         {HeightGapLabel, HeightGapBtn},
+                                                                                         {HorzLabel1, HorzRelDDB},
+                                                                                         {HorzPosLbl, HorzPosDDB},
+                                                                                         {VertLabel1, VertRelDDB},
+                                                                                         {VertPosLbl, VertPosDDB},
+                                                                                         {NumText, NumBox}})
         label->FocusControl = control;
     ShowSpinSteps();
 
@@ -597,7 +596,8 @@ void TZemtarDlg::ShowSpinSteps()
     const int scale[3] = {100, 10, 1};
     TSpinButton* spins[3] = {NumSB1, NumSB2, NumSB3};
     for (int i = 0; i < 3; ++i)
-        spins[i]->SetStepText(TrimLeading(FormatNumber(SpinStep(scale[i]), 0, FrameParams.Decimals, 255).View()).View());
+        spins[i]->SetStepText(
+            TrimLeading(FormatNumber(SpinStep(scale[i]), 0, FrameParams.Decimals, 255).View()).View());
 }
 
 void TZemtarDlg::NumSBClick(double step)

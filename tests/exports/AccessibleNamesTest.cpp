@@ -188,7 +188,8 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
                 if (state & STATE_SYSTEM_INVISIBLE)
                     continue;
                 const std::string role = RoleName(a, i), name = Name(a, i);
-                TNode node{indent + "  " + role + ": " + name + Value(a, i) + Marks(state), {}, role == "static text", name};
+                TNode node{
+                    indent + "  " + role + ": " + name + Value(a, i) + Marks(state), {}, role == "static text", name};
                 long l = 0, t = 0, w = 0, h = 0;
                 if (SUCCEEDED(a->accLocation(&l, &t, &w, &h, Id(i))))
                     node.Place = RECT{l, t, l + w, t + h};
@@ -576,21 +577,22 @@ TEST(AccessibleNames, EveryChangeOfAValueShownIsAnnounced)
     // The editor's number, where the user sees it and in each spin button
     // that steps it; the value it gives the label on the page and the
     // button that opened it; a list's new item; a position's editor.
-    EXPECT_TRUE(InOrder(lines, {
-                                   "name static text: 1.51",
-                                   "value grouping: Exact Width [1.51]",
-                                   "value spin button: Exact Width [1.51]",
-                                   "name static text: 0.51",
-                                   "value spin button: Exact Width [0.51]",
-                                   "name static text: = 0.51",
-                                   "value push button: Exact [= 0.51]",
-                                   "value combo box: Select width formatting [Auto]",
-                                   "value combo box: Pos: [Exact]",
-                                   "name spin button: Horz / Margin [0.00]",
-                                   "name push button: Up 0.10",
-                                   "name static text: 0.10",
-                                   "value spin button: Horz / Margin [0.10]",
-                               }))
+    EXPECT_TRUE(InOrder(lines,
+                        {
+                            "name static text: 1.51",
+                            "value grouping: Exact Width [1.51]",
+                            "value spin button: Exact Width [1.51]",
+                            "name static text: 0.51",
+                            "value spin button: Exact Width [0.51]",
+                            "name static text: = 0.51",
+                            "value push button: Exact [= 0.51]",
+                            "value combo box: Select width formatting [Auto]",
+                            "value combo box: Pos: [Exact]",
+                            "name spin button: Horz / Margin [0.00]",
+                            "name push button: Up 0.10",
+                            "name static text: 0.10",
+                            "value spin button: Horz / Margin [0.10]",
+                        }))
         << all;
 }
 
@@ -619,8 +621,8 @@ TEST(AccessibleNames, ALabelAndItsControlAreRelated)
             // And back again.
             VARIANT back;
             VariantInit(&back);
-            const long reverse = relation == vcl::win32::ZNAV_LABELLED_BY ? vcl::win32::ZNAV_LABEL_FOR
-                                                                            : vcl::win32::ZNAV_LABELLED_BY;
+            const long reverse =
+                relation == vcl::win32::ZNAV_LABELLED_BY ? vcl::win32::ZNAV_LABEL_FOR : vcl::win32::ZNAV_LABELLED_BY;
             if (a->accNavigate(reverse, Id(CHILDID_SELF), &back) == S_OK && back.vt == VT_DISPATCH) {
                 IAccessible* b = nullptr;
                 back.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&b));
@@ -642,8 +644,7 @@ TEST(AccessibleNames, ALabelAndItsControlAreRelated)
             std::vector<IAccessible*> objects = WindowObjects(form, role, name);
             for (IAccessible* a : objects) {
                 if (!(State(a, CHILDID_SELF) & STATE_SYSTEM_INVISIBLE))
-                    found.push_back(Name(a, CHILDID_SELF) + " labelled by " +
-                                    related(a, vcl::win32::ZNAV_LABELLED_BY));
+                    found.push_back(Name(a, CHILDID_SELF) + " labelled by " + related(a, vcl::win32::ZNAV_LABELLED_BY));
             }
             ReleaseAll(objects);
         }
@@ -653,10 +654,11 @@ TEST(AccessibleNames, ALabelAndItsControlAreRelated)
         << lib.Transcript << lib.Error;
     // On the Width page, then on the Horz page; the Height page's Exact
     // button and the Vert page's list do not show.
-    EXPECT_EQ(found, (std::vector<std::string>{
-                         "Exact labelled by static text: = 1.50 -> Exact",
-                         "Rel: labelled by static text: Rel: -> Rel:",
-                     }));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{
+                  "Exact labelled by static text: = 1.50 -> Exact",
+                  "Rel: labelled by static text: Rel: -> Rel:",
+              }));
 }
 
 // A spin half that an assistive tool presses steps once, as a click does.

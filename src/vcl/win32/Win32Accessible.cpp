@@ -106,7 +106,6 @@ struct TChild {
     bool Windowed() const { return Peer && Peer->Windowed(); }
 };
 
-
 VARIANT ChildId(long id)
 {
     VARIANT v;
@@ -648,7 +647,6 @@ public:
     static bool OwnChildren(TPeer& self) { return !Children(self).empty(); }
 
 private:
-
     static LONG RoleOf(const TControl& c)
     {
         if (dynamic_cast<const TBitBtn*>(&c))
