@@ -722,6 +722,50 @@ TEST(AccessibleNames, AnObjectKeptPastItsWindowSaysItIsGone)
     EXPECT_EQ(kept->Release(), 0u);
 }
 
+#if defined(ZEMTAR_HOST)
+// The host stand-in, as a person runs it, read from another process as a
+// screen reader reads it: its thread is in an apartment, as a word
+// processor's is, so the library's own objects answer, across processes.
+TEST(AccessibleNames, TheHostStandInServesTheLibrarysObjects)
+{
+    TComApartment com;
+    zemtar_test::TTempDir dir;
+    // The build's paths, from a current directory on another drive.
+    auto dos = [](std::string path) { return path.rfind('/', 0) == 0 ? "Z:" + path : path; };
+    const std::string command =
+        "\"" + dos(ZEMTAR_HOST) + "\" --library \"" + dos(ZEMTAR_LIBRARY) + "\" \"" + dos(ZEMTAR_DOCUMENT) + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string line = command;
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().string().c_str(),
+                               &startup, &process));
+    HWND form = nullptr;
+    for (int i = 0; i < 300 && !form; ++i) {
+        form = FindWindowA(nullptr, "Ondrik Zemtar");
+        if (form && !IsWindowVisible(form))
+            form = nullptr;
+        if (!form)
+            Sleep(50);
+    }
+    std::string role, exit;
+    if (IAccessible* a = form ? ClientObject(form) : nullptr) {
+        role = RoleName(a, CHILDID_SELF);
+        a->Release();
+        std::vector<IAccessible*> buttons = WindowObjects(form, "push button", "Exit Pelmora Zemtar");
+        exit = buttons.empty() ? "" : Name(buttons[0], CHILDID_SELF);
+        ReleaseAll(buttons);
+    }
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(role, "dialog");
+    EXPECT_EQ(exit, "Exit Pelmora Zemtar");
+}
+#endif
+
 // A host whose thread never started COM cannot hand out objects of ours:
 // the system's own object answers from the window, and the dialog goes on.
 TEST(AccessibleNames, WithoutComTheSystemsObjectAnswers)
