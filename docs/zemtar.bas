@@ -213,7 +213,7 @@ Public Sub FormatFrameWithZemtar()
         For I = 1 To 14
             Out(I) = FromBuffer(Out(I))
         Next I
-        HostShowTextMarks Out(14) = "1"
+        HostShowTextMarks (Out(14) = "1")
         Keep = 0
         Select Case Result
         Case ResultApply
