@@ -134,15 +134,9 @@ def pick_tab(index):
     return act
 
 
-def focus(role, name):
-    def act(showing):
-        node(showing, role, name).queryComponent().grabFocus()
-    return act
-
-
 # A person's key, through XTEST to the dialog's window, which takes the
 # keyboard's focus first (there is no window manager to give it).
-def key(keysym):
+def key(keysym, times=1):
     def act(showing):
         x11, xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
         x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -169,9 +163,11 @@ def key(keysym):
         x11.XSync(d, 0)
         time.sleep(0.2)
         code = x11.XKeysymToKeycode(d, keysym)
-        xtst.XTestFakeKeyEvent(d, code, 1, 0)
-        xtst.XTestFakeKeyEvent(d, code, 0, 0)
-        x11.XSync(d, 0)
+        for _ in range(times):
+            xtst.XTestFakeKeyEvent(d, code, 1, 0)
+            xtst.XTestFakeKeyEvent(d, code, 0, 0)
+            x11.XSync(d, 0)
+            time.sleep(0.1)
         x11.XCloseDisplay(d)
     return act
 
@@ -188,9 +184,9 @@ stops = [
         "page tab": ["Width", "Height", "Horz", "Vert", "?"],
         "label": ["= 3.81", "= 0.32"],
     }, {}, "Apply current settings to the selected frame"),
-    # The focused button does not become the default.
-    ("Exit focused", focus("push button", "Exit Pelmora Zemtar"), ("push button", "Exit Pelmora Zemtar"), {
-        "push button": ["Exit Pelmora Zemtar"],
+    # The button the keyboard moves the focus to does not become the default.
+    ("Exact focused", key(0xff09, 2), ("push button", "Exact"), {
+        "push button": ["Exact"],
     }, {}, "Apply current settings to the selected frame"),
     ("number editor", press("push button", "Exact"), ("push button", "Return to settings group"), {
         "panel": ["Exact Width"],
@@ -267,6 +263,9 @@ def check_more(stop, showing, hidden, default):
             continue
         if got != description:
             fail("%s: %s %r is described as %r" % (stop, role, name, got))
+    if stop == "Exact focused" and not node(showing, "push button", "Exact").getState().contains(
+            pyatspi.STATE_FOCUSED):
+        fail("%s: the keys did not reach the button" % stop)
     if stop == "Horz list focused":
         if not node(showing, "combo box", "Rel:").getState().contains(pyatspi.STATE_FOCUSED):
             fail("%s: the list with the focus does not say so" % stop)
