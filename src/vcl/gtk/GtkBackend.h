@@ -168,6 +168,8 @@ private:
     static gboolean OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self);
     static gboolean OnShield(GtkWidget*, GdkEvent* event, TFormPeer* self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self);
+    static void OnRealizeFrame(GtkWidget* window, TFormPeer* self);
+    static void OnPressed(GtkGestureMultiPress*, gint, gdouble, gdouble, TFormPeer* self);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self);
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
@@ -179,6 +181,7 @@ private:
     // pointer event, as a disabled window does.
     GtkWidget* shield_ = nullptr;
     GtkWindowGroup* group_ = nullptr;
+    GtkGesture* press_ = nullptr;
     std::vector<std::pair<int, int>> movesAsked_;
     int focusAsked_ = 0;
     std::vector<GtkWidget*> hostDisabled_;
@@ -193,6 +196,9 @@ GdkWindow* HostGdkWindow(GtkWidget* on, std::uintptr_t id);
 // Marks the realized toplevel as standing over owner, another client's
 // window that GTK does not own (null: over nothing any more).
 void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
+// Whether the display places a window only relative to another of the
+// client's (Wayland): no place on the screen, no pointer position there.
+bool PlacesInWindow(GdkDisplay* display);
 
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);

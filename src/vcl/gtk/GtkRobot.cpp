@@ -19,6 +19,8 @@ namespace vcl::gtk {
 
 namespace {
 
+constexpr int kDeliverBudget = 1000;
+
 Display* XDisplay()
 {
     GdkDisplay* d = gdk_display_get_default();
@@ -37,10 +39,11 @@ bool HaveXTest(Display* x)
     return have;
 }
 
+// 0 for a window of another kind of display (Wayland), which has no id.
 Window XidOf(GtkWidget* window)
 {
     GdkWindow* w = gtk_widget_get_window(window);
-    return w ? GDK_WINDOW_XID(w) : 0;
+    return w && GDK_IS_X11_WINDOW(w) ? GDK_WINDOW_XID(w) : 0;
 }
 
 KeySym SymOf(TKey key, char letter)
@@ -203,13 +206,15 @@ bool TGtkRobot::Deliver(bool sure)
             g_source_remove(tick);
         }
         Layout();
-        bool any = false;
-        while (g_main_context_pending(nullptr)) {
+        // A host's idle work may keep the context pending for ever: what is
+        // still pending after this many is the host's, not what we caused.
+        int count = 0;
+        while (count < kDeliverBudget && g_main_context_pending(nullptr)) {
             g_main_context_iteration(nullptr, FALSE);
-            any = true;
+            ++count;
         }
-        handled = handled || any;
-        if (!any)
+        handled = handled || count > 0;
+        if (count == 0 || count == kDeliverBudget)
             break;
     }
     Layout();
