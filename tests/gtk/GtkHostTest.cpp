@@ -370,6 +370,66 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
         gtk_main_iteration();
 }
 
+// The host asks for the dialog again while it shows, from another of its
+// windows, which has the focus: no second showing, and the one running comes
+// to the front with the focus (which the script's next line reads back).
+TEST_F(GtkHost, DialogAskedForAgainWhileItShowsComesToTheFront)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(other), 300, 300);
+    gtk_widget_show(other);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TState {
+        TGtkLibrary* Lib;
+        GtkWidget* Other;
+        int Nested = -1;
+        bool OtherHadFocus = false, DialogGotFocus = false;
+    } state{&lib, other};
+    ASSERT_EQ(lib.ScriptStart(
+                  "print focus\nexpect active ZemtarDlg\nclick BtnExit\n", "test",
+                  +[](void* data, const char* line) {
+                      auto* s = static_cast<TState*>(data);
+                      if (std::string(line) != "    > expect active ZemtarDlg" || s->Nested != -1)
+                          return;
+                      Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+                      const Window w = GDK_WINDOW_XID(gtk_widget_get_window(s->Other));
+                      XSetInputFocus(x, w, RevertToParent, CurrentTime);
+                      XSync(x, False);
+                      Window focus = 0;
+                      int revert = 0;
+                      XGetInputFocus(x, &focus, &revert);
+                      s->OtherHadFocus = focus == w;
+                      s->Nested = s->Lib->Dlg(0);
+                      // The server's focus, at once: in the dialog's window
+                      // or one GDK made inside it.
+                      gdk_display_flush(gdk_display_get_default());
+                      XSync(x, False);
+                      XGetInputFocus(x, &focus, &revert);
+                      const Window dialog = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(LibraryWindow())));
+                      Window root = 0, parent = 0, *kids = nullptr;
+                      unsigned n = 0;
+                      if (focus != dialog && focus > PointerRoot && XQueryTree(x, focus, &root, &parent, &kids, &n)) {
+                          if (kids)
+                              XFree(kids);
+                          focus = parent;
+                      }
+                      s->DialogGotFocus = focus == dialog;
+                  },
+                  &state),
+              0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    EXPECT_TRUE(state.OtherHadFocus);
+    EXPECT_EQ(state.Nested, 0);
+    EXPECT_TRUE(state.DialogGotFocus);
+    gtk_widget_destroy(other);
+}
+
 // A host that ties a lock of its own to GDK's holds it while its code runs,
 // and so while it calls the library; GDK takes it around each event. The
 // dialog's loop lets go of it while it iterates, as GTK's own nested loops
