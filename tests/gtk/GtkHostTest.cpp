@@ -370,6 +370,48 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
         gtk_main_iteration();
 }
 
+// A hint is a popup of the dialog's window that never takes the focus, so
+// that a display which places windows only relative to another (Wayland)
+// shows it by its control and typed keys stay in the dialog.
+TEST_F(GtkHost, HintIsAFocuslessPopupOfItsForm)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TSeen {
+        bool Found = false, Popup = false, TakesFocus = true, FocusOnMap = true, OverDialog = false;
+    } seen;
+    ASSERT_EQ(lib.ScriptStart(
+                  "rest WidthBtn\nexpect hint \"Set width of frame\"\nclick BtnExit\n", "test",
+                  +[](void* data, const char* line) {
+                      auto* s = static_cast<TSeen*>(data);
+                      if (std::string(line) != "    > expect hint \"Set width of frame\"")
+                          return;
+                      GList* all = gtk_window_list_toplevels();
+                      for (GList* l = all; l; l = l->next) {
+                          auto* w = GTK_WINDOW(l->data);
+                          if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(w)), "ZemtarHint") ||
+                              !gtk_widget_get_visible(GTK_WIDGET(w)))
+                              continue;
+                          s->Found = true;
+                          s->Popup = gtk_window_get_window_type(w) == GTK_WINDOW_POPUP;
+                          s->TakesFocus = gtk_window_get_accept_focus(w);
+                          s->FocusOnMap = gtk_window_get_focus_on_map(w);
+                          s->OverDialog = gtk_window_get_transient_for(w) == LibraryWindow();
+                      }
+                      g_list_free(all);
+                  },
+                  &seen),
+              0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    ASSERT_TRUE(seen.Found);
+    EXPECT_TRUE(seen.Popup);
+    EXPECT_FALSE(seen.TakesFocus);
+    EXPECT_FALSE(seen.FocusOnMap);
+    EXPECT_TRUE(seen.OverDialog);
+}
+
 // The host asks for the dialog again while it shows, from another of its
 // windows, which has the focus: no second showing, and the one running comes
 // to the front with the focus (which the script's next line reads back).
