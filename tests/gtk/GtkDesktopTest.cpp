@@ -208,7 +208,7 @@ TEST_F(GtkDesktop, FramesOfferOnlyTheFormsBoxesAndStandOverTheDialog)
              seen.DialogFunctions = FrameFunctions(seen.Dialog);
              seen.DialogPlace = PlaceOf(seen.Dialog);
          }},
-        {"click BtnExit",
+        {"key Enter",
          [&] {
              seen.About = Shown("About");
              seen.AboutActions = AllowedActions(seen.About);
@@ -224,7 +224,10 @@ TEST_F(GtkDesktop, FramesOfferOnlyTheFormsBoxesAndStandOverTheDialog)
              seen.QuestionOwner = OwnerOf(seen.Question);
          }},
     };
-    EXPECT_EQ(Play(lib, "tab TabSet1 4\nclick AboutBtn\nclick BtnExit\n", steps), ZemtarResultExit);
+    // The About box covers the dialog but for its edges: its own Exit (here
+    // Enter) sends it away.
+    EXPECT_EQ(Play(lib, "tab TabSet1 4\nclick AboutBtn\nkey Enter\ntab TabSet1 0\nclick BtnExit\n", steps),
+              ZemtarResultExit);
     // The next showing, on the same forms.
     EXPECT_EQ(
         lib.ScriptStart("tab TabSet1 0\nclick BtnRemove\nclick MessageDlg.Yes\n", "test", &TSteps::OnLine, &steps), 0);
@@ -279,11 +282,14 @@ TEST_F(GtkDesktop, CloseRequestsLeaveFormsWithoutACloseBoxOpen)
     };
     EXPECT_EQ(Play(lib,
                    "print focus\nexpect ZemtarDlg.visible true\ntab TabSet1 4\nclick AboutBtn\n"
-                   "expect AboutBox.visible true\nexpect ZemtarDlg.visible true\nclick BtnExit\n",
+                   "expect AboutBox.visible true\nexpect active AboutBox\nkey Enter\nexpect active ZemtarDlg\n"
+                   "tab TabSet1 0\nclick BtnApply\n",
                    steps),
-              ZemtarResultExit);
+              ZemtarResultApply);
     EXPECT_NE(dialog, 0u);
     EXPECT_NE(about, 0u);
+    // Nothing left the dialog as Exit would: no place was saved.
+    EXPECT_FALSE(fs::exists(lib.Dir() / "ZEMTAR.INI"));
 }
 
 // A window inside another toolkit's top-level one, handed over as the host's

@@ -196,6 +196,9 @@ GdkWindow* HostGdkWindow(GtkWidget* on, std::uintptr_t id);
 // Marks the realized toplevel as standing over owner, another client's
 // window that GTK does not own (null: over nothing any more).
 void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
+// Whether the toplevel shows on the screen: mapped, and so is the frame a
+// window manager put it in (which stands at its place only then).
+bool Viewable(GtkWidget* window);
 // Whether the display places a window only relative to another of the
 // client's (Wayland): no place on the screen, no pointer position there.
 bool PlacesInWindow(GdkDisplay* display);
@@ -275,6 +278,10 @@ public:
     // from it is no user's.
     void FocusAsked(GtkWidget* window) { focusAsked_.push_back(window); }
     bool TakeFocusAsked(GtkWidget* window);
+    bool FocusAskedFor(GtkWidget* window) const;
+    // Button presses that reached our forms' windows, blocked ones included.
+    void PressArrived() { ++presses_; }
+    unsigned Presses() const { return presses_; }
     void FormGone(TFormPeer& form);
 
 private:
@@ -290,6 +297,7 @@ private:
     bool hoverSuppressed_ = false;
     guint hoverTimer_ = 0;
     std::vector<GtkWidget*> focusAsked_;
+    unsigned presses_ = 0;
 };
 
 // GTK's main context under the layer's event loop: its events, wake-ups for
@@ -359,6 +367,8 @@ private:
     std::string PressAt(GtkWidget* widget, int x, int y, bool press, bool release);
     std::string ClickControl(TControl& control);
     std::string FocusForm(TFormPeer& form);
+    void AwaitAskedFocus();
+    void AwaitViewable(GtkWidget* window);
     void MovePointer(int rootX, int rootY);
 
     // A window of our own whose property changes mark how far the events

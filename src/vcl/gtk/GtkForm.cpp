@@ -442,7 +442,7 @@ void TFormPeer::EndModal()
 void TFormPeer::ShownBounds(int& left, int& top, int& width, int& height) const
 {
     GdkWindow* window = gtk_widget_get_window(Widget());
-    if (window && gtk_widget_get_mapped(Widget())) {
+    if (window && Viewable(Widget())) {
         gdk_window_get_root_origin(window, &left, &top);
         width = gtk_widget_get_allocated_width(Widget());
         height = gtk_widget_get_allocated_height(Widget());
@@ -509,7 +509,10 @@ gboolean TFormPeer::OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self)
 
 void TFormPeer::OnPressed(GtkGestureMultiPress*, gint, gdouble, gdouble, TFormPeer* self)
 {
-    if (BackendExists() && !self->Blocked())
+    if (!BackendExists())
+        return;
+    Windows().PressArrived();
+    if (!self->Blocked())
         Windows().PointerPressed(*self);
 }
 
@@ -546,6 +549,10 @@ gboolean TFormPeer::OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self)
 gboolean TFormPeer::OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self)
 {
     if (!BackendExists() || !gtk_widget_get_visible(self->Widget()))
+        return FALSE;
+    // Until the window manager has shown its frame, the window may lie in a
+    // frame not placed yet (at the screen's corner): no place of the user's.
+    if (!Viewable(self->Widget()))
         return FALSE;
     // Where the window stands now: its frame's corner, as a window
     // manager places it; without one, the window's own.

@@ -81,6 +81,23 @@ void SetForeignOwner(GtkWidget* window, GdkWindow* owner)
         XDeleteProperty(x, GDK_WINDOW_XID(own), XInternAtom(x, "WM_TRANSIENT_FOR", False));
 }
 
+bool Viewable(GtkWidget* window)
+{
+    GdkWindow* own = gtk_widget_get_window(window);
+    if (!own || !gtk_widget_get_mapped(window))
+        return false;
+    if (!GDK_IS_X11_WINDOW(own))
+        return true;
+    // Asked of the server: the window and every window it lies in (a window
+    // manager's frame) are mapped.
+    GdkDisplay* display = gdk_window_get_display(own);
+    XWindowAttributes a{};
+    gdk_x11_display_error_trap_push(display);
+    const bool got = XGetWindowAttributes(GDK_WINDOW_XDISPLAY(own), GDK_WINDOW_XID(own), &a) != 0;
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return got && a.map_state == IsViewable;
+}
+
 bool PlacesInWindow(GdkDisplay* display) { return display && !GDK_IS_X11_DISPLAY(display); }
 
 } // namespace vcl::gtk

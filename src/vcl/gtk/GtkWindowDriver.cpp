@@ -173,6 +173,11 @@ void TGtkWindowDriver::FormGone(TFormPeer& form)
     focusAsked_.erase(std::remove(focusAsked_.begin(), focusAsked_.end(), form.Widget()), focusAsked_.end());
 }
 
+bool TGtkWindowDriver::FocusAskedFor(GtkWidget* window) const
+{
+    return std::find(focusAsked_.begin(), focusAsked_.end(), window) != focusAsked_.end();
+}
+
 bool TGtkWindowDriver::TakeFocusAsked(GtkWidget* window)
 {
     auto it = std::find(focusAsked_.begin(), focusAsked_.end(), window);
