@@ -186,6 +186,65 @@ TEST_F(DialogTest, AboutBoxIsCentredAtItsFirstShowingAndKeepsItsPlace)
     EXPECT_TRUE(std::filesystem::exists(dir / "ZEMTAR.INI"));
 }
 
+// The About box comes up over the dialog, wherever the dialog stands, and
+// stays inside the screen.
+TEST_F(DialogTest, AboutBoxFirstShowsCentredOverTheDialog)
+{
+    const struct {
+        const char* Move;
+        const char* Bounds;
+    } cases[] = {
+        {"move ZemtarDlg 20 30\n", "expect AboutBox.bounds 24 33 204 141\n"},
+        {"move ZemtarDlg 420 300\n", "expect AboutBox.bounds 424 303 204 141\n"},
+        {"move ZemtarDlg 0 0\nmove ZemtarDlg -100 -60\n", "expect AboutBox.bounds 0 0 204 141\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Move);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Modal(std::string(c.Move) + "tab TabSet1 4\nclick AboutBtn\n" + c.Bounds +
+                        "key Enter\ntab TabSet1 0\nkey Esc\n"),
+                  2)
+            << Error();
+    }
+}
+
+// A hint goes as its control's work begins, and does not come back while
+// that work shows in front of the dialog: a question over it, the About box.
+TEST_F(DialogTest, HintsGoWhenTheirControlsWorkStarts)
+{
+    EXPECT_EQ(Modal("rest WidthBtn\n"
+                    "expect hint \"Set width of frame\"\n"
+                    "click WidthBtn\n"
+                    "expect hint \"\"\n"
+                    "rest NumSB1\n"
+                    "expect hint \"+-1.0\"\n"
+                    "click NumSetBtn\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"Remove the selected frame\"\n"
+                    "click BtnRemove\n"
+                    "expect hint \"\"\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"\"\n"
+                    "click MessageDlg.No\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"Remove the selected frame\"\n"
+                    "tab TabSet1 4\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"Access About Dialog Box\"\n"
+                    "click AboutBtn\n"
+                    "expect hint \"\"\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"\"\n"
+                    "key Enter\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"Access About Dialog Box\"\n"
+                    "tab TabSet1 0\n"
+                    "key Esc\n"),
+              2)
+        << Error();
+}
+
 std::vector<platform::THelpRequest> viewerCalls;
 
 bool RecordViewerCall(std::uintptr_t window, const char* file, unsigned command, std::uint32_t data)

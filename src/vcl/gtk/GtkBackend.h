@@ -185,6 +185,8 @@ private:
     static gboolean OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self);
     static gboolean OnShield(GtkWidget*, GdkEvent* event, TFormPeer* self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self);
+    static void OnRealizeFrame(GtkWidget* window, TFormPeer* self);
+    static void OnPressed(GtkGestureMultiPress*, gint, gdouble, gdouble, TFormPeer* self);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self);
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
@@ -196,6 +198,7 @@ private:
     // pointer event, as a disabled window does.
     GtkWidget* shield_ = nullptr;
     GtkWindowGroup* group_ = nullptr;
+    GtkGesture* press_ = nullptr;
     std::vector<std::pair<int, int>> movesAsked_;
     int focusAsked_ = 0;
     std::vector<GtkWidget*> hostDisabled_;
@@ -210,6 +213,12 @@ GdkWindow* HostGdkWindow(GtkWidget* on, std::uintptr_t id);
 // Marks the realized toplevel as standing over owner, another client's
 // window that GTK does not own (null: over nothing any more).
 void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
+// Whether the toplevel shows on the screen: mapped, and so is the frame a
+// window manager put it in (which stands at its place only then).
+bool Viewable(GtkWidget* window);
+// Whether the display places a window only relative to another of the
+// client's (Wayland): no place on the screen, no pointer position there.
+bool PlacesInWindow(GdkDisplay* display);
 
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
@@ -286,6 +295,10 @@ public:
     // from it is no user's.
     void FocusAsked(GtkWidget* window) { focusAsked_.push_back(window); }
     bool TakeFocusAsked(GtkWidget* window);
+    bool FocusAskedFor(GtkWidget* window) const;
+    // Button presses that reached our forms' windows, blocked ones included.
+    void PressArrived() { ++presses_; }
+    unsigned Presses() const { return presses_; }
     void FormGone(TFormPeer& form);
 
 private:
@@ -301,6 +314,7 @@ private:
     bool hoverSuppressed_ = false;
     guint hoverTimer_ = 0;
     std::vector<GtkWidget*> focusAsked_;
+    unsigned presses_ = 0;
 };
 
 // GTK's main context under the layer's event loop: its events, wake-ups for
@@ -370,6 +384,8 @@ private:
     std::string PressAt(GtkWidget* widget, int x, int y, bool press, bool release);
     std::string ClickControl(TControl& control);
     std::string FocusForm(TFormPeer& form);
+    void AwaitAskedFocus();
+    void AwaitViewable(GtkWidget* window);
     void MovePointer(int rootX, int rootY);
 
     // A window of our own whose property changes mark how far the events

@@ -106,7 +106,7 @@ public:
     }
     void UserClose(TForm& form) override
     {
-        Input([&] { form.Close(); });
+        Input([&] { form.UserClose(); });
     }
     void UserMove(TForm& form, int left, int top) override
     {
