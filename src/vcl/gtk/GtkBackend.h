@@ -362,6 +362,19 @@ private:
     unsigned long syncedRequest_ = 0;
 };
 
+// The X connection that GTK opens for us (GtkXConnection.cpp). Whether the
+// X server named answers the first request of a connection within
+// timeoutMs; why says what it did instead.
+bool XDisplayAnswers(const char* name, int timeoutMs, std::string& why);
+// The host's X error handlers, read before GDK opens its display and puts
+// its own in. Once it has, the host's serve every connection but GDK's
+// again; where GDK opened none on X11, they are simply put back.
+void KeepHostXHandlers();
+void ChainXHandlers();
+// The connection GDK opened for us is gone: no input comes any more and
+// nothing shows.
+bool DisplayLost();
+
 // This back-end's own drivers, for its other parts; BackendExists is false
 // once the layer has ended them and before it makes them again.
 TGtkWindowDriver& Windows();
