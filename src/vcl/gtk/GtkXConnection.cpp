@@ -11,7 +11,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -31,7 +30,11 @@ XErrorHandler hostError = nullptr;
 XIOErrorHandler hostIOError = nullptr;
 XErrorHandler gdkError = nullptr;
 Display* ours = nullptr;
-std::atomic<bool> lost{false};
+GdkDisplay* oursGdk = nullptr;
+
+// Marked on GDK's display, which every copy of this module loaded in the
+// process shares: only the first one's handlers are in force.
+const char kLostKey[] = "zemtar-connection-lost";
 
 int OnXError(Display* display, XErrorEvent* error)
 {
@@ -45,7 +48,7 @@ int OnXIOError(Display* display)
 {
     if (display != ours)
         return hostIOError ? hostIOError(display) : 0;
-    lost = true;
+    g_object_set_data(G_OBJECT(oursGdk), kLostKey, GINT_TO_POINTER(1));
     return 0;
 }
 
@@ -222,12 +225,17 @@ void ChainXHandlers()
         return;
     }
     ours = gdk_x11_display_get_xdisplay(display);
+    oursGdk = display;
     // GDK's error traps put back whatever they found, which is ours from now.
     gdkError = XSetErrorHandler(&OnXError);
     XSetIOErrorHandler(&OnXIOError);
     XSetIOErrorExitHandler(ours, &OnOurConnectionLost, nullptr);
 }
 
-bool DisplayLost() { return lost; }
+bool DisplayLost()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display && g_object_get_data(G_OBJECT(display), kLostKey);
+}
 
 } // namespace vcl::gtk

@@ -1,0 +1,319 @@
+// A host of plain Xlib, with no GTK, that has X error and I/O error handlers
+// of its own, as an office has that saves an emergency copy when the X server
+// goes. It runs on a private X server, which it ends where the case says; the
+// library shows the dialog on GTK there.
+//   zemtar-xlib-host ZEMTAR.so ZEMTAR-gtk.so CASE
+// errors                     the host's error handler sees the errors on its
+//                            own connection before, between and after showings,
+//                            and none of the library's
+// gone-between-host-first    the server ends after a showing; the host's
+//                            connection notices first
+// gone-between-library-first the server ends after a showing; a person's
+//                            showing notices first, returns, and the library
+//                            loaded again serves headless
+// gone-during-script         the server ends while a script plays
+// gone-during-person         the server ends while the dialog waits for a person
+// Each case where the server goes passes only through the host's I/O
+// handler, which ends the process with 0.
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "support/LoadedLibrary.h"
+#include "zemtar/Zemtar.h"
+
+namespace {
+
+const char* library = nullptr;
+const char* module = nullptr;
+
+int errorsSeen = 0;
+std::atomic<bool> lossExpected{false};
+// What the host did before the loss, and whether that went as it should.
+std::string stage = "starting";
+bool stageRight = false;
+
+int OnError(Display*, XErrorEvent*)
+{
+    ++errorsSeen;
+    return 0;
+}
+
+int OnIOError(Display*)
+{
+    if (lossExpected) {
+        std::printf("the host's I/O handler ran: %s\n", stage.c_str());
+        std::fflush(stdout);
+        _exit(stageRight ? 0 : 1);
+    }
+    std::fprintf(stderr, "zemtar-xlib-host: the host's I/O handler ran too early: %s\n", stage.c_str());
+    _exit(1);
+}
+
+int Fail(const std::string& why)
+{
+    std::fprintf(stderr, "zemtar-xlib-host: %s\n", why.c_str());
+    return 1;
+}
+
+// An X server of this host's own, ended with it at the latest.
+class TServer {
+public:
+    bool Start()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        char c = 0;
+        while (read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (pid_ < 0 || number.empty())
+            return false;
+        display_ = ":" + number;
+        return true;
+    }
+    void End()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    ~TServer() { End(); }
+    const std::string& Name() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// An error on the host's own connection: a request on a window that is gone.
+void ProvokeError(Display* x)
+{
+    const Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(x, w);
+    XMapWindow(x, w);
+    XSync(x, False);
+}
+
+bool GtkLoaded()
+{
+    void* h = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h);
+    return h != nullptr;
+}
+
+const char kScript[] = "expect focus WidthBox\nclick WidthBtn\nspin NumSB3 up\nexpect NumText.caption \"3.82\"\n"
+                       "click NumSetBtn\nclick BtnExit\n";
+
+// A scripted showing; the dialog's result, or -1 with why.
+int Play(zemtar_test::TLoadedLibrary& lib, const char* script, std::string& why, ZemtarPrintFn print = nullptr,
+         void* context = nullptr)
+{
+    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+    if (lib.ScriptStart(script, "host", print, context) != 0) {
+        why = lib.ScriptError();
+        return -1;
+    }
+    const int result = lib.Dlg(0);
+    if (lib.ScriptFinish() != 0)
+        why = lib.ScriptError();
+    return result;
+}
+
+int Errors(Display* x)
+{
+    ProvokeError(x);
+    if (errorsSeen != 1)
+        return Fail("before any showing the host's handler saw " + std::to_string(errorsSeen) + " errors of 1");
+    {
+        zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
+        // A window that is gone as the dialog's owner: GDK's own errors,
+        // which are the library's to handle.
+        const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow(x, gone);
+        XSync(x, False);
+        if (lib.SetHostWindow)
+            lib.SetHostWindow(gone);
+        lib.AutoOpen(0);
+        for (int showing = 1; showing <= 2; ++showing) {
+            std::string why;
+            if (const int result = Play(lib, showing == 1 ? kScript : "click BtnExit\n", why);
+                result != ZemtarResultExit || !why.empty())
+                return Fail("showing " + std::to_string(showing) + " ended with " + std::to_string(result) + " " + why);
+            if (!GtkLoaded())
+                return Fail("the dialog did not show on GTK");
+            ProvokeError(x);
+            if (errorsSeen != 1 + showing)
+                return Fail("after showing " + std::to_string(showing) + " the host's handler saw " +
+                            std::to_string(errorsSeen) + " errors of " + std::to_string(1 + showing));
+        }
+    }
+    // The library gone, its module stays, and so do the host's handlers.
+    ProvokeError(x);
+    if (errorsSeen != 4)
+        return Fail("after the library's unloading the host's handler saw " + std::to_string(errorsSeen) +
+                    " errors of 4");
+    std::printf("the host's handler saw its 4 errors\n");
+    return 0;
+}
+
+// The host's next request finds the server gone: only its I/O handler ends this.
+int HostNotices(Display* x, const std::string& what, bool right = true)
+{
+    stage = what;
+    stageRight = right;
+    lossExpected = true;
+    XSync(x, False);
+    return Fail("the host's connection to a server that is gone went on: " + what);
+}
+
+int GoneBetween(Display* x, TServer& server, bool libraryFirst)
+{
+    zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
+    lib.AutoOpen(0);
+    std::string why;
+    if (const int result = Play(lib, kScript, why); result != ZemtarResultExit || !why.empty())
+        return Fail("the first showing ended with " + std::to_string(result) + " " + why);
+    server.End();
+    if (!libraryFirst)
+        return HostNotices(x, "its connection noticed first");
+    // A person's showing: no script, so only the server's loss ends it.
+    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+    const int result = lib.Dlg(0);
+    lib.Close();
+    // Loaded again, the library serves headless.
+    zemtar_test::TLibraryCopy again(library, zemtar_test::kHostEntries, {module});
+    again.AutoOpen(0);
+    const int headless = Play(again, kScript, why);
+    return HostNotices(x,
+                       "after a person's showing that ended with " + std::to_string(result) +
+                           ", and one on the library loaded again that ended with " + std::to_string(headless) +
+                           (why.empty() ? "" : " " + why),
+                       result == ZemtarResultNone && headless == ZemtarResultExit && why.empty());
+}
+
+int GoneDuringScript(Display* x, TServer& server)
+{
+    zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
+    lib.AutoOpen(0);
+    std::string why;
+    // The server ends once the script has opened the number editor.
+    const int result = Play(
+        lib, "print focus\nclick WidthBtn\nspin NumSB3 up\nclick NumSetBtn\nclick BtnExit\n", why,
+        +[](void* s, const char* line) {
+            if (std::strstr(line, "spin NumSB3"))
+                static_cast<TServer*>(s)->End();
+        },
+        &server);
+    return HostNotices(x, "after a script's showing that ended with " + std::to_string(result) + " (" + why + ")",
+                       result == ZemtarResultNone);
+}
+
+// Whether a window of the title is mapped on the display.
+bool Shows(Display* x, const char* title)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
+        return false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        char* name = nullptr;
+        if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable && XFetchName(x, children[i], &name)) {
+            found = std::strcmp(name, title) == 0;
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+int GoneDuringPerson(Display* x, TServer& server)
+{
+    // Another connection of the host's watches for the dialog, and lets go
+    // of the server before ending it.
+    std::thread watcher([&] {
+        Display* w = XOpenDisplay(server.Name().c_str());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (w && !Shows(w, "Ondrik Zemtar") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (w)
+            XCloseDisplay(w);
+        server.End();
+    });
+    zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
+    lib.AutoOpen(0);
+    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+    const int result = lib.Dlg(0);
+    watcher.join();
+    return HostNotices(x, "after a person's showing that ended with " + std::to_string(result),
+                       result == ZemtarResultNone);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return Fail("usage: zemtar-xlib-host ZEMTAR.so ZEMTAR-gtk.so CASE");
+    library = argv[1];
+    module = argv[2];
+    const std::string which = argv[3];
+    TServer server;
+    if (!server.Start()) {
+        std::printf("no display for the GTK tests (Xvfb did not start)\n");
+        return 0;
+    }
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("ZEMTAR_BACKEND", "gtk", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    Display* x = XOpenDisplay(server.Name().c_str());
+    if (!x)
+        return Fail("cannot open " + server.Name());
+    XSetErrorHandler(&OnError);
+    XSetIOErrorHandler(&OnIOError);
+    try {
+        if (which == "errors")
+            return Errors(x);
+        if (which == "gone-between-host-first")
+            return GoneBetween(x, server, false);
+        if (which == "gone-between-library-first")
+            return GoneBetween(x, server, true);
+        if (which == "gone-during-script")
+            return GoneDuringScript(x, server);
+        if (which == "gone-during-person")
+            return GoneDuringPerson(x, server);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    return Fail("no case " + which);
+}
