@@ -7,14 +7,12 @@
 //   zemtar-gtk4-host ZEMTAR.so ZEMTAR-gtk.so     (zemtar-gtk2-host likewise)
 #include <dlfcn.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/ErrorOutput.h"
 #include "support/LoadedLibrary.h"
 #include "zemtar/Zemtar.h"
 
@@ -35,27 +33,6 @@ bool Loaded(const char* file)
     return h != nullptr;
 }
 
-// What the library writes on the standard error while action runs.
-template <class F>
-std::string ErrorOutputOf(F&& action)
-{
-    zemtar_test::TTempDir dir;
-    const std::string file = dir / "stderr";
-    std::fflush(stderr);
-    const int saved = dup(2);
-    std::FILE* to = std::fopen(file.c_str(), "w");
-    dup2(fileno(to), 2);
-    action();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::fclose(to);
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // One load of the library, with ZEMTAR_BACKEND as given (null: unset).
 void Session(THost& host, const char* backend)
 {
@@ -65,7 +42,7 @@ void Session(THost& host, const char* backend)
     else
         unsetenv("ZEMTAR_BACKEND");
     zemtar_test::TLibraryCopy lib(host.Library, zemtar_test::kHostEntries, {host.Module});
-    const std::string said = ErrorOutputOf([&] { lib.AutoOpen(0); });
+    const std::string said = zemtar_test::ErrorOutputOf([&] { lib.AutoOpen(0); });
     const std::string other = "GTK " + std::to_string(GTK_MAJOR_VERSION) + " is loaded in this process";
     if (backend && said.find(other) == std::string::npos)
         host.Faults += what + "the library did not say why GTK is not there: \"" + said + "\"\n";
