@@ -667,8 +667,7 @@ TEST(SilentDisplay, LibraryWaitsBoundedAndServesHeadless)
         TGtkLibrary lib;
         const std::string said = zemtar_test::ErrorOutputOf([&] { lib.AutoOpen(0); });
         if (c.Backend)
-            EXPECT_NE(said.find("the X server at " + server.Name() + " did not answer"), std::string::npos)
-                << said;
+            EXPECT_NE(said.find("the X server at " + server.Name() + " did not answer"), std::string::npos) << said;
         else
             EXPECT_EQ(said, "");
         lib.Frame();

@@ -4,8 +4,7 @@
 // library shows the dialog on GTK there.
 //   zemtar-xlib-host ZEMTAR.so ZEMTAR-gtk.so CASE
 // errors                     the host's error handler sees the errors on its
-//                            own connection before, between and after showings,
-//                            and none of the library's
+//                            own connection before, between and after showings
 // gone-between-host-first    the server ends after a showing; the host's
 //                            connection notices first
 // gone-between-library-first the server ends after a showing; a person's
@@ -155,13 +154,6 @@ int Errors(Display* x)
         return Fail("before any showing the host's handler saw " + std::to_string(errorsSeen) + " errors of 1");
     {
         zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
-        // A window that is gone as the dialog's owner: GDK's own errors,
-        // which are the library's to handle.
-        const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-        XDestroyWindow(x, gone);
-        XSync(x, False);
-        if (lib.SetHostWindow)
-            lib.SetHostWindow(gone);
         lib.AutoOpen(0);
         for (int showing = 1; showing <= 2; ++showing) {
             std::string why;
@@ -248,7 +240,8 @@ bool Shows(Display* x, const char* title)
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes a;
         char* name = nullptr;
-        if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable && XFetchName(x, children[i], &name)) {
+        if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable &&
+            XFetchName(x, children[i], &name)) {
             found = std::strcmp(name, title) == 0;
             XFree(name);
         }

@@ -1,6 +1,6 @@
-// The X connection that GTK opens for us, when the host has none open: only
-// to a server that answers, with the host's X error handlers kept for the
-// host's own connections, and its loss ours to end quietly.
+// The X connection that GTK opens for us where the host has not started GTK:
+// only to a server that answers, with the host's X error handlers kept for
+// the host's own connections, and its loss ours to end quietly.
 #include "vcl/gtk/GtkBackend.h"
 // After the layer's headers: Xlib's macros (None) would break them.
 #include <X11/Xlib.h>
@@ -192,8 +192,8 @@ bool XDisplayAnswers(const char* name, int timeoutMs, std::string& why)
     }
     for (;;) {
         if (!WaitFor(fd.Get(), POLLIN, deadline)) {
-            why = std::string("the X server at ") + name + " did not answer within " + std::to_string(timeoutMs) +
-                  " ms";
+            why =
+                std::string("the X server at ") + name + " did not answer within " + std::to_string(timeoutMs) + " ms";
             return false;
         }
         unsigned char answer = 0;
