@@ -16,9 +16,6 @@
 // handler, which ends the process with 0.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,6 +27,7 @@
 #include <thread>
 
 #include "support/LoadedLibrary.h"
+#include "support/PrivateXServer.h"
 #include "zemtar/Zemtar.h"
 
 namespace {
@@ -65,52 +63,6 @@ int Fail(const std::string& why)
     std::fprintf(stderr, "zemtar-xlib-host: %s\n", why.c_str());
     return 1;
 }
-
-// An X server of this host's own, ended with it at the latest.
-class TServer {
-public:
-    bool Start()
-    {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c = 0;
-        while (read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (pid_ < 0 || number.empty())
-            return false;
-        display_ = ":" + number;
-        return true;
-    }
-    void End()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    ~TServer() { End(); }
-    const std::string& Name() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // An error on the host's own connection: a request on a window that is gone.
 void ProvokeError(Display* x)
@@ -187,7 +139,7 @@ int HostNotices(Display* x, const std::string& what, bool right = true)
     return Fail("the host's connection to a server that is gone went on: " + what);
 }
 
-int GoneBetween(Display* x, TServer& server, bool libraryFirst)
+int GoneBetween(Display* x, zemtar_test::TPrivateXServer& server, bool libraryFirst)
 {
     zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
     lib.AutoOpen(0);
@@ -212,7 +164,7 @@ int GoneBetween(Display* x, TServer& server, bool libraryFirst)
                        result == ZemtarResultNone && headless == ZemtarResultExit && why.empty());
 }
 
-int GoneDuringScript(Display* x, TServer& server)
+int GoneDuringScript(Display* x, zemtar_test::TPrivateXServer& server)
 {
     zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
     lib.AutoOpen(0);
@@ -222,7 +174,7 @@ int GoneDuringScript(Display* x, TServer& server)
         lib, "print focus\nclick WidthBtn\nspin NumSB3 up\nclick NumSetBtn\nclick BtnExit\n", why,
         +[](void* s, const char* line) {
             if (std::strstr(line, "spin NumSB3"))
-                static_cast<TServer*>(s)->End();
+                static_cast<zemtar_test::TPrivateXServer*>(s)->End();
         },
         &server);
     return HostNotices(x, "after a script's showing that ended with " + std::to_string(result) + " (" + why + ")",
@@ -250,7 +202,7 @@ bool Shows(Display* x, const char* title)
     return found;
 }
 
-int GoneDuringPerson(Display* x, TServer& server)
+int GoneDuringPerson(Display* x, zemtar_test::TPrivateXServer& server)
 {
     // Another connection of the host's watches for the dialog, and lets go
     // of the server before ending it.
@@ -281,7 +233,7 @@ int main(int argc, char** argv)
     library = argv[1];
     module = argv[2];
     const std::string which = argv[3];
-    TServer server;
+    zemtar_test::TPrivateXServer server;
     if (!server.Start()) {
         std::printf("no display for the GTK tests (Xvfb did not start)\n");
         return 0;

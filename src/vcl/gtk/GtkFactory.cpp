@@ -2,6 +2,7 @@
 // context and a display opens, and hands the layer this back-end's drivers.
 // The look our windows share is set here once for the process.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "vcl/gtk/GtkBackend.h"
@@ -92,12 +93,14 @@ extern "C" __attribute__((visibility("default"))) bool zemtar_backend_module_ope
         // A server that takes the connection and never answers would hold
         // the host in GTK's start for good: it gets the first request alone,
         // and a bounded wait.
-        std::string silent;
         const char* x11 = std::getenv("DISPLAY");
         const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
-        if (x11 && *x11 && !XDisplayAnswers(x11, kDisplayAnswerMs, silent)) {
+        std::optional<TXServerProbe> probe;
+        if (x11 && *x11)
+            probe.emplace(x11, kDisplayAnswerMs);
+        if (probe && !probe->Answered()) {
             if (!wayland)
-                return fail(silent.c_str());
+                return fail(probe->Why().c_str());
             gdk_set_allowed_backends("wayland");
         } else {
             // Automation plays the user through XTEST, so X comes first.

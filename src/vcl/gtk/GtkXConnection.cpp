@@ -56,22 +56,6 @@ int OnXIOError(Display* display)
 // does nothing, and the showing ends (DisplayLost).
 void OnOurConnectionLost(Display*, void*) {}
 
-class TSocket {
-public:
-    explicit TSocket(int fd) : fd_(fd) {}
-    ~TSocket()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    TSocket(const TSocket&) = delete;
-    TSocket& operator=(const TSocket&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 int MsLeft(TClock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
@@ -143,7 +127,15 @@ int TcpSocket(const std::string& host, int number, TClock::time_point deadline)
 
 } // namespace
 
-bool XDisplayAnswers(const char* name, int timeoutMs, std::string& why)
+TXServerProbe::TXServerProbe(const char* name, int timeoutMs) { answered_ = Ask(name, timeoutMs); }
+
+TXServerProbe::~TXServerProbe()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool TXServerProbe::Ask(const char* name, int timeoutMs)
 {
     // [protocol/][host]:number[.screen], as the X library reads it.
     std::string spec = name ? name : "";
@@ -168,9 +160,9 @@ bool XDisplayAnswers(const char* name, int timeoutMs, std::string& why)
     const bool local = protocol == "unix" || ((host.empty() || host == "unix") && protocol.empty());
     if (!local && host.empty())
         host = "localhost";
-    TSocket fd(local ? LocalSocket(number, deadline) : TcpSocket(host, number, deadline));
-    if (fd.Get() < 0) {
-        why = std::string("no X server takes connections at ") + name;
+    fd_ = local ? LocalSocket(number, deadline) : TcpSocket(host, number, deadline);
+    if (fd_ < 0) {
+        why_ = std::string("no X server takes connections at ") + name;
         return false;
     }
     // The connection's opening request, with no authorisation: any server
@@ -178,31 +170,31 @@ bool XDisplayAnswers(const char* name, int timeoutMs, std::string& why)
     const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::size_t sent = 0;
     while (sent < sizeof setup) {
-        const ssize_t n = send(fd.Get(), setup + sent, sizeof setup - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(fd_, setup + sent, sizeof setup - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
-        } else if (n < 0 && errno == EAGAIN && WaitFor(fd.Get(), POLLOUT, deadline)) {
+        } else if (n < 0 && errno == EAGAIN && WaitFor(fd_, POLLOUT, deadline)) {
             continue;
         } else {
-            why = std::string("the X server at ") + name + " does not take the connection's first request";
+            why_ = std::string("the X server at ") + name + " does not take the connection's first request";
             return false;
         }
     }
     for (;;) {
-        if (!WaitFor(fd.Get(), POLLIN, deadline)) {
-            why =
+        if (!WaitFor(fd_, POLLIN, deadline)) {
+            why_ =
                 std::string("the X server at ") + name + " did not answer within " + std::to_string(timeoutMs) + " ms";
             return false;
         }
         unsigned char answer = 0;
-        const ssize_t n = recv(fd.Get(), &answer, 1, 0);
+        const ssize_t n = recv(fd_, &answer, 1, 0);
         if (n > 0)
             return true;
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        why = std::string("the X server at ") + name + " closed the connection unanswered";
+        why_ = std::string("the X server at ") + name + " closed the connection unanswered";
         return false;
     }
 }
