@@ -2,20 +2,21 @@
 // of its own, as an office has that saves an emergency copy when the X server
 // goes. It runs on a private X server, which it ends where the case says; the
 // library shows the dialog on GTK there.
-//   zemtar-xlib-host ZEMTAR.so ZEMTAR-gtk.so CASE
-// errors                     the host's error handler sees the errors on its
-//                            own connection before, between and after showings
-// gone-between-host-first    the server ends after a showing; the host's
-//                            connection notices first
-// gone-between-library-first the server ends after a showing; a person's
-//                            showing notices first, returns, and the library
-//                            loaded again serves headless
-// gone-during-script         the server ends while a script plays
-// gone-during-person         the server ends while the dialog waits for a person
-// Each case where the server goes passes only through the host's I/O
-// handler, which ends the process with 0.
+//   zemtar-xlib-host ZEMTAR.so ZEMTAR-gtk.so CASE [ROUNDS]
+// errors                      the host's error handler sees the errors on its
+//                             own connection before, between and after showings
+// gone-between-host-first     the server ends after a showing; the host's
+//                             connection notices first
+// gone-between-library-first  the server ends after a showing; a person's
+//                             showing notices first
+// gone-during-script          the server ends while a script plays
+// gone-during-person          the server ends while the dialog waits for a person
+// Each of these passes only through the host's I/O handler, which ends the
+// process with 0. A host with no X connection and no handlers lives on:
+// gone-between-without-handlers, gone-during-person-without-handlers.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,9 +38,8 @@ const char* module = nullptr;
 
 int errorsSeen = 0;
 std::atomic<bool> lossExpected{false};
-// What the host did before the loss, and whether that went as it should.
+// Where the host is when the loss is news for it.
 std::string stage = "starting";
-bool stageRight = false;
 
 int OnError(Display*, XErrorEvent*)
 {
@@ -52,7 +52,7 @@ int OnIOError(Display*)
     if (lossExpected) {
         std::printf("the host's I/O handler ran: %s\n", stage.c_str());
         std::fflush(stdout);
-        _exit(stageRight ? 0 : 1);
+        _exit(0);
     }
     std::fprintf(stderr, "zemtar-xlib-host: the host's I/O handler ran too early: %s\n", stage.c_str());
     _exit(1);
@@ -130,13 +130,26 @@ int Errors(Display* x)
 }
 
 // The host's next request finds the server gone: only its I/O handler ends this.
-int HostNotices(Display* x, const std::string& what, bool right = true)
+int HostNotices(Display* x, const std::string& what)
 {
     stage = what;
-    stageRight = right;
     lossExpected = true;
     XSync(x, False);
     return Fail("the host's connection to a server that is gone went on: " + what);
+}
+
+// From here on the loss is news for the host's I/O handler.
+void ExpectLoss(const char* what)
+{
+    stage = what;
+    lossExpected = true;
+}
+
+// A person's showing, which only the server's loss ends.
+int PersonsShowing(zemtar_test::TLoadedLibrary& lib)
+{
+    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
+    return lib.Dlg(0);
 }
 
 int GoneBetween(Display* x, zemtar_test::TPrivateXServer& server, bool libraryFirst)
@@ -149,22 +162,12 @@ int GoneBetween(Display* x, zemtar_test::TPrivateXServer& server, bool libraryFi
     server.End();
     if (!libraryFirst)
         return HostNotices(x, "its connection noticed first");
-    // A person's showing: no script, so only the server's loss ends it.
-    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
-    const int result = lib.Dlg(0);
-    lib.Close();
-    // Loaded again, the library serves headless.
-    zemtar_test::TLibraryCopy again(library, zemtar_test::kHostEntries, {module});
-    again.AutoOpen(0);
-    const int headless = Play(again, kScript, why);
-    return HostNotices(x,
-                       "after a person's showing that ended with " + std::to_string(result) +
-                           ", and one on the library loaded again that ended with " + std::to_string(headless) +
-                           (why.empty() ? "" : " " + why),
-                       result == ZemtarResultNone && headless == ZemtarResultExit && why.empty());
+    ExpectLoss("a person's showing noticed first");
+    const int result = PersonsShowing(lib);
+    return Fail("a person's showing ended with " + std::to_string(result) + " and the host never heard");
 }
 
-int GoneDuringScript(Display* x, zemtar_test::TPrivateXServer& server)
+int GoneDuringScript(zemtar_test::TPrivateXServer& server)
 {
     zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
     lib.AutoOpen(0);
@@ -173,12 +176,14 @@ int GoneDuringScript(Display* x, zemtar_test::TPrivateXServer& server)
     const int result = Play(
         lib, "print focus\nclick WidthBtn\nspin NumSB3 up\nclick NumSetBtn\nclick BtnExit\n", why,
         +[](void* s, const char* line) {
-            if (std::strstr(line, "spin NumSB3"))
+            if (std::strstr(line, "spin NumSB3")) {
+                ExpectLoss("during a script's showing");
                 static_cast<zemtar_test::TPrivateXServer*>(s)->End();
+            }
         },
         &server);
-    return HostNotices(x, "after a script's showing that ended with " + std::to_string(result) + " (" + why + ")",
-                       result == ZemtarResultNone);
+    return Fail("the script's showing ended with " + std::to_string(result) + " and the host never heard (" + why +
+                ")");
 }
 
 // Whether a window of the title is mapped on the display.
@@ -202,37 +207,66 @@ bool Shows(Display* x, const char* title)
     return found;
 }
 
-int GoneDuringPerson(Display* x, zemtar_test::TPrivateXServer& server)
+// Another connection of the host's watches for the dialog, and lets go of
+// the server before ending it.
+std::thread EndWhenShown(zemtar_test::TPrivateXServer& server, bool expected)
 {
-    // Another connection of the host's watches for the dialog, and lets go
-    // of the server before ending it.
-    std::thread watcher([&] {
+    return std::thread([&server, expected] {
         Display* w = XOpenDisplay(server.Name().c_str());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (w && !Shows(w, "Ondrik Zemtar") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (w)
             XCloseDisplay(w);
+        if (expected)
+            ExpectLoss("during a person's showing");
         server.End();
     });
-    zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
-    lib.AutoOpen(0);
-    lib.ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0);
-    const int result = lib.Dlg(0);
-    watcher.join();
-    return HostNotices(x, "after a person's showing that ended with " + std::to_string(result),
-                       result == ZemtarResultNone);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int GoneDuringPerson(zemtar_test::TPrivateXServer& server)
 {
-    if (argc != 4)
-        return Fail("usage: zemtar-xlib-host ZEMTAR.so ZEMTAR-gtk.so CASE");
-    library = argv[1];
-    module = argv[2];
-    const std::string which = argv[3];
+    std::thread watcher = EndWhenShown(server, true);
+    zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
+    lib.AutoOpen(0);
+    const int result = PersonsShowing(lib);
+    watcher.join();
+    return Fail("a person's showing ended with " + std::to_string(result) + " and the host never heard");
+}
+
+// A host that knows nothing of X and asked to hear of nothing: the showing
+// ends, the host lives on, and the library loaded again is headless.
+int GoneWithoutHandlers(zemtar_test::TPrivateXServer& server, bool during)
+{
+    std::string why;
+    int result = -1;
+    {
+        zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
+        lib.AutoOpen(0);
+        if (during) {
+            std::thread watcher = EndWhenShown(server, false);
+            result = PersonsShowing(lib);
+            watcher.join();
+        } else {
+            if (const int first = Play(lib, kScript, why); first != ZemtarResultExit || !why.empty())
+                return Fail("the first showing ended with " + std::to_string(first) + " " + why);
+            server.End();
+            result = PersonsShowing(lib);
+        }
+    }
+    zemtar_test::TLibraryCopy again(library, zemtar_test::kHostEntries, {module});
+    again.AutoOpen(0);
+    const int headless = Play(again, kScript, why);
+    if (result != ZemtarResultNone || headless != ZemtarResultExit || !why.empty())
+        return Fail("the showing ended with " + std::to_string(result) + ", the one loaded again with " +
+                    std::to_string(headless) + " " + why);
+    std::printf("the host lived on, and the library loaded again served headless\n");
+    return 0;
+}
+
+// One host process: its server, its connection and handlers, the case.
+int Host(const std::string& which)
+{
     zemtar_test::TPrivateXServer server;
     if (!server.Start()) {
         std::printf("no display for the GTK tests (Xvfb did not start)\n");
@@ -241,12 +275,16 @@ int main(int argc, char** argv)
     setenv("DISPLAY", server.Name().c_str(), 1);
     setenv("ZEMTAR_BACKEND", "gtk", 1);
     unsetenv("WAYLAND_DISPLAY");
-    Display* x = XOpenDisplay(server.Name().c_str());
-    if (!x)
-        return Fail("cannot open " + server.Name());
-    XSetErrorHandler(&OnError);
-    XSetIOErrorHandler(&OnIOError);
     try {
+        if (which == "gone-between-without-handlers")
+            return GoneWithoutHandlers(server, false);
+        if (which == "gone-during-person-without-handlers")
+            return GoneWithoutHandlers(server, true);
+        Display* x = XOpenDisplay(server.Name().c_str());
+        if (!x)
+            return Fail("cannot open " + server.Name());
+        XSetErrorHandler(&OnError);
+        XSetIOErrorHandler(&OnIOError);
         if (which == "errors")
             return Errors(x);
         if (which == "gone-between-host-first")
@@ -254,11 +292,40 @@ int main(int argc, char** argv)
         if (which == "gone-between-library-first")
             return GoneBetween(x, server, true);
         if (which == "gone-during-script")
-            return GoneDuringScript(x, server);
+            return GoneDuringScript(server);
         if (which == "gone-during-person")
-            return GoneDuringPerson(x, server);
+            return GoneDuringPerson(server);
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
     return Fail("no case " + which);
+}
+
+} // namespace
+
+// A loss that GTK may meet anywhere in its work is played in as many host
+// processes as ROUNDS says (1 unless given).
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5)
+        return Fail("usage: zemtar-xlib-host ZEMTAR.so ZEMTAR-gtk.so CASE [ROUNDS]");
+    library = argv[1];
+    module = argv[2];
+    const int rounds = argc == 5 ? std::atoi(argv[4]) : 1;
+    if (rounds <= 1)
+        return Host(argv[3]);
+    for (int round = 0; round < rounds; ++round) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(Host(argv[3]));
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return Fail("round " + std::to_string(round) + " ended with " +
+                        (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                             : "status " + std::to_string(WEXITSTATUS(status))));
+    }
+    std::printf("%d rounds\n", rounds);
+    return 0;
 }

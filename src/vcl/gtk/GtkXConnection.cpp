@@ -2,14 +2,6 @@
 // only to a server that answers, with the host's X error handlers kept for
 // the host's own connections, and its loss ours to end quietly.
 #include "vcl/gtk/GtkBackend.h"
-// After the layer's headers: Xlib's macros (None) would break them.
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -17,6 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+// After the layer's and the standard headers: Xlib's macros (None) would break them.
+#include <X11/Xlib.h>
+// The connection's request buffer, which a dead connection never empties.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+#include <gdk/gdkx.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace vcl::gtk {
 
@@ -28,6 +32,7 @@ using TClock = std::chrono::steady_clock;
 // connection GDK opened.
 XErrorHandler hostError = nullptr;
 XIOErrorHandler hostIOError = nullptr;
+bool hostHasIOHandler = false; // not Xlib's own, which ends the process
 XErrorHandler gdkError = nullptr;
 Display* ours = nullptr;
 GdkDisplay* oursGdk = nullptr;
@@ -42,19 +47,36 @@ int OnXError(Display* display, XErrorEvent* error)
     return to ? to(display, error) : 0;
 }
 
-// GDK's own handler would end the process at once; the host's connections
-// stay the host's to end.
+// GDK's own handler would end the process at once. A host's handler of its
+// own (an office's that saves an emergency copy) is how the host asked to
+// learn that the server went: it hears of our connection's loss at once too,
+// since GTK cannot be relied on to work on over a dead connection. Without
+// one, the host that never asked lives on.
 int OnXIOError(Display* display)
 {
     if (display != ours)
         return hostIOError ? hostIOError(display) : 0;
     g_object_set_data(G_OBJECT(oursGdk), kLostKey, GINT_TO_POINTER(1));
+    return hostHasIOHandler ? hostIOError(display) : 0;
+}
+
+// Once the connection is lost, Xlib sends nothing more and so never empties
+// its request buffer again: a request that no longer fits would be written
+// through a null pointer (GTK draws on until our loop ends). So each
+// request is dropped as soon as it is made.
+int DropRequests(Display* display)
+{
+    display->bufptr = display->buffer;
     return 0;
 }
 
-// Instead of Xlib's exit: the connection stays dead, every later call on it
-// does nothing, and the showing ends (DisplayLost).
-void OnOurConnectionLost(Display*, void*) {}
+// Instead of Xlib's exit: the connection stays dead, every later request on
+// it is dropped, and the showing ends (DisplayLost).
+void OnOurConnectionLost(Display* display, void*)
+{
+    DropRequests(display);
+    XSetAfterFunction(display, &DropRequests);
+}
 
 int MsLeft(TClock::time_point deadline)
 {
@@ -205,7 +227,7 @@ void KeepHostXHandlers()
     hostError = XSetErrorHandler(nullptr);
     XSetErrorHandler(hostError);
     hostIOError = XSetIOErrorHandler(nullptr);
-    XSetIOErrorHandler(hostIOError);
+    hostHasIOHandler = XSetIOErrorHandler(hostIOError) != hostIOError;
 }
 
 void ChainXHandlers()
