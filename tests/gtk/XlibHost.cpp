@@ -12,8 +12,10 @@
 // gone-during-script          the server ends while a script plays
 // gone-during-person          the server ends while the dialog waits for a person
 // Each of these passes only through the host's I/O handler, which ends the
-// process with 0. A host with no X connection and no handlers lives on:
-// gone-between-without-handlers, gone-during-person-without-handlers.
+// process with 0.
+// gone-between-handler-returns a host with no X connection whose I/O handler
+//                             returns: it lives on when the server ends after
+//                             a showing, and the library loaded again is headless
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <sys/wait.h>
@@ -209,24 +211,23 @@ bool Shows(Display* x, const char* title)
 
 // Another connection of the host's watches for the dialog, and lets go of
 // the server before ending it.
-std::thread EndWhenShown(zemtar_test::TPrivateXServer& server, bool expected)
+std::thread EndWhenShown(zemtar_test::TPrivateXServer& server)
 {
-    return std::thread([&server, expected] {
+    return std::thread([&server] {
         Display* w = XOpenDisplay(server.Name().c_str());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (w && !Shows(w, "Ondrik Zemtar") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (w)
             XCloseDisplay(w);
-        if (expected)
-            ExpectLoss("during a person's showing");
+        ExpectLoss("during a person's showing");
         server.End();
     });
 }
 
 int GoneDuringPerson(zemtar_test::TPrivateXServer& server)
 {
-    std::thread watcher = EndWhenShown(server, true);
+    std::thread watcher = EndWhenShown(server);
     zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
     lib.AutoOpen(0);
     const int result = PersonsShowing(lib);
@@ -234,33 +235,37 @@ int GoneDuringPerson(zemtar_test::TPrivateXServer& server)
     return Fail("a person's showing ended with " + std::to_string(result) + " and the host never heard");
 }
 
-// A host that knows nothing of X and asked to hear of nothing: the showing
-// ends, the host lives on, and the library loaded again is headless.
-int GoneWithoutHandlers(zemtar_test::TPrivateXServer& server, bool during)
+// A host with no X connection of its own whose I/O handler only notes the
+// loss and returns: the showing ends, the host lives on, and the library
+// loaded again is headless.
+int lossesNoted = 0;
+
+int OnIOErrorNoted(Display*)
 {
+    ++lossesNoted;
+    return 0;
+}
+
+int GoneWithHandlerReturning(zemtar_test::TPrivateXServer& server)
+{
+    XSetIOErrorHandler(&OnIOErrorNoted);
     std::string why;
     int result = -1;
     {
         zemtar_test::TLibraryCopy lib(library, zemtar_test::kHostEntries, {module});
         lib.AutoOpen(0);
-        if (during) {
-            std::thread watcher = EndWhenShown(server, false);
-            result = PersonsShowing(lib);
-            watcher.join();
-        } else {
-            if (const int first = Play(lib, kScript, why); first != ZemtarResultExit || !why.empty())
-                return Fail("the first showing ended with " + std::to_string(first) + " " + why);
-            server.End();
-            result = PersonsShowing(lib);
-        }
+        if (const int first = Play(lib, kScript, why); first != ZemtarResultExit || !why.empty())
+            return Fail("the first showing ended with " + std::to_string(first) + " " + why);
+        server.End();
+        result = PersonsShowing(lib);
     }
     zemtar_test::TLibraryCopy again(library, zemtar_test::kHostEntries, {module});
     again.AutoOpen(0);
     const int headless = Play(again, kScript, why);
-    if (result != ZemtarResultNone || headless != ZemtarResultExit || !why.empty())
-        return Fail("the showing ended with " + std::to_string(result) + ", the one loaded again with " +
-                    std::to_string(headless) + " " + why);
-    std::printf("the host lived on, and the library loaded again served headless\n");
+    if (lossesNoted < 1 || result != ZemtarResultNone || headless != ZemtarResultExit || !why.empty())
+        return Fail("the handler noted " + std::to_string(lossesNoted) + " losses, the showing ended with " +
+                    std::to_string(result) + ", the one loaded again with " + std::to_string(headless) + " " + why);
+    std::printf("the host heard, lived on, and the library loaded again served headless\n");
     return 0;
 }
 
@@ -276,10 +281,8 @@ int Host(const std::string& which)
     setenv("ZEMTAR_BACKEND", "gtk", 1);
     unsetenv("WAYLAND_DISPLAY");
     try {
-        if (which == "gone-between-without-handlers")
-            return GoneWithoutHandlers(server, false);
-        if (which == "gone-during-person-without-handlers")
-            return GoneWithoutHandlers(server, true);
+        if (which == "gone-between-handler-returns")
+            return GoneWithHandlerReturning(server);
         Display* x = XOpenDisplay(server.Name().c_str());
         if (!x)
             return Fail("cannot open " + server.Name());

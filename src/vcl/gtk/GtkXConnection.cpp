@@ -32,7 +32,6 @@ using TClock = std::chrono::steady_clock;
 // connection GDK opened.
 XErrorHandler hostError = nullptr;
 XIOErrorHandler hostIOError = nullptr;
-bool hostHasIOHandler = false; // not Xlib's own, which ends the process
 XErrorHandler gdkError = nullptr;
 Display* ours = nullptr;
 GdkDisplay* oursGdk = nullptr;
@@ -47,17 +46,16 @@ int OnXError(Display* display, XErrorEvent* error)
     return to ? to(display, error) : 0;
 }
 
-// GDK's own handler would end the process at once. A host's handler of its
-// own (an office's that saves an emergency copy) is how the host asked to
-// learn that the server went: it hears of our connection's loss at once too,
-// since GTK cannot be relied on to work on over a dead connection. Without
-// one, the host that never asked lives on.
+// GDK's own handler would end the process at once, unasked. The host's
+// handler is how the host asked to learn that the server went (an office's
+// saves an emergency copy; Xlib's own ends the process): it hears of our
+// connection's loss too, at once, since GTK cannot be relied on to work on
+// over a dead connection. Should it return, our connection ends quietly.
 int OnXIOError(Display* display)
 {
-    if (display != ours)
-        return hostIOError ? hostIOError(display) : 0;
-    g_object_set_data(G_OBJECT(oursGdk), kLostKey, GINT_TO_POINTER(1));
-    return hostHasIOHandler ? hostIOError(display) : 0;
+    if (display == ours)
+        g_object_set_data(G_OBJECT(oursGdk), kLostKey, GINT_TO_POINTER(1));
+    return hostIOError ? hostIOError(display) : 0;
 }
 
 // Once the connection is lost, Xlib sends nothing more and so never empties
@@ -70,12 +68,21 @@ int DropRequests(Display* display)
     return 0;
 }
 
-// Instead of Xlib's exit: the connection stays dead, every later request on
-// it is dropped, and the showing ends (DisplayLost).
+// Instead of Xlib's exit, once the host's handler returned: the connection
+// stays dead, every later request on it is dropped, the events read before
+// the end go unhandled, and the showing ends (DisplayLost).
 void OnOurConnectionLost(Display* display, void*)
 {
     DropRequests(display);
     XSetAfterFunction(display, &DropRequests);
+    XSync(display, True);
+}
+
+// GTK's own event handler, until the connection is lost.
+void OnGdkEvent(GdkEvent* event, gpointer)
+{
+    if (!g_object_get_data(G_OBJECT(oursGdk), kLostKey))
+        gtk_main_do_event(event);
 }
 
 int MsLeft(TClock::time_point deadline)
@@ -227,7 +234,7 @@ void KeepHostXHandlers()
     hostError = XSetErrorHandler(nullptr);
     XSetErrorHandler(hostError);
     hostIOError = XSetIOErrorHandler(nullptr);
-    hostHasIOHandler = XSetIOErrorHandler(hostIOError) != hostIOError;
+    XSetIOErrorHandler(hostIOError);
 }
 
 void ChainXHandlers()
@@ -244,6 +251,7 @@ void ChainXHandlers()
     gdkError = XSetErrorHandler(&OnXError);
     XSetIOErrorHandler(&OnXIOError);
     XSetIOErrorExitHandler(ours, &OnOurConnectionLost, nullptr);
+    gdk_event_handler_set(&OnGdkEvent, nullptr, nullptr);
 }
 
 bool DisplayLost()
