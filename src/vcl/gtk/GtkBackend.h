@@ -395,6 +395,36 @@ private:
     unsigned long syncedRequest_ = 0;
 };
 
+// The X connection that GTK opens for us (GtkXConnection.cpp).
+// A connection of its own that sends the X server named the first request
+// and waits up to timeoutMs for any answer. It stays open while it lives: a
+// server whose last client leaves resets, and refuses GTK's connection
+// meanwhile.
+class TXServerProbe {
+public:
+    TXServerProbe(const char* name, int timeoutMs);
+    ~TXServerProbe();
+    TXServerProbe(const TXServerProbe&) = delete;
+    TXServerProbe& operator=(const TXServerProbe&) = delete;
+    bool Answered() const { return answered_; }
+    // What the server did instead.
+    const std::string& Why() const { return why_; }
+
+private:
+    bool Ask(const char* name, int timeoutMs);
+    int fd_ = -1;
+    bool answered_ = false;
+    std::string why_;
+};
+// The host's X error handlers, read before GDK opens its display and puts
+// its own in. Once it has, the host's serve every connection but GDK's
+// again; where GDK opened none on X11, they are simply put back.
+void KeepHostXHandlers();
+void ChainXHandlers();
+// The connection GDK opened for us is gone: no input comes any more and
+// nothing shows.
+bool DisplayLost();
+
 // This back-end's own drivers, for its other parts; BackendExists is false
 // once the layer has ended them and before it makes them again.
 TGtkWindowDriver& Windows();
