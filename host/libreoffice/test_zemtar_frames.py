@@ -4,9 +4,10 @@ Each office runs with a fresh profile, listens on 127.0.0.1 only and is killed
 at the end. Test documents are made here, in a temporary folder. The macro runs
 as a user would start it from outside (a process of its own, over a UNO
 connection) with a user played by an automation script, and once inside the
-office, as Tools > Macros runs it. With --desktop, only the session in a
-desktop office with its GTK interface, on the display ZEMTAR_TEST_DISPLAY
-names (run it in a D-Bus session of its own, as CTest does).
+office, as Tools > Macros runs it. With --desktop, only the sessions in a
+desktop office with its GTK interface, on a display of their own with a
+window manager (Xvfb and openbox; run it in a D-Bus session of its own, as
+CTest does).
 
     /usr/bin/python3 test_zemtar_frames.py --library build/default/lib/ZEMTAR.so
     dbus-run-session -- /usr/bin/python3 test_zemtar_frames.py --library ... --desktop
@@ -971,12 +972,29 @@ class DesktopOffice(Office):
                      '<prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>\n')
 
 
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+IS_VIEWABLE = 2
+
+
 class X11:
-    """What the X server says of toplevel windows, through Xlib itself."""
+    """What the X server says of toplevel windows, through Xlib itself, and
+    a person's pointer through XTEST."""
 
     def __init__(self, display):
         import ctypes.util
         self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
         self.x.XOpenDisplay.restype = ctypes.c_void_p
         self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
         self.x.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -985,26 +1003,68 @@ class X11:
             ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
         self.x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
         self.x.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
+        self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        self.x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                                 ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                                 ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        self.x.XSetErrorHandler.restype = ctypes.c_void_p
         self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.display = self.x.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError("cannot open the display " + display)
+        # A window that goes while it is looked at is no reason to end.
+        self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda _d, _e: 0)
+        self.x.XSetErrorHandler(self._ignore)
+        self.root = self.x.XDefaultRootWindow(self.display)
 
     def close(self):
         self.x.XCloseDisplay(self.display)
 
-    def toplevels(self):
-        """{window: (name, the window it stands over or 0)} of the root's
-        children: without a window manager, every toplevel."""
+    def _children(self, window):
         root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), \
             ctypes.c_uint()
-        if not self.x.XQueryTree(self.display, self.x.XDefaultRootWindow(self.display), ctypes.byref(root),
-                                 ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
-            return {}
+        if not self.x.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return []
         windows = [children[i] for i in range(count.value)]
         if children:
             self.x.XFree(children)
+        return windows
+
+    def client_list(self):
+        """The window manager's managed windows (_NET_CLIENT_LIST); None without one."""
+        atom = self.x.XInternAtom(self.display, b"_NET_CLIENT_LIST", 0)
+        kind, fmt, count, after, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
+            ctypes.c_void_p()
+        if self.x.XGetWindowProperty(self.display, self.root, atom, 0, 4096, 0, 0, ctypes.byref(kind),
+                                     ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after),
+                                     ctypes.byref(data)) != 0 or not data.value:
+            return None
+        windows = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value]) if fmt.value == 32 else []
+        self.x.XFree(data)
+        return windows if kind.value else None
+
+    def toplevels(self):
+        """{window: (name, the window it stands over or 0)} of every toplevel:
+        the managed ones under a window manager, the root's children without."""
+        windows = self.client_list()
+        if windows is None:
+            windows = self._children(self.root)
         out = {}
         for w in windows:
             name, owner = ctypes.c_char_p(), ctypes.c_ulong(0)
@@ -1013,6 +1073,85 @@ class X11:
             self.x.XGetTransientForHint(self.display, w, ctypes.byref(owner))
             out[w] = ((name.value or b"").decode("latin-1"), owner.value)
         return out
+
+    def popups(self):
+        """The viewable override-redirect children of the root: menus, hints."""
+        shown = set()
+        for w in self._children(self.root):
+            a = XWindowAttributes()
+            if self.x.XGetWindowAttributes(self.display, w, ctypes.byref(a)) and a.map_state == IS_VIEWABLE \
+                    and a.override_redirect:
+                shown.add(w)
+        return shown
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the screen."""
+        a = XWindowAttributes()
+        if not self.x.XGetWindowAttributes(self.display, window, ctypes.byref(a)):
+            return None
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self.x.XTranslateCoordinates(self.display, window, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                     ctypes.byref(child))
+        return x.value, y.value, a.width, a.height
+
+    def key(self, keysym):
+        code = self.x.XKeysymToKeycode(self.display, keysym)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x.XSync(self.display, 0)
+
+    def click(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+        self.x.XSync(self.display, 0)
+
+
+class Desktop:
+    """A display of the tests' own with a window manager on it, as a person's
+    desktop has: Xvfb and openbox, ended with the tests."""
+
+    SIZE = "1024x768x24"
+
+    def __init__(self):
+        self.processes = []
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", self.SIZE, "-nolisten", "tcp"],
+                                pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.processes.append(xvfb)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.display),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+        self.processes.append(wm)
+        x = X11(self.display)
+        try:
+            deadline = time.monotonic() + 10
+            while x.client_list() is None:
+                if time.monotonic() > deadline or wm.poll() is not None:
+                    self.stop()
+                    raise RuntimeError("openbox did not start on " + self.display)
+                time.sleep(0.05)
+        finally:
+            x.close()
+
+    def stop(self):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.processes = []
 
 
 DIALOG_TITLE = "Ondrik Zemtar"
@@ -1035,8 +1174,9 @@ class OnTheDesktop(OfficeTest):
         with open(viewer, "w") as f:
             f.write("#!/bin/sh\necho \"$@\" >> '%s'\n" % cls.opened)
         os.chmod(viewer, 0o755)
+        cls.desktop = Desktop()
         cls.env = {"ZEMTAR_SCRIPT": cls.script, "ZEMTAR_BACKEND": "gtk", "SAL_USE_VCLPLUGIN": "gtk3",
-                   "DISPLAY": os.environ["ZEMTAR_TEST_DISPLAY"],
+                   "DISPLAY": cls.desktop.display,
                    "PATH": os.path.dirname(viewer) + os.pathsep + os.environ.get("PATH", "")}
         # The test documents are made and read back by a headless office: a
         # desktop office aborted on a hidden document closed over UNO while
@@ -1046,13 +1186,111 @@ class OnTheDesktop(OfficeTest):
     @classmethod
     def tearDownClass(cls):
         cls.files.stop()
+        cls.desktop.stop()
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def desktop_office(self, document):
-        self.office = DesktopOffice(self.unit, env=self.env, user_scripts=True,
-                                    unset=("WAYLAND_DISPLAY", "ZEMTAR_LIBRARY"), documents=(document,))
+    def desktop_office(self, *documents, person=False):
+        """The office with the documents open; with person, no script plays
+        the user: the test does, through XTEST."""
+        env = {k: v for k, v in self.env.items() if not (person and k == "ZEMTAR_SCRIPT")}
+        self.office = DesktopOffice(self.unit, env=env, user_scripts=True, documents=documents,
+                                    unset=("WAYLAND_DISPLAY", "ZEMTAR_LIBRARY") + (("ZEMTAR_SCRIPT",) if person else ()))
         self.addCleanup(self.office.stop)
-        return self.office.document(document)
+        found = [self.office.document(d) for d in documents]
+        return found[0] if len(found) == 1 else found
+
+    def test_no_office_window_takes_input_while_the_dialog_shows(self):
+        other = os.path.join(self.work, "other.odt")
+        self.files.new_document(self.doc, THREE)
+        self.files.new_document(other, [])
+        doc, second = self.desktop_office(self.doc, other, person=True)
+        x = X11(self.desktop.display)
+        self.addCleanup(x.close)
+        # Side by side, so that a click can reach each.
+        for d, bounds in ((doc, (0, 0, 600, 700)), (second, (620, 0, 400, 700))):
+            window = d.getCurrentController().getFrame().getContainerWindow()
+            window.IsMaximized = False
+            window.setPosSize(*bounds, 15)  # 15: POSSIZE
+        handle = lambda d: d.getCurrentController().getFrame().getContainerWindow().getWindowHandle(
+            uno.ByteSequence(b""), 6).WindowHandle
+        time.sleep(1.0)
+        doc_box, second_box = x.geometry(handle(doc)), x.geometry(handle(second))
+        # The macro works on the office's current document: the first.
+        window = doc.getCurrentController().getFrame().getContainerWindow()
+        for _ in range(50):
+            window.toFront()
+            window.setFocus()
+            time.sleep(0.1)
+            if self.office.desktop.getCurrentComponent() == doc:
+                break
+        def state():
+            ctl = doc.getCurrentController()
+            selection = ctl.getSelection()
+            return {"undo": doc.getUndoManager().getAllUndoActionTitles(), "text": hash(doc.Text.getString()),
+                    "selected": getattr(selection, "Name", None) if selection.supportsService(
+                        "com.sun.star.text.TextFrame") else "not a frame",
+                    "other cursor": second.getCurrentController().getViewCursor().getPosition().Y,
+                    "current": self.office.desktop.getCurrentComponent() == doc}
+
+        seen = {}
+
+        def person():
+            deadline = time.monotonic() + 30
+            dialog = None
+            while dialog is None and time.monotonic() < deadline:
+                dialog = next((w for w, (name, _) in x.toplevels().items() if name == DIALOG_TITLE), None)
+                time.sleep(0.05)
+            if dialog is None:
+                return
+            time.sleep(1.0)
+            seen["before"] = state()
+            box = x.geometry(dialog)
+            if box is None:
+                seen["gone"] = dialog
+                return
+            outside = lambda px, py: not (box[0] - 10 <= px <= box[0] + box[2] + 10 and
+                                          box[1] - 40 <= py <= box[1] + box[3] + 10)
+            popups = x.popups()
+            # The document's menu bar (File, then Edit), its text below the
+            # dialog, and the second document's text.
+            targets = [(doc_box[0] + 20, doc_box[1] + 10), (doc_box[0] + 60, doc_box[1] + 10),
+                       (doc_box[0] + doc_box[2] // 2, doc_box[1] + doc_box[3] - 60),
+                       (second_box[0] + second_box[2] // 2, second_box[1] + second_box[3] // 2)]
+            seen["targets"] = [t for t in targets if outside(*t)]
+            seen["boxes"] = (doc_box, second_box, box)
+            for t in seen["targets"]:
+                x.click(*t)
+                time.sleep(0.6)
+                seen.setdefault("menus", set()).update(x.popups() - popups)
+            seen["during"] = state()
+            # Typing still goes to the dialog: Esc on its first page leaves.
+            x.key(0xFF1B)  # XK_Escape
+
+        looker = threading.Thread(target=person)
+        looker.start()
+        mark = len(self.office.output())
+        macro = threading.Thread(target=lambda: doc.getScriptProvider().getScript(IN_OFFICE_MACRO).invoke(
+            (), (), ()), daemon=True)
+        macro.start()
+        looker.join()
+        macro.join(30)
+        out = self.office.output()[mark:]
+        self.assertFalse(macro.is_alive(), "the dialog did not end with Esc (%s):\n%s" % (seen, out))
+        self.assertIn("before", seen, "the dialog did not show (%s):\n%s" % (seen, out))
+        self.assertEqual(len(seen["targets"]), 4, "a click target lies under the dialog (%s)" % seen)
+        self.assertEqual(seen["menus"], set(), "a menu opened under the dialog")
+        self.assertEqual(seen["during"], seen["before"])
+        self.assertEqual(visited(out), ["Caption"], out)
+        # After the showing the office takes a person's input again: the
+        # document's File menu opens.
+        time.sleep(0.5)
+        popups = x.popups()
+        for _ in range(20):
+            x.click(doc_box[0] + 20, doc_box[1] + 10)
+            time.sleep(0.5)
+            if x.popups() - popups:
+                break
+        self.assertTrue(x.popups() - popups, "the office's menu does not open after the showing")
 
     def test_session_in_the_office_window(self):
         self.files.new_document(self.doc, THREE)
@@ -1093,7 +1331,7 @@ click BtnExit
         seen, stop, served = {}, threading.Event(), threading.Event()
 
         def look():
-            x = X11(os.environ["ZEMTAR_TEST_DISPLAY"])
+            x = X11(self.desktop.display)
             try:
                 while not stop.is_set() and not seen.get("owner"):
                     for w, (name, owner) in x.toplevels().items():
@@ -1151,8 +1389,9 @@ class _Served(unohelper.Base, XCallback):
 
 def desktop_missing():
     """Why the desktop office's tests cannot run here, or None."""
-    if not os.environ.get("ZEMTAR_TEST_DISPLAY"):
-        return "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)"
+    for program, package in (("Xvfb", "xvfb"), ("openbox", "openbox")):
+        if not shutil.which(program):
+            return "no desktop for the office (%s is missing: install %s)" % (program, package)
     if not glob.glob("/usr/lib/libreoffice/program/libvclplug_gtk3lo.so"):
         return "no desktop office (the office's GTK 3 interface, libreoffice-gtk3, is not installed)"
     if not shutil.which("soffice"):
@@ -1180,7 +1419,8 @@ def main():
     parser.add_argument("--extension", help="zemtar.oxt (default: the one beside the library's lib/ folder)")
     parser.add_argument("--budget", type=int, default=900, help="seconds before the whole run is stopped")
     parser.add_argument("--desktop", action="store_true",
-                        help="the desktop office's tests, on the display ZEMTAR_TEST_DISPLAY, in place of the others")
+                        help="the desktop office's tests, on a display of their own with a window manager, in "
+                             "place of the others")
     args, rest = parser.parse_known_args()
     if args.desktop:
         why = desktop_missing()

@@ -262,6 +262,41 @@ def host_window(doc):
         return 0
 
 
+class OfficeBlocked:
+    """No window of the office takes input while the dialog shows, as under
+    the office's own dialogs: a toolkit's grab does not reach the office's
+    windows, so every frame's window is disabled for the showing and enabled
+    again however it ends. Only the windows this disabled are enabled."""
+
+    def __init__(self, doc, log=lambda _text: None):
+        self.doc, self.log, self.disabled = doc, log, []
+
+    def __enter__(self):
+        try:
+            frames = self.doc.getCurrentController().getFrame().getCreator().getFrames()
+            windows = [frames.getByIndex(i).getContainerWindow() for i in range(frames.getCount())]
+        except Exception as e:
+            self.log("the office's windows stay as they are: %s" % getattr(e, "Message", e))
+            return self
+        for window in windows:
+            try:
+                if window is not None and window.isEnabled():
+                    window.setEnable(False)
+                    self.disabled.append(window)
+            except Exception:
+                pass  # a window that went meanwhile
+        return self
+
+    def __exit__(self, *_exc):
+        for window in self.disabled:
+            try:
+                window.setEnable(True)
+            except Exception:
+                pass
+        self.disabled = []
+        return False
+
+
 def has_display():
     """Whether a dialog has anything to be shown on."""
     return os.name == "nt" or bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
@@ -751,7 +786,8 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
                     *(("this", "it", "it is") if len(unshown) == 1 else ("these", "them", "they are"))))
             lib.params_in(unit, shown)
             base = lib.params_out()
-            result = lib.ODZEMTARDLG(keep)
+            with OfficeBlocked(doc, log):
+                result = lib.ODZEMTARDLG(keep)
             out = lib.params_out()
             log("ODZEMTARDLG(%d) -> %d" % (keep, result))
             _follow_marks(ctl, out["marks"] != "0", log)
