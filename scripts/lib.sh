@@ -15,7 +15,7 @@ ZEMTAR_PACKAGES_WINDOWS=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine
 # shellcheck disable=SC2034
 ZEMTAR_PACKAGES_GTK=(libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi)
 # shellcheck disable=SC2034
-ZEMTAR_PACKAGES_OFFICE=(libreoffice-writer libreoffice-gtk3 python3-uno libreoffice-script-provider-python)
+ZEMTAR_PACKAGES_OFFICE=(libreoffice-writer libreoffice-gtk3 python3-uno libreoffice-script-provider-python openbox)
 
 # Installs the packages named that are missing, with apt-get; only root may,
 # so anyone else gets the list of what is missing and a failure.

@@ -839,6 +839,23 @@ def menu_entries(office):
     return entries
 
 
+def macro_libraries(office):
+    """The path of each library of the user's macros (My Macros in the macro
+    selector), to the depth of a package's macro files."""
+    factory = office.ctx.getValueByName("/singletons/com.sun.star.script.browse.theBrowseNodeFactory")
+    places = []
+
+    def walk(node, path):
+        for child in node.getChildNodes():
+            place = path + (child.getName(),)
+            places.append(place)
+            if len(place) < 3 and place[0] == "user":
+                walk(child, place)
+
+    walk(factory.createView(0), ())  # BrowseNodeFactoryViewTypes.MACROSELECTOR
+    return places
+
+
 class Extension(unittest.TestCase):
     """zemtar.oxt as a user installs it: unopkg add into a fresh profile, the
     macro run through its menu entry's command, unopkg remove."""
@@ -850,7 +867,9 @@ class Extension(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.profile = os.path.join(self.dir, "profile")
         make_profile(self.profile, "cm")
-        self.oxt = os.path.join(self.dir, "zemtar.oxt")
+        # Renamed, as a browser renames a second download. (The office
+        # cannot install a package of macros from a file name with a blank.)
+        self.oxt = os.path.join(self.dir, "zemtar(1).oxt")
         shutil.copy(EXTENSION, self.oxt)
         self.script = os.path.join(self.dir, "user.script")
         self.doc = os.path.join(self.dir, "frames.odt")
@@ -865,10 +884,13 @@ class Extension(unittest.TestCase):
         try:
             [(merge_point, url)] = menu_entries(office)
             self.assertTrue(merge_point.startswith(".uno:FormatMenu\\"), merge_point)
-            self.assertTrue(url.startswith("vnd.sun.star.script:"), url)
+            self.assertEqual(url, "service:org.zemtar.frames.Command?edit")
             office.new_document(self.doc, THREE)
             doc = office.open(self.doc, hidden=False)
             doc.getCurrentController().select(doc.TextFrames.getByName("Note"))
+            # Where Tools > Macros > Run Macro lists it: My Macros, the
+            # package under its file's name, the macro file.
+            self.assertIn(("user", os.path.basename(self.oxt), "zemtar_frames"), macro_libraries(office))
             helper = office.ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.DispatchHelper",
                                                                          office.ctx)
             helper.executeDispatch(doc.getCurrentController().getFrame(), url, "", 0, ())
@@ -881,7 +903,7 @@ class Extension(unittest.TestCase):
         # The library that ran is the package's: its settings file and its
         # help are beside it, in the profile's copy of the package.
         [lib] = glob.glob(os.path.join(self.profile, "user", "uno_packages", "cache", "uno_packages", "*",
-                                       "zemtar.oxt", "lib"))
+                                       "zemtar(1).oxt", "lib"))
         self.assertTrue(os.path.isfile(os.path.join(lib, "ZEMTAR.INI")))
         if os.path.isdir(os.path.join(os.path.dirname(LIBRARY), "help")):
             self.assertTrue(os.path.isfile(os.path.join(lib, "help", "pages.txt")))

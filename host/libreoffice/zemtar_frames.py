@@ -66,6 +66,7 @@ import uno
 import unohelper
 from com.sun.star.awt import XCallback
 from com.sun.star.document import UndoFailedException, XUndoAction
+from com.sun.star.task import XJobExecutor
 from com.sun.star.lang import DisposedException
 from com.sun.star.uno import RuntimeException
 
@@ -906,7 +907,11 @@ def _message_box(doc, text):
 
 OFFICE_SCRIPT_HINT = "start the office with ZEMTAR_SCRIPT naming it (see docs/automation.md)"
 MAIN_THREAD_SECONDS = 60
-_SESSION = threading.Lock()  # one session at a time in an office
+# One session at a time in an office, whichever of the office's loaders
+# (the script provider's, the component loader's) loaded this file.
+_SESSION = sys.modules.setdefault("zemtar_frames_session", type(sys)("zemtar_frames_session"))
+_SESSION.__dict__.setdefault("lock", threading.Lock())
+_SESSION = _SESSION.lock
 
 
 class _Callback(unohelper.Base, XCallback):
@@ -955,7 +960,7 @@ def _run_on_main_thread(ctx, run):
     return True
 
 
-def _session(doc, log):
+def _session(doc, log, library=None):
     script, name = None, "script"
 
     def say(text):
@@ -978,30 +983,67 @@ def _session(doc, log):
                 say("Cannot read the script %s: %s" % (path, e.strerror))
                 return
             script, name = text, os.path.basename(path)
-        edit_frames(doc, script=script, script_name=name, say=say, log=log, script_hint=OFFICE_SCRIPT_HINT,
+        edit_frames(doc, library, script=script, script_name=name, say=say, log=log, script_hint=OFFICE_SCRIPT_HINT,
                     undo=UndoSteps())
     finally:
         _SESSION.release()
 
 
-def zemtar_frames(*_args):
-    """Tools > Macros entry and the extension's menu command: the document of
-    the macro's call."""
-    doc = XSCRIPTCONTEXT.getDocument()  # noqa: F821 (set by the office's script provider)
-    ctx = XSCRIPTCONTEXT.getComponentContext()  # noqa: F821
+def _start(ctx, doc, library=None):
     log = lambda t: print(t, file=sys.stderr, flush=True)
     if _on_main_thread():
-        _session(doc, log)
+        _session(doc, log, library)
         return
     # Called over UNO, on a thread of the office's bridge: a dialog there
     # would fight the office's own event loop.
     log("zemtar_frames: called on another thread; runs on the office's main thread")
-    if not _run_on_main_thread(ctx, lambda: _session(doc, log)):
+    if not _run_on_main_thread(ctx, lambda: _session(doc, log, library)):
         log("zemtar_frames: the office's main thread did not take the call within %d s; nothing was changed."
             % MAIN_THREAD_SECONDS)
 
 
+def zemtar_frames(*_args):
+    """Tools > Macros entry: the document of the macro's call."""
+    _start(XSCRIPTCONTEXT.getComponentContext(), XSCRIPTCONTEXT.getDocument())  # noqa: F821 (the script provider's)
+
+
 g_exportedScripts = (zemtar_frames,)
+
+
+EXTENSION_ID = "org.zemtar.frames"
+COMMAND_IMPLEMENTATION = "org.zemtar.frames.Command"
+
+
+def packaged_library(ctx):
+    """The library of the installed extension, found by the extension's
+    identifier: its folder is named after the file it was installed from,
+    which a browser may have renamed. None when it is not installed."""
+    try:
+        info = ctx.getValueByName("/singletons/com.sun.star.deployment.PackageInformationProvider")
+        url = info.getPackageLocation(EXTENSION_ID)
+    except Exception:
+        return None
+    if not url:
+        return None
+    name = "ZEMTAR.DLL" if os.name == "nt" else "ZEMTAR.so"
+    return os.path.join(uno.fileUrlToSystemPath(url), "lib", name)
+
+
+class FramesCommand(unohelper.Base, XJobExecutor):
+    """The extension's menu command (service:org.zemtar.frames.Command): the
+    office's current document, with the extension's library unless
+    ZEMTAR_LIBRARY names another."""
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+
+    def trigger(self, _argument):
+        desktop = self.ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", self.ctx)
+        library = None if os.environ.get("ZEMTAR_LIBRARY") else packaged_library(self.ctx)
+        _start(self.ctx, desktop.getCurrentComponent(), library)
+
+
+g_ImplementationHelper.addImplementation(FramesCommand, COMMAND_IMPLEMENTATION, (COMMAND_IMPLEMENTATION,))
 
 
 # ---------------------------------------------------------------- over a UNO connection
