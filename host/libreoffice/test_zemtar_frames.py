@@ -75,6 +75,9 @@ FIX, MIN = const("SizeType", "FIX"), const("SizeType", "MIN")
 H = {n: const("HoriOrientation", n) for n in ("NONE", "LEFT", "RIGHT", "CENTER")}
 V = {n: const("VertOrientation", n) for n in ("NONE", "TOP", "BOTTOM")}
 R = {n: const("RelOrientation", n) for n in ("FRAME", "PRINT_AREA", "PAGE_FRAME", "PAGE_PRINT_AREA")}
+R_ALL = {n: const("RelOrientation", n)
+         for n in ("FRAME", "PRINT_AREA", "CHAR", "PAGE_LEFT", "PAGE_RIGHT", "FRAME_LEFT", "FRAME_RIGHT",
+                   "PAGE_FRAME", "PAGE_PRINT_AREA", "TEXT_LINE", "PAGE_PRINT_AREA_BOTTOM", "PAGE_PRINT_AREA_TOP")}
 
 
 def make_profile(profile, unit, items=""):
@@ -199,6 +202,10 @@ class Office:
             text.insertTextContent(at, frame, False)
             if paragraph is None:
                 frame.AnchorType = enum("TextContentAnchorType", "AT_PAGE")
+            # No border unless the case gives one: sizes are shown with it.
+            for side in ("Left", "Right", "Top", "Bottom"):
+                frame.setPropertyValue(side + "Border", uno.createUnoStruct("com.sun.star.table.BorderLine2"))
+                frame.setPropertyValue(side + "BorderDistance", 0)
             for key, value in props.items():
                 if key == LOCK:
                     set_lock(frame, value)
@@ -464,6 +471,126 @@ ODD_WORDS = ("its width is 50% of the paragraph area", "text runs through it (wr
              "its horizontal position is measured from the paragraph text area",
              "its left and right spacing differ (0.1 cm, 0.3 cm)")
 BY_CHARACTER_WORDS = "it is anchored to a character (kept while Move with text stays checked)"
+
+
+# The dialog's reference for each relation the office offers: (horizontal,
+# vertical) for a frame anchored to a paragraph, then for one anchored to the
+# page. 0 Margin, 1 Page, 2 Column or Paragraph.
+REFERENCES = {
+    "FRAME": (2, 2, 1, 1), "PRINT_AREA": (2, 2, 0, 0), "CHAR": (2, 2, 1, 1), "PAGE_LEFT": (1, 1, 1, 1),
+    "PAGE_RIGHT": (1, 1, 1, 1), "FRAME_LEFT": (2, 2, 1, 1), "FRAME_RIGHT": (2, 2, 1, 1),
+    "PAGE_FRAME": (1, 1, 1, 1), "PAGE_PRINT_AREA": (0, 0, 0, 0), "TEXT_LINE": (2, 2, 1, 1),
+    "PAGE_PRINT_AREA_BOTTOM": (0, 0, 0, 0), "PAGE_PRINT_AREA_TOP": (0, 0, 0, 0)}
+# What a picked reference writes.
+PICKED = {0: "PAGE_PRINT_AREA", 1: "PAGE_FRAME", 2: "FRAME"}
+# Orientations and the position word shown for each; with PageToggle, LEFT
+# and RIGHT are Inside and Outside.
+HORI_WORDS = [("LEFT", "Left"), ("RIGHT", "Right"), ("CENTER", "Center"), ("INSIDE", "Inside"),
+              ("OUTSIDE", "Outside"), ("FULL", "Left"), ("LEFT_AND_WIDTH", "Left"), ("NONE", "0.50")]
+VERT_WORDS = [("TOP", "Top"), ("CENTER", "Center"), ("BOTTOM", "Bottom"), ("CHAR_TOP", "Top"),
+              ("CHAR_CENTER", "Center"), ("CHAR_BOTTOM", "Bottom"), ("LINE_TOP", "Top"), ("LINE_CENTER", "Center"),
+              ("LINE_BOTTOM", "Bottom"), ("NONE", "0.50")]
+
+
+def relation_frames():
+    """A frame for every relation on both sides, anchored to a paragraph and
+    to the page, each with another orientation; a first paragraph frame
+    takes the Move box's first tick."""
+    frames = [("Starter", 1, {"VertOrientRelation": const("RelOrientation", "FRAME")})]
+    for i, name in enumerate(REFERENCES):
+        hori, vert = HORI_WORDS[i % len(HORI_WORDS)][0], VERT_WORDS[i % len(VERT_WORDS)][0]
+        props = {"HoriOrientRelation": const("RelOrientation", name), "VertOrientRelation":
+                 const("RelOrientation", name), "HoriOrient": const("HoriOrientation", hori),
+                 "VertOrient": const("VertOrientation", vert), "HoriOrientPosition": 500,
+                 "VertOrientPosition": 500, "WidthType": FIX, "Width": 2000}
+        frames.append(("Para " + name, 2 + i % 10, dict(props)))
+        frames.append(("Page " + name, None, dict(props)))
+    return frames
+
+
+def printed(stdout):
+    """{frame: {control.property: value}} of the print lines, by the frame shown."""
+    out, frame = {}, None
+    for line in stdout.splitlines():
+        title = re.match(r'^frame \d+ of \d+: "([^"]*)"', line)
+        if title:
+            frame = title.group(1)
+        value = re.match(r"^\s*= (\w+\.\w+) (.*)$", line)
+        if value and frame:
+            out.setdefault(frame, {})[value.group(1)] = value.group(2).strip('"')
+    return out
+
+
+class RelationsAndOrientations(OfficeTest):
+    """Every relation and orientation of the office is shown as the nearest
+    reference and word, goes back exactly as it was when left alone, and a
+    reference the user picks is written."""
+
+    def setUp(self):
+        super().setUp()
+        self.office.new_document(self.doc, relation_frames())
+        self.before = self.office.frames(self.doc)
+        self.count = len(self.before)
+
+    def walk(self, each):
+        return self.run_macro((each + "click BtnNext\n") * self.count + "click BtnExit\n")
+
+    def wanted(self, frame, side):
+        """The reference the table gives for the relation the frame holds:
+        the office keeps in a file only the relations it offers there."""
+        names = {v: k for k, v in R_ALL.items()}
+        held = self.before[frame]["HoriOrientRelation" if side == "Horz" else "VertOrientRelation"]
+        return REFERENCES[names[held]][2 * (self.before[frame]["AnchorType"] == "AT_PAGE") + (side == "Vert")]
+
+    def framed(self):
+        return [f for f in self.before if f != "Starter"]
+
+    def test_shown_as_the_nearest_and_kept_when_left_alone(self):
+        p = self.walk("print HorzRelDDB.itemindex\nprint VertRelDDB.itemindex\nprint HorzPosDDB.text\n"
+                      "print VertPosDDB.text\nclick BtnApply\n")
+        seen = printed(p.stdout)
+        hori = {const("HoriOrientation", n): w for n, w in HORI_WORDS}
+        vert = {const("VertOrientation", n): w for n, w in VERT_WORDS}
+        relations = {"Horz": set(), "Vert": set()}
+        for frame in self.framed():
+            got, held = seen[frame], self.before[frame]
+            for side in ("Horz", "Vert"):
+                self.assertEqual(int(got[side + "RelDDB.itemindex"]), self.wanted(frame, side), (frame, side))
+                relations[side].add(held[side[:4].replace("Horz", "Hori") + "OrientRelation"])
+            self.assertEqual(got["HorzPosDDB.text"], hori[held["HoriOrient"]], frame)
+            self.assertEqual(got["VertPosDDB.text"], vert[held["VertOrient"]], frame)
+        # Every relation the office offers on each side was among them.
+        self.assertEqual(len(relations["Horz"]), 9, relations)
+        self.assertEqual(len(relations["Vert"]), 8, relations)
+        # Nothing to name, nothing to tell.
+        self.assertNotIn("not in the dialog", p.stdout)
+        self.assertNotIn("zemtar_frames:", p.stderr)
+        self.assertFramesEqual(self.office.frames(self.doc), self.before)
+
+    def test_a_picked_reference_is_written(self):
+        # Each reference picked on every frame in turn; a frame that showed
+        # it already keeps its relation exactly (nothing changed).
+        for side, prop in (("Horz", "HoriOrientRelation"), ("Vert", "VertOrientRelation")):
+            page = '"  Horz  "' if side == "Horz" else '"  Vert  "'
+            for ref in (0, 1, 2):
+                with self.subTest(side=side, ref=ref):
+                    self.office.new_document(self.doc, relation_frames())
+                    # Picking Margin or Page clears Move: the next frame
+                    # should find it ticked again, as the first one did.
+                    again = "click VertMoveCB\n" if side == "Vert" and ref != 2 else ""
+                    self.walk("tab TabSet1 %s\npick %sRelDDB %d\nclick BtnApply\n%s" % (page, side, ref, again))
+                    after = self.office.frames(self.doc)
+                    for frame in self.framed():
+                        # On a page the office writes the paragraph's areas
+                        # as the page's, which they are there.
+                        same = {R_ALL["FRAME"]: R_ALL["PAGE_FRAME"], R_ALL["PRINT_AREA"]: R_ALL["PAGE_PRINT_AREA"]} \
+                            if after[frame]["AnchorType"] == "AT_PAGE" else {}
+                        meaning = lambda rel: same.get(rel, rel)
+                        wanted = self.before[frame][prop] if self.wanted(frame, side) == ref else R_ALL[PICKED[ref]]
+                        self.assertEqual(meaning(after[frame][prop]), meaning(wanted), frame)
+                        if side == "Horz":
+                            other = "VertOrientRelation"
+                            self.assertEqual(meaning(after[frame][other]), meaning(self.before[frame][other]), frame)
 
 
 def title_line(output, name):

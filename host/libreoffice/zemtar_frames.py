@@ -78,7 +78,6 @@ UNIT_OF_FIELD_UNIT = {1: UNIT_CM, 2: UNIT_CM, 3: UNIT_CM, 4: UNIT_CM, 5: UNIT_PO
                       7: UNIT_PICA, 8: UNIT_INCH}
 
 RESULT_APPLY, RESULT_EXIT, RESULT_REMOVE, RESULT_PREV, RESULT_NEXT = 1, 2, 3, 101, 102
-NO_REFERENCE = 255
 OUT_FIELDS = ("wrap", "width_rule", "width", "height_rule", "height", "horz_pos", "horz_rel", "horz_gap",
               "vert_pos", "vert_rel", "vert_gap", "move", "lock", "marks")
 MEASURES = ("width", "height", "horz_gap", "vert_gap")
@@ -97,7 +96,8 @@ def _enum(group, name):
 SIZE = {n: _const("SizeType", n) for n in ("VARIABLE", "FIX", "MIN")}
 HORI = {n: _const("HoriOrientation", n)
         for n in ("NONE", "RIGHT", "CENTER", "LEFT", "INSIDE", "OUTSIDE", "FULL", "LEFT_AND_WIDTH")}
-VERT = {n: _const("VertOrientation", n) for n in ("NONE", "TOP", "CENTER", "BOTTOM")}
+VERT = {n: _const("VertOrientation", n) for n in ("NONE", "TOP", "CENTER", "BOTTOM", "CHAR_TOP", "CHAR_CENTER",
+                                                  "CHAR_BOTTOM", "LINE_TOP", "LINE_CENTER", "LINE_BOTTOM")}
 REL = {n: _const("RelOrientation", n)
        for n in ("FRAME", "PRINT_AREA", "CHAR", "PAGE_LEFT", "PAGE_RIGHT", "FRAME_LEFT", "FRAME_RIGHT",
                  "PAGE_FRAME", "PAGE_PRINT_AREA", "TEXT_LINE", "PAGE_PRINT_AREA_BOTTOM", "PAGE_PRINT_AREA_TOP")}
@@ -109,6 +109,18 @@ REL_NAME = {REL["FRAME"]: "paragraph area", REL["PRINT_AREA"]: "paragraph text a
             REL["PAGE_PRINT_AREA_TOP"]: "top page margin"}
 REL_OF_REFERENCE = {0: REL["PAGE_PRINT_AREA"], 1: REL["PAGE_FRAME"], 2: REL["FRAME"]}
 HORZ_WORDS = ("left", "right", "center", "inside", "outside")
+# The nearest position word for each orientation (and mirrored pages); a
+# distance (NONE) is shown as the number. (Also in docs/host-interface.md.)
+HORZ_WORD_OF = {(HORI["LEFT"], False): "Left", (HORI["LEFT"], True): "Inside",
+                (HORI["RIGHT"], False): "Right", (HORI["RIGHT"], True): "Outside",
+                (HORI["CENTER"], False): "Center", (HORI["CENTER"], True): "Center",
+                (HORI["INSIDE"], False): "Inside", (HORI["INSIDE"], True): "Inside",
+                (HORI["OUTSIDE"], False): "Outside", (HORI["OUTSIDE"], True): "Outside",
+                (HORI["FULL"], False): "Left", (HORI["FULL"], True): "Inside",
+                (HORI["LEFT_AND_WIDTH"], False): "Left", (HORI["LEFT_AND_WIDTH"], True): "Inside"}
+VERT_WORD_OF = {VERT["TOP"]: "Top", VERT["CENTER"]: "Center", VERT["BOTTOM"]: "Bottom",
+                VERT["CHAR_TOP"]: "Top", VERT["CHAR_CENTER"]: "Center", VERT["CHAR_BOTTOM"]: "Bottom",
+                VERT["LINE_TOP"]: "Top", VERT["LINE_CENTER"]: "Center", VERT["LINE_BOTTOM"]: "Bottom"}
 VERT_WORDS = ("top", "bottom", "center")
 
 
@@ -321,14 +333,32 @@ def _anchor(frame):
     return frame.AnchorType.value
 
 
-def _reference(frame, relation):
-    """Reference index of a relation, or None when the dialog has none for it."""
-    anchor = _anchor(frame)
-    if anchor == "AT_PAGE":
-        return {REL["PAGE_PRINT_AREA"]: 0, REL["PRINT_AREA"]: 0, REL["PAGE_FRAME"]: 1, REL["FRAME"]: 1}.get(relation)
-    if anchor in ("AT_PARAGRAPH", "AT_CHARACTER"):
-        return {REL["PAGE_PRINT_AREA"]: 0, REL["PAGE_FRAME"]: 1, REL["FRAME"]: 2}.get(relation)
-    return None
+# The nearest reference of the dialog for every relation the office offers,
+# by direction and by what the frame is anchored to (also in
+# docs/host-interface.md). A frame anchored to the page measures FRAME from
+# the whole page and PRINT_AREA from its text area; one anchored to a frame,
+# from that frame. What the user leaves alone goes back as it was.
+_PAGE_REFERENCE = {"FRAME": 1, "PRINT_AREA": 0, "PAGE_FRAME": 1, "PAGE_PRINT_AREA": 0, "PAGE_LEFT": 1,
+                   "PAGE_RIGHT": 1, "PAGE_PRINT_AREA_TOP": 0, "PAGE_PRINT_AREA_BOTTOM": 0}
+REFERENCE_OF_RELATION = {
+    # (direction, anchored to the page) -> relation -> reference
+    ("horz", False): {"FRAME": 2, "PRINT_AREA": 2, "CHAR": 2, "FRAME_LEFT": 2, "FRAME_RIGHT": 2, "TEXT_LINE": 2,
+                      "PAGE_FRAME": 1, "PAGE_LEFT": 1, "PAGE_RIGHT": 1, "PAGE_PRINT_AREA": 0,
+                      "PAGE_PRINT_AREA_TOP": 0, "PAGE_PRINT_AREA_BOTTOM": 0},
+    ("vert", False): {"FRAME": 2, "PRINT_AREA": 2, "CHAR": 2, "FRAME_LEFT": 2, "FRAME_RIGHT": 2, "TEXT_LINE": 2,
+                      "PAGE_FRAME": 1, "PAGE_LEFT": 1, "PAGE_RIGHT": 1, "PAGE_PRINT_AREA": 0,
+                      "PAGE_PRINT_AREA_TOP": 0, "PAGE_PRINT_AREA_BOTTOM": 0},
+    ("horz", True): dict(_PAGE_REFERENCE, CHAR=1, FRAME_LEFT=1, FRAME_RIGHT=1, TEXT_LINE=1),
+    ("vert", True): dict(_PAGE_REFERENCE, CHAR=1, FRAME_LEFT=1, FRAME_RIGHT=1, TEXT_LINE=1),
+}
+
+
+def _reference(frame, side, relation, on_page=None):
+    """The dialog's reference nearest to the frame's relation on that side
+    (for a frame anchored to the page or not, by default as it is now)."""
+    on_page = _anchor(frame) == "AT_PAGE" if on_page is None else on_page
+    name = next((n for n, v in REL.items() if v == relation), None)
+    return REFERENCE_OF_RELATION[(side, on_page)].get(name, 1 if on_page else 2)
 
 
 def _anchor_words(frame):
@@ -337,6 +367,22 @@ def _anchor_words(frame):
     if _anchor(frame) == "AT_FRAME":
         return "anchored to a frame"
     return None
+
+
+def _line_width(line):
+    if line is None:
+        return 0
+    width = getattr(line, "LineWidth", 0) or 0
+    return width or (line.OuterLineWidth + line.InnerLineWidth + (line.LineDistance if line.InnerLineWidth else 0))
+
+
+def border_space(frame, size):
+    """What the frame's border takes on both sides, in 1/100 mm: the spacing
+    to its contents, and the lines. The office's frame dialog shows a size
+    with it; the Width and Height properties leave it out."""
+    sides = ("Left", "Right") if size == "width" else ("Top", "Bottom")
+    return sum(frame.getPropertyValue(side + "BorderDistance") + _line_width(frame.getPropertyValue(side + "Border"))
+               for side in sides)
 
 
 def read_frame(frame, unit):
@@ -348,49 +394,29 @@ def read_frame(frame, unit):
     if wrap == "THROUGH":
         s.alone["wrap"] = "text runs through it (wrap Through)"
 
+    # Sizes as the office's frame dialog shows them: with the border's
+    # spacing and lines.
     s.width_rule = 1 if frame.WidthType == SIZE["FIX"] else 0
-    s.width = m(frame.Width)
+    s.width = m(frame.Width + border_space(frame, "width"))
     if frame.RelativeWidth:
         s.width_rule = 1
         s.alone["width"] = "its width is %d%% of the %s" % (frame.RelativeWidth,
                                                              REL_NAME.get(frame.RelativeWidthRelation, "page"))
     s.height_rule = {SIZE["VARIABLE"]: 0, SIZE["MIN"]: 1, SIZE["FIX"]: 2}.get(frame.SizeType, 1)
-    s.height = m(frame.Height)
+    s.height = m(frame.Height + border_space(frame, "height"))
     if frame.RelativeHeight:
         s.alone["height"] = "its height is %d%% of the %s" % (frame.RelativeHeight,
                                                                REL_NAME.get(frame.RelativeHeightRelation, "page"))
 
     hori, toggle = frame.HoriOrient, frame.PageToggle
-    words = {HORI["LEFT"]: "Inside" if toggle else "Left", HORI["RIGHT"]: "Outside" if toggle else "Right",
-             HORI["CENTER"]: "Center", HORI["INSIDE"]: "Inside", HORI["OUTSIDE"]: "Outside"}
-    if hori in words:
-        s.horz_pos = words[hori]
-    elif hori == HORI["NONE"]:
+    if hori == HORI["NONE"]:
         s.horz_pos = m(frame.HoriOrientPosition)
-        if toggle:
-            s.alone["horz_pos"] = "its horizontal position is measured from the inside of mirrored pages"
     else:
-        s.horz_pos = ""
-        s.alone["horz_pos"] = "its horizontal position spans the reference (%s)" % (
-            "full width" if hori == HORI["FULL"] else "left and width")
-
+        s.horz_pos = HORZ_WORD_OF.get((hori, bool(toggle)), "Left")
     vert = frame.VertOrient
-    words = {VERT["TOP"]: "Top", VERT["BOTTOM"]: "Bottom", VERT["CENTER"]: "Center"}
-    if vert in words:
-        s.vert_pos = words[vert]
-    elif vert == VERT["NONE"]:
-        s.vert_pos = m(frame.VertOrientPosition)
-    else:
-        s.vert_pos = ""
-        s.alone["vert_pos"] = "it is aligned to a character or line (vertical alignment %d)" % vert
-
-    for side, prop in (("horz", "HoriOrientRelation"), ("vert", "VertOrientRelation")):
-        relation = getattr(frame, prop)
-        ref = _reference(frame, relation)
-        setattr(s, side + "_rel", NO_REFERENCE if ref is None else ref)
-        if ref is None:
-            why = _anchor_words(frame) or "measured from the %s" % REL_NAME.get(relation, "relation %d" % relation)
-            s.alone[side + "_rel"] = "its %s position is %s" % ("horizontal" if side == "horz" else "vertical", why)
+    s.vert_pos = m(frame.VertOrientPosition) if vert == VERT["NONE"] else VERT_WORD_OF.get(vert, "Top")
+    s.horz_rel = _reference(frame, "horz", frame.HoriOrientRelation)
+    s.vert_rel = _reference(frame, "vert", frame.VertOrientRelation)
 
     for field, a, b, what in (("horz_gap", "LeftMargin", "RightMargin", "left and right"),
                               ("vert_gap", "TopMargin", "BottomMargin", "top and bottom")):
@@ -457,12 +483,18 @@ def _orient(w, side, shown, base, out, anchor_changed, unit, raw):
     """Sets one side's reference and position from the dialog's texts."""
     prefix = "Hori" if side == "horz" else "Vert"
     rel_f, pos_f = side + "_rel", side + "_pos"
-    if rel_f in shown.alone:
-        if anchor_changed:
-            w.put(prefix + "OrientRelation", raw[prefix + "OrientRelation"])
-    elif anchor_changed or not _same(rel_f, base[rel_f], out[rel_f]):
-        ref = int(out[rel_f])
+    # The office's relation stays exactly as it was unless the user picked
+    # a reference, or a new anchor gives the old relation another meaning:
+    # then the reference the dialog shows is written.
+    ref, relation = int(out[rel_f]), raw[prefix + "OrientRelation"]
+    if not _same(rel_f, base[rel_f], out[rel_f]):
         if ref in REL_OF_REFERENCE:
+            w.put(prefix + "OrientRelation", REL_OF_REFERENCE[ref])
+    elif anchor_changed:
+        on_page = _anchor(w.frame) == "AT_PAGE"
+        if _reference(w.frame, side, relation, on_page) == ref:
+            w.put(prefix + "OrientRelation", relation)
+        elif ref in REL_OF_REFERENCE:
             w.put(prefix + "OrientRelation", REL_OF_REFERENCE[ref])
     none = HORI["NONE"] if side == "horz" else VERT["NONE"]
     changed = not _same(pos_f, base[pos_f], out[pos_f])
@@ -530,7 +562,7 @@ def apply_frame(frame, shown, base, out, unit, step=lambda restore, replay: None
         if rule in rules and rule != 0 and (changed(field) or was == 0):
             value = parse_number(out[field])
             if value is not None:
-                w.put(size_prop, measure_hmm(value, unit))
+                w.put(size_prop, max(0, measure_hmm(value, unit) - border_space(frame, field)))
 
     for field, props in (("horz_gap", ("LeftMargin", "RightMargin")), ("vert_gap", ("TopMargin", "BottomMargin"))):
         if not alone(field) and changed(field):
@@ -777,14 +809,12 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
             if ctl is not None:
                 ctl.select(frame)
             shown = read_frame(frame, unit)
-            unshown = shown.unshown()
+            # What the dialog cannot show is named once per frame, in its
+            # title line; the office's value stays.
+            unshown = shown.unshown() if name not in told else []
+            told.add(name)
             log('frame %d of %d: "%s"%s' % (current + 1, len(names), name,
                                            "; not in the dialog, kept: " + "; ".join(unshown) if unshown else ""))
-            if unshown and name not in told:
-                told.add(name)
-                say('Frame "%s": %s. The dialog cannot show %s, so the macro leaves %s as %s.' % (
-                    name, "; ".join(unshown),
-                    *(("this", "it", "it is") if len(unshown) == 1 else ("these", "them", "they are"))))
             lib.params_in(unit, shown)
             base = lib.params_out()
             with OfficeBlocked(doc, log):
