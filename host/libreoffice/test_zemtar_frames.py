@@ -468,7 +468,6 @@ UNSHOWN = [
                          "HoriOrientRelation": R["FRAME"], "VertOrientRelation": R["FRAME"]}),
 ]
 ODD_WORDS = ("its width is 50% of the paragraph area", "text runs through it (wrap Through)",
-             "its horizontal position is measured from the paragraph text area",
              "its left and right spacing differ (0.1 cm, 0.3 cm)")
 BY_CHARACTER_WORDS = "it is anchored to a character (kept while Move with text stays checked)"
 
@@ -612,7 +611,7 @@ click NumSetBtn
 pick WidthDDB "Auto"
 click TextWrapCB
 tab TabSet1 "  Horz  "
-expect HorzRelDDB.itemindex -1
+expect HorzRelDDB.text "Column"
 expect HorzPosDDB.text "Left"
 pick HorzRelDDB "Page"
 tab TabSet1 " Height "
@@ -626,19 +625,21 @@ click TextWrapCB
 click BtnApply
 click BtnExit
 """)
-        # Named in the title line, every time the frame is shown, and to the
-        # user before the dialog opens.
+        # Named once, in the frame's first title line; no box before the
+        # dialog. A change the user made to it is told after Apply.
         odd = title_line(p.stdout, "Odd")
         self.assertTrue(odd.startswith('frame 1 of 2: "Odd"; not in the dialog, kept: '), odd)
         for words in ODD_WORDS:
             self.assertIn(words, odd)
-            self.assertIn(words, p.stderr)
-        self.assertEqual(len(re.findall(r'^frame 1 of 2: "Odd"; not in the dialog', p.stdout, re.M)), 2)
+            self.assertNotIn(words, p.stderr)
+        self.assertEqual(len(re.findall(r'^frame 1 of 2: "Odd"', p.stdout, re.M)), 2)
+        self.assertEqual(len(re.findall(r'^frame 1 of 2: "Odd"; not in the dialog', p.stdout, re.M)), 1)
         self.assertEqual(title_line(p.stdout, "By character"),
                          'frame 2 of 2: "By character"; not in the dialog, kept: ' + BY_CHARACTER_WORDS)
-        self.assertIn('Frame "By character": %s. The dialog cannot show this' % BY_CHARACTER_WORDS, p.stderr)
-        self.assertIn('Frame "Odd": the wrap, width and horizontal reference are left as they are', p.stderr)
-        before["Odd"]["SizeType"] = MIN
+        self.assertNotIn("The dialog cannot show this", p.stderr)
+        self.assertIn('Frame "Odd": the wrap and width are left as they are', p.stderr)
+        # The reference picked is written; the settings not shown are kept.
+        before["Odd"].update(SizeType=MIN, HoriOrientRelation=R["PAGE_FRAME"])
         before["By character"]["TextWrap"] = "NONE"
         self.assertFramesEqual(self.office.frames(self.doc), before)
 
@@ -736,16 +737,13 @@ class InTheOffice(OfficeTest):
         um.undo()
         self.assertEqual(doc.TextFrames.getByName("Note").TextWrap.value, "NONE")
 
-    def test_unshown_named_before_the_dialog(self):
+    def test_unshown_named_once_and_no_box(self):
         doc, macro = self.open_shown(UNSHOWN, "Odd")
-        out = self.invoke(macro, "click BtnNext\nclick BtnExit\n")
-        odd, by_character = title_line(out, "Odd"), title_line(out, "By character")
-        told = out.index('zemtar_frames: Frame "Odd": ')
-        self.assertLess(out.index(odd), told)
-        self.assertLess(told, out.index("ODZEMTARDLG(0) -> 102"))
-        self.assertLess(out.index("ODZEMTARDLG(0) -> 102"), out.index(by_character))
-        self.assertLess(out.index('zemtar_frames: Frame "By character": ' + BY_CHARACTER_WORDS),
-                        out.index("ODZEMTARDLG(0) -> 2"))
+        out = self.invoke(macro, "click BtnNext\nclick BtnPrev\nclick BtnExit\n")
+        self.assertEqual(visited(out), ["Odd", "By character", "Odd"])
+        self.assertEqual(len(re.findall(r'"Odd"; not in the dialog, kept: ', out)), 1)
+        self.assertIn('"By character"; not in the dialog, kept: ' + BY_CHARACTER_WORDS, out)
+        self.assertNotIn("zemtar_frames: Frame", out)
         self.assertFalse(doc.isModified())
 
 
@@ -1083,6 +1081,44 @@ click BtnExit
             self.assertNear(after["Picture"]["Width"], round((float(width) + step) * per_unit), "Picture width")
             before["Picture"]["Width"] = after["Picture"]["Width"]
             self.assertFramesEqual(after, before)
+
+        def test_sizes_count_the_border_spacing(self):
+            # As the office's own frame dialog shows them: with the spacing
+            # to the contents and the lines on both sides.
+            line = uno.createUnoStruct("com.sun.star.table.BorderLine2")
+            line.LineWidth, line.OuterLineWidth = 35, 35
+            self.office.new_document(self.doc, [("Boxed", 3, {
+                "WidthType": FIX, "Width": 3000, "SizeType": MIN, "Height": 800, "LeftBorderDistance": 250,
+                "RightBorderDistance": 300, "TopBorderDistance": 200, "BottomBorderDistance": 150,
+                "LeftBorder": line, "RightBorder": line, "TopBorder": line, "BottomBorder": line})])
+            before = self.office.frames(self.doc)
+            doc = self.office.open(self.doc)
+            sides = {"Width": 250 + 300 + 2 * 35, "Height": 200 + 150 + 2 * 35}
+            # What the office keeps of them, rounded to twips.
+            box = doc.TextFrames.getByName("Boxed")
+            space = lambda side: box.getPropertyValue(side + "BorderDistance") + \
+                box.getPropertyValue(side + "Border").LineWidth
+            kept = {"Width": space("Left") + space("Right"), "Height": space("Top") + space("Bottom")}
+            doc.close(True)
+            self.assertLessEqual(abs(kept["Width"] - sides["Width"]), 4, kept)
+            width, height = (shown(before["Boxed"][k] + kept[k], per_unit) for k in ("Width", "Height"))
+            self.run_macro("""
+expect WidthLabel.caption "= %s"
+click BtnApply
+tab TabSet1 " Height "
+expect HeightLabel.caption "= %s"
+click HeightBtn
+spin NumSB3 up
+click NumSetBtn
+click BtnApply
+click BtnExit
+""" % (width, height))
+            after = self.office.frames(self.doc)
+            # Left alone, the width stays exactly; the height is written
+            # without the border, as the property holds it.
+            self.assertEqual(after["Boxed"]["Width"], before["Boxed"]["Width"])
+            self.assertNear(after["Boxed"]["Height"], round((float(height) + step) * per_unit) - kept["Height"],
+                            "Boxed height")
 
     RoundTrip.unit = unit
     RoundTrip.__name__ = RoundTrip.__qualname__ = "RoundTrip_" + unit
