@@ -657,7 +657,8 @@ class NothingToDo(OfficeTest):
         script = 'expect WidthDDB.text "Exactly"\nclick BtnApply\nclick BtnExit\n'
         no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None}
         # A display that nothing serves: the library can show no dialog there.
-        dead_display = {"DISPLAY": ":65535", "WAYLAND_DISPLAY": None}
+        dead_display = {"DISPLAY": ":65535", "WAYLAND_DISPLAY": None, "ZEMTAR_BACKEND": None}
+        headless = dict(dead_display, ZEMTAR_BACKEND="headless")
         cases = [
             ("no frames", [], None, script, None, "The document has no text frames; nothing was changed."),
             ("office unreachable", THREE, free_port(), script, None, "Cannot reach LibreOffice at 127.0.0.1:"),
@@ -666,9 +667,15 @@ class NothingToDo(OfficeTest):
             ("no display", THREE, None, None, no_display,
              "There is no display to show the Zemtar dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set), so "
              "nothing was changed. To play the user with an automation script instead, name one with --script"),
-            ("no dialog on the display", THREE, None, None, dead_display,
-             "The Zemtar dialog could not be shown here, so nothing was changed. To play the user with an "
-             "automation script instead, name one with --script"),
+            # Each with what the user can do about it.
+            ("no dialog without the module", THREE, None, None, dead_display,
+             "The Zemtar dialog could not be shown here: its GTK back-end, %s, is missing beside the library; "
+             "build ZEMTAR with GTK 3's development packages installed (libgtk-3-dev, libxtst-dev) and keep "
+             "ZEMTAR-gtk.so beside ZEMTAR.so. So nothing was changed. To play the user with an automation script "
+             "instead, name one with --script" % os.path.join(self.dir, "lib", "ZEMTAR-gtk.so")),
+            ("no dialog when headless is asked for", THREE, None, None, headless,
+             "The Zemtar dialog could not be shown here: ZEMTAR_BACKEND is set to headless, which shows no "
+             "window; unset it. So nothing was changed."),
         ]
         for what, frames, port, script, env, message in cases:
             with self.subTest(what):

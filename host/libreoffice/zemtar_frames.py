@@ -310,6 +310,20 @@ class OfficeBlocked:
         return False
 
 
+def why_no_dialog(library):
+    """Why the library showed no dialog, in words a user can act on."""
+    if os.name == "nt":
+        return "the library showed no window"
+    if os.environ.get("ZEMTAR_BACKEND") == "headless":
+        return "ZEMTAR_BACKEND is set to headless, which shows no window; unset it"
+    module = os.path.join(os.path.dirname(os.path.abspath(library)), "ZEMTAR-gtk.so")
+    if not os.path.isfile(module):
+        return ("its GTK back-end, %s, is missing beside the library; build ZEMTAR with GTK 3's development "
+                "packages installed (libgtk-3-dev, libxtst-dev) and keep ZEMTAR-gtk.so beside ZEMTAR.so" % module)
+    return ("the GTK back-end could not open the display %s; start with ZEMTAR_BACKEND=gtk to see why"
+            % (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")))
+
+
 def has_display():
     """Whether a dialog has anything to be shown on."""
     return os.name == "nt" or bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
@@ -729,7 +743,7 @@ class Outcome:
         self.ok, self.message, self.changes = ok, message, changes
 
 
-SCRIPT_HINT = "name one with --script (see docs/automation.md)"
+SCRIPT_HINT = "name one with --script (docs/automation.md in ZEMTAR's sources tells how to write one)"
 
 
 def _frame_named(doc, name):
@@ -828,8 +842,9 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
                 break
             if result not in (RESULT_APPLY, RESULT_REMOVE, RESULT_PREV, RESULT_NEXT):
                 if script is None:
-                    outcome = Outcome(False, "The Zemtar dialog could not be shown here, so %s. To play the user "
-                                             "with an automation script instead, %s." % (
+                    outcome = Outcome(False, "The Zemtar dialog could not be shown here: %s. So %s. To play the "
+                                             "user with an automation script instead, %s." % (
+                                                 why_no_dialog(library or default_library()),
                                                  "nothing more was changed" if changes else "nothing was changed",
                                                  script_hint))
                 else:
@@ -935,7 +950,8 @@ def _message_box(doc, text):
         pass  # the text is in the log already
 
 
-OFFICE_SCRIPT_HINT = "start the office with ZEMTAR_SCRIPT naming it (see docs/automation.md)"
+OFFICE_SCRIPT_HINT = ("start the office with ZEMTAR_SCRIPT naming it (docs/automation.md in ZEMTAR's sources tells "
+                      "how to write one)")
 MAIN_THREAD_SECONDS = 60
 # One session at a time in an office, whichever of the office's loaders
 # (the script provider's, the component loader's) loaded this file.
