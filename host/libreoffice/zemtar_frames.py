@@ -22,13 +22,13 @@
 # |-------|----------------------|--------------------------------|---------------------------------------------------|-------------------------------------------------|------------------------------------------------|
 # | 1     | unit code            | the view's ruler unit (HorizontalRulerMetric), which follows Tools > Options > Writer > General > Measurement unit | inch 0; cm, mm, m, km 1 (no mm in the dialog); point, twip 2; pica 3; others 0 | -                                               | -                                              |
 # | 2     | wrap                 | TextWrap                       | NONE 0; PARALLEL, DYNAMIC, LEFT, RIGHT 1          | 0 NONE, 1 PARALLEL                              | THROUGH (shown as 0)                           |
-# | 3, 4  | width rule, width    | WidthType, Width               | FIX 1 Exactly; MIN, VARIABLE 0 Auto; Width        | 1: FIX and Width; 0: MIN (the office's auto width), Width kept | RelativeWidth not 0 (shown as Exactly, current width) |
-# | 5, 6  | height rule, height  | SizeType, Height               | VARIABLE 0 Auto, MIN 1 At Least, FIX 2 Exactly; Height | the same; Auto keeps Height. A saved file has no automatic height: the office saves VARIABLE as MIN, so Auto reopens as At Least | RelativeHeight not 0 (shown with the current rule and height) |
-# | 7     | horizontal position  | HoriOrient, PageToggle, HoriOrientPosition | LEFT "Left", RIGHT "Right", CENTER "Center"; LEFT or INSIDE with PageToggle "Inside", RIGHT or OUTSIDE with PageToggle "Outside"; NONE: the distance | Inside, Outside: LEFT, RIGHT with PageToggle (what a file keeps); Left, Right, Center: without it; a number or "Exact" (0): NONE at that distance, without PageToggle | NONE with PageToggle (a distance from the inside, shown as the distance), FULL, LEFT_AND_WIDTH (shown as no position) |
-# | 8     | horizontal reference | HoriOrientRelation             | PAGE_PRINT_AREA 0 Margin, PAGE_FRAME 1 Page, FRAME 2 Column (the paragraph area); anchored to the page: PRINT_AREA 0, FRAME 1 | 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME (a frame anchored to the page measures that from the page) | any other relation, and any relation of a frame anchored as a character or to a frame (shown as no reference, 255) |
+# | 3, 4  | width rule, width    | WidthType, Width, the left and right border (spacing and lines) | FIX 1 Exactly; MIN, VARIABLE 0 Auto; Width with the border, as the office's Frame dialog shows it | 1: FIX and Width (the shown width less the border); 0: MIN (the office's auto width), Width kept | RelativeWidth not 0 (shown as Exactly, current width) |
+# | 5, 6  | height rule, height  | SizeType, Height, the top and bottom border | VARIABLE 0 Auto, MIN 1 At Least, FIX 2 Exactly; Height with the border | the same; Auto keeps Height. A saved file has no automatic height: the office saves VARIABLE as MIN, so Auto reopens as At Least | RelativeHeight not 0 (shown with the current rule and height) |
+# | 7     | horizontal position  | HoriOrient, PageToggle, HoriOrientPosition | LEFT "Left", RIGHT "Right", CENTER "Center"; LEFT or INSIDE with PageToggle "Inside", RIGHT or OUTSIDE with PageToggle "Outside"; FULL, LEFT_AND_WIDTH "Left" ("Inside" with PageToggle); NONE: the distance (with PageToggle, from the inside) | changed only: Inside, Outside: LEFT, RIGHT with PageToggle (what a file keeps); Left, Right, Center: without it; a number or "Exact" (0): NONE at that distance, without PageToggle | - |
+# | 8     | horizontal reference | HoriOrientRelation             | the nearest reference (table below) | changed only: 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME (a frame anchored to the page measures that from the page) | - |
 # | 9     | horizontal gap       | LeftMargin, RightMargin        | both, when equal                                  | both                                            | different left and right spacing (shown: left) |
-# | 10    | vertical position    | VertOrient, VertOrientPosition | TOP "Top", BOTTOM "Bottom", CENTER "Center"; NONE: the distance | the same; a number or "Exact" (0): NONE     | character and line alignments (shown as no position) |
-# | 11    | vertical reference   | VertOrientRelation             | PAGE_PRINT_AREA 0 Margin, PAGE_FRAME 1 Page, FRAME 2 Paragraph; anchored to the page: PRINT_AREA 0, FRAME 1 | 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME | as for the horizontal reference            |
+# | 10    | vertical position    | VertOrient, VertOrientPosition | TOP, CHAR_TOP, LINE_TOP "Top"; BOTTOM, CHAR_BOTTOM, LINE_BOTTOM "Bottom"; CENTER, CHAR_CENTER, LINE_CENTER "Center"; NONE: the distance | changed only: Top, Bottom, Center: TOP, BOTTOM, CENTER; a number or "Exact" (0): NONE | - |
+# | 11    | vertical reference   | VertOrientRelation             | the nearest reference (table below) | changed only: 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME | - |
 # | 12    | vertical gap         | TopMargin, BottomMargin        | both, when equal                                  | both                                            | different top and bottom spacing (shown: top)  |
 # | 13    | move with text       | AnchorType                     | AT_PARAGRAPH, AT_CHARACTER 1; AT_PAGE 0           | 1: AT_PARAGRAPH where the frame stands; 0: AT_PAGE on its page; then the positions are set again | AS_CHARACTER (shown as 1), AT_FRAME (shown as 0) |
 # | 14    | lock anchor          | UserDefinedAttributes "zemtar:lock-anchor" (namespace urn:zemtar:frame); the office has no such property | "true" 1, anything else 0 | "true" or "false"                          | -                                              |
@@ -36,12 +36,13 @@
 #
 # A text that comes back as it went in is not written: the frame keeps its own
 # value, since the office rounds to twips and the dialog to two decimals. A
-# size that leaves Auto is written as the dialog shows it. A setting that the
-# last column names is shown as said there, named in the frame's title line
-# every time the frame is shown and to the user once per frame before the
-# dialog opens, and never written, whatever the dialog hands back for it. A
-# frame anchored to a character is named too: it keeps that anchor while Move
-# with text stays checked.
+# size that leaves Auto is written as the dialog shows it. Every relation is
+# shown as the nearest reference (REFERENCE_OF_RELATION) and goes back exactly
+# as it was unless the user picks a reference. A setting that the last column
+# names is shown as said there, named once in the frame's first title line,
+# and never written, whatever the dialog hands back for it. A frame anchored
+# to a character is named too: it keeps that anchor while Move with text
+# stays checked. While the dialog shows, no window of the office takes input.
 #
 # Results of the dialog: 1 applies and shows the same frame again (with the
 # dialog as it was left), 2 ends, 3 removes the frame (the user has

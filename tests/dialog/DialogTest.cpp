@@ -207,13 +207,17 @@ TEST_F(DialogTest, HelpThatCannotOpenNamesTheMissingFileAndTheDialogStays)
     const TModalResult result = Modal("tab TabSet1 4\n"
                                       "click HelpBtn\n"
                                       "expect active MessageDlg\n"
-                                      "expect message \"Error\" " + missing + "\n"
+                                      "expect message \"Error\" " +
+                                      missing +
+                                      "\n"
                                       "key Enter\n"
                                       "expect active ZemtarDlg\n"
                                       "tab TabSet1 0\n"
                                       "key Tab\n"
                                       "key F1\n"
-                                      "expect message \"Error\" " + missing + "\n"
+                                      "expect message \"Error\" " +
+                                      missing +
+                                      "\n"
                                       "key Enter\n"
                                       "expect message none\n"
                                       "expect ZemtarDlg.visible true\n"

@@ -196,7 +196,8 @@ TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled)
         {noHelpBeside, platform::HelpCommandContents, 0,
          "Cannot find the help file " + elsewhere / "help/pages.txt" + "."},
         {file, platform::HelpCommandContext, 999,
-         "The help file " + std::string(ZEMTAR_LIB_DIR) + "/help/pages.txt has no topic for this request (context 999)."},
+         "The help file " + std::string(ZEMTAR_LIB_DIR) +
+             "/help/pages.txt has no topic for this request (context 999)."},
         {pagelessFile, platform::HelpCommandContents, 0,
          "Cannot find the help page " + pageless / "help/index.html" + "."},
     };

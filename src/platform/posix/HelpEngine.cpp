@@ -136,8 +136,7 @@ bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::
     }
     if (page.File.empty()) {
         failure = "The help file " + map.string() + " has no topic for this request (" +
-                  (command == HelpCommandContents ? std::string("contents") : "context " + std::to_string(data)) +
-                  ").";
+            (command == HelpCommandContents ? std::string("contents") : "context " + std::to_string(data)) + ").";
         return false;
     }
     if (!std::filesystem::is_regular_file(page.File)) {
@@ -145,8 +144,9 @@ bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::
         return false;
     }
     if (FindInPath("xdg-open").empty()) {
-        failure = "Cannot open the help page " + page.File + ": xdg-open, which shows it in the desktop's browser, "
-                  "is not installed.";
+        failure = "Cannot open the help page " + page.File +
+            ": xdg-open, which shows it in the desktop's browser, "
+            "is not installed.";
         return false;
     }
     return Launch("xdg-open", FileUrl(page));
