@@ -1385,8 +1385,8 @@ class OnTheDesktop(OfficeTest):
         """The office with the documents open; with person, no script plays
         the user: the test does, through XTEST."""
         env = {k: v for k, v in self.env.items() if not (person and k == "ZEMTAR_SCRIPT")}
-        self.office = DesktopOffice(self.unit, env=env, user_scripts=True, documents=documents,
-                                    unset=("WAYLAND_DISPLAY", "ZEMTAR_LIBRARY") + (("ZEMTAR_SCRIPT",) if person else ()))
+        unset = ("WAYLAND_DISPLAY", "ZEMTAR_LIBRARY") + (("ZEMTAR_SCRIPT",) if person else ())
+        self.office = DesktopOffice(self.unit, env=env, user_scripts=True, documents=documents, unset=unset)
         self.addCleanup(self.office.stop)
         found = [self.office.document(d) for d in documents]
         return found[0] if len(found) == 1 else found
@@ -1425,6 +1425,8 @@ class OnTheDesktop(OfficeTest):
                     "current": self.office.desktop.getCurrentComponent() == doc}
 
         seen = {}
+        enabled = lambda: [d.getCurrentController().getFrame().getContainerWindow().isEnabled()
+                           for d in (doc, second)]
 
         def person():
             deadline = time.monotonic() + 30
@@ -1455,6 +1457,7 @@ class OnTheDesktop(OfficeTest):
                 time.sleep(0.6)
                 seen.setdefault("menus", set()).update(x.popups() - popups)
             seen["during"] = state()
+            seen["enabled during"] = enabled()
             # Typing still goes to the dialog: Esc on its first page leaves.
             x.key(0xFF1B)  # XK_Escape
 
@@ -1473,6 +1476,8 @@ class OnTheDesktop(OfficeTest):
         self.assertEqual(seen["menus"], set(), "a menu opened under the dialog")
         self.assertEqual(seen["during"], seen["before"])
         self.assertEqual(visited(out), ["Caption"], out)
+        self.assertEqual(seen["enabled during"], [False, False])
+        self.assertEqual(enabled(), [True, True])
         # After the showing the office takes a person's input again: the
         # document's File menu opens.
         time.sleep(0.5)
