@@ -1142,7 +1142,21 @@ def main(argv=None):
     finally:
         if opened:
             doc.close(True)
+        _end_bridges()
     return 0 if outcome.ok else 1
+
+
+def _end_bridges():
+    """Ends the connection to the office before the process exits: a call
+    from the office still being read while the exit takes the UNO runtime
+    down crashed the process now and then."""
+    local = uno.getComponentContext()
+    try:
+        factory = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.BridgeFactory", local)
+        for bridge in factory.getExistingBridges():
+            bridge.dispose()
+    except Exception:
+        pass  # gone already
 
 
 def _document(desktop, path):
