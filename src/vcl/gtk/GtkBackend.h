@@ -192,6 +192,7 @@ private:
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
     static void OnMnemonics(GtkWindow* window, GParamSpec*, TFormPeer* self);
     void KeyPress(const GdkEventKey& event);
+    void GiveBackHostGroups();
 
     TForm& form_;
     // Over the client area while the form is blocked, it takes every
@@ -205,6 +206,9 @@ private:
     // The host's window of another toolkit that the modal showing stands
     // over, while it does.
     GdkWindow* foreignOwner_ = nullptr;
+    // The host's windows that a modal showing moved out of their own window
+    // groups into the one its grab holds, with the group each goes back to.
+    std::vector<std::pair<GtkWindow*, GtkWindowGroup*>> hostGroups_;
 };
 
 // The host's window that Host().HostWindow() names (an X11 window id), as a
