@@ -60,6 +60,5 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 // entry is refused or the write fails; on Windows the entries go one by one,
 // under a lock that the library's other writers of the file share, and those
 // after a failing one are not written.
-bool WriteProfileStrings(std::string_view section, std::span<const TProfileEntry> entries,
-                         std::string_view fileName);
+bool WriteProfileStrings(std::string_view section, std::span<const TProfileEntry> entries, std::string_view fileName);
 } // namespace platform

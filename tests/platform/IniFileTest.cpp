@@ -97,6 +97,31 @@ TEST_F(IniFile, WrittenIntegersReadBack)
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", 0), 5);
 }
 
+// FormCreate's way: one reading for every value, then Exit's three values as
+// one write.
+TEST_F(IniFile, OneReadingServesEveryReadUntilItEnds)
+{
+    WriteBytes(file_, "[Zemtar]\nLeft=0x20\nTop=7\nShowHints=0\n");
+    vcl::TIniFile ini(file_);
+    ini.BeginRead();
+    WriteBytes(file_, "[Zemtar]\nLeft=1\nTop=2\n");
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", -1), 32);
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "Top", -1), 7);
+    EXPECT_FALSE(ini.ReadBool("Zemtar", "ShowHints", true));
+    EXPECT_FALSE(ini.ReadBool("Zemtar", "TextMarks", false));
+    ini.EndRead();
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", -1), 1) << "after EndRead the file is read again";
+
+    vcl::TIniFile none(dir_ / "none.ini");
+    none.BeginRead();
+    EXPECT_EQ(none.ReadInteger("Zemtar", "Left", -1), -1);
+    EXPECT_TRUE(none.ReadBool("Zemtar", "ShowHints", true));
+    none.EndRead();
+
+    ini.WriteIntegers("Zemtar", {{"Left", 12}, {"Top", -3}, {"ShowHints", 1}});
+    EXPECT_EQ(ReadLines(file_), "[Zemtar]\nLeft=12\nTop=-3\nShowHints=1\n");
+}
+
 TEST_F(IniFile, FailedWriteRaisesWithTheFileName)
 {
     std::filesystem::create_directory(file_);
@@ -109,6 +134,12 @@ TEST_F(IniFile, FailedWriteRaisesWithTheFileName)
         EXPECT_STREQ(error.what(), ("Unable to write to " + file_).c_str());
     }
     EXPECT_THROW(ini.WriteString("Zemtar", "Left", "1"), vcl::Exception);
+    try {
+        ini.WriteIntegers("Zemtar", {{"Left", 1}, {"Top", 2}});
+        FAIL() << "no exception";
+    } catch (const vcl::EIniFileException& error) {
+        EXPECT_EQ(error.Message, "Unable to write to " + file_);
+    }
 }
 
 } // namespace
