@@ -9,6 +9,7 @@
 // "32 stay as they are. Lines end with LF, CR LF or a lone CR. Files are plain
 // bytes; no locale is involved.
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +22,9 @@ constexpr std::size_t ProfileValueMax = 255;
 
 // The contents of a profile file as read at one moment, for many lookups:
 // the file is read, and a lock on it waited for, once. On Windows the system
-// keeps profile files cached itself, and each lookup asks it.
+// keeps profile files cached itself, and each lookup asks it, while the
+// snapshot holds off the library's writers of the file (their lock, waited
+// for once) for as long as it lasts.
 class TProfileSnapshot {
 public:
     // Reads the file now; a missing or unreadable file has no keys.
@@ -32,6 +35,8 @@ public:
 private:
     std::string fileName_;
     std::string contents_;
+    // What the platform holds while the snapshot lasts.
+    std::shared_ptr<void> hold_;
 };
 
 // Reads the value of key in section; false when the file, section or key is missing (value left untouched).

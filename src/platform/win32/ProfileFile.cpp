@@ -5,6 +5,7 @@
 #include "platform/ProfileFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -15,8 +16,8 @@ namespace {
 constexpr DWORD LockPatienceMs = 5000;
 
 // The library's writers of one file, in every process of the session, share
-// a mutex named after the file's full name; the system's profile functions
-// lock nothing across processes.
+// a mutex named after the file's full name, and so do its readings; the
+// system's profile functions lock nothing across processes.
 class TProfileWriteLock {
 public:
     explicit TProfileWriteLock(const std::string& fileName)
@@ -60,7 +61,13 @@ private:
 
 } // namespace
 
-TProfileSnapshot::TProfileSnapshot(std::string_view fileName) : fileName_(fileName) {}
+// The values that one reading finds belong together: no writer of the
+// library's changes the file between its lookups.
+TProfileSnapshot::TProfileSnapshot(std::string_view fileName)
+    : fileName_(fileName),
+      hold_(std::make_shared<TProfileWriteLock>(fileName_))
+{
+}
 
 bool TProfileSnapshot::Find(std::string_view section, std::string_view key, std::string& value) const
 {
