@@ -533,8 +533,10 @@ TEST_F(GtkHost, DialogLetsGoOfTheHostsLockWhileItWaits)
 // A person's F1 opens the page of the focused control in the desktop's
 // browser: xdg-open, found on PATH (here a stand-in that notes what it was
 // given), with the help file's URL, its path percent-encoded, at the
-// control's anchor. A script's F1 opens nothing (the office test shows it).
-TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
+// control's anchor. A script's F1 opens nothing (the office test shows it),
+// and a script that has run and finished leaves the dialog a person's again:
+// the person's showing waits for the person, whose F1 opens the browser.
+TEST_F(GtkHost, HelpOpensInTheBrowserForAPersonAfterAScriptFinished)
 {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     zemtar_test::TTempDir bin;
@@ -552,23 +554,25 @@ TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
         int Ticks = 0;
         bool Pressed = false;
     } state{opened};
-    guint tick = g_timeout_add(
-        30,
-        +[](gpointer data) -> gboolean {
-            auto* s = static_cast<TState*>(data);
-            GtkWindow* dialog = LibraryWindow();
-            if (!dialog || ++s->Ticks < 3)
+    auto person = [&state] {
+        return g_timeout_add(
+            30,
+            +[](gpointer data) -> gboolean {
+                auto* s = static_cast<TState*>(data);
+                GtkWindow* dialog = LibraryWindow();
+                if (!dialog || ++s->Ticks < 3)
+                    return G_SOURCE_CONTINUE;
+                // F1 once; Esc once the browser was asked, or after ten seconds.
+                if (!s->Pressed) {
+                    s->Pressed = true;
+                    PressKey(dialog, XK_F1);
+                } else if (fs::exists(s->Opened) || s->Ticks > 330) {
+                    PressKey(dialog, XK_Escape);
+                }
                 return G_SOURCE_CONTINUE;
-            // F1 once; Esc once the browser was asked, or after ten seconds.
-            if (!s->Pressed) {
-                s->Pressed = true;
-                PressKey(dialog, XK_F1);
-            } else if (fs::exists(s->Opened) || s->Ticks > 330) {
-                PressKey(dialog, XK_Escape);
-            }
-            return G_SOURCE_CONTINUE;
-        },
-        &state);
+            },
+            &state);
+    };
     int result = 0;
     fs::path dir;
     {
@@ -576,9 +580,13 @@ TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
         dir = lib.Dir() / "help and #1";
         lib.AutoOpen(0);
         lib.Frame();
+        EXPECT_EQ(lib.Play("tab TabSet1 4\nclick HelpBtn\ntab TabSet1 0\nkey Enter\n"), ZemtarResultApply);
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        const guint tick = person();
         result = lib.Dlg(0);
+        g_source_remove(tick);
+        EXPECT_EQ(lib.ScriptError(), std::string()) << "the person's showing was taken for the script's";
     }
-    g_source_remove(tick);
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(result, ZemtarResultExit);
     std::ifstream in(opened);
