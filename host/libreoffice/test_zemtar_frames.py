@@ -988,6 +988,43 @@ def macro_libraries(office):
     return places
 
 
+class SecondRequest(unittest.TestCase):
+    """A request while a session edits frames changes nothing and says where
+    the open dialog is."""
+
+    def test_names_the_document_being_edited(self):
+        zf = macro_module()
+
+        class Doc:
+            def __init__(self, title):
+                self.title = title
+
+            def getTitle(self):
+                if self.title is None:
+                    raise RuntimeError("no title")
+                return self.title
+
+        cases = [("Report.odt", 'Zemtar is already editing frames of "Report.odt"; finish that first: its dialog '
+                                "stands over that document's window."),
+                 (None, "Zemtar is already editing frames; finish that first.")]
+        for title, message in cases:
+            with self.subTest(title=title):
+                logged = []
+                inner = []
+
+                def edit(*_args, **_kwargs):
+                    zf._session(Doc("Other.odt"), logged.append)
+                    inner.append(True)
+
+                with mock.patch.object(zf, "edit_frames", edit), mock.patch.object(zf, "has_display", lambda: False):
+                    zf._session(Doc(title), logged.append)
+                self.assertEqual(inner, [True])
+                self.assertEqual(logged, ["zemtar_frames: " + message])
+                self.assertEqual(zf._SESSION_STATE.title, "")
+                self.assertTrue(zf._SESSION.acquire(blocking=False))
+                zf._SESSION.release()
+
+
 class Extension(unittest.TestCase):
     """zemtar.oxt as a user installs it: unopkg add into a fresh profile, the
     macro run through its menu entry's command, unopkg remove."""

@@ -956,9 +956,27 @@ OFFICE_SCRIPT_HINT = ("start the office with ZEMTAR_SCRIPT naming it (docs/autom
 MAIN_THREAD_SECONDS = 60
 # One session at a time in an office, whichever of the office's loaders
 # (the script provider's, the component loader's) loaded this file.
-_SESSION = sys.modules.setdefault("zemtar_frames_session", type(sys)("zemtar_frames_session"))
-_SESSION.__dict__.setdefault("lock", threading.Lock())
-_SESSION = _SESSION.lock
+_SESSION_STATE = sys.modules.setdefault("zemtar_frames_session", type(sys)("zemtar_frames_session"))
+_SESSION_STATE.__dict__.setdefault("lock", threading.Lock())
+# The title of the document being edited, for a second request meanwhile.
+_SESSION_STATE.__dict__.setdefault("title", "")
+_SESSION = _SESSION_STATE.lock
+
+
+def _title_of(doc):
+    try:
+        return doc.getTitle() or ""
+    except Exception:
+        return ""
+
+
+def busy_text(title):
+    """What a second request hears while a session edits frames: where the
+    open dialog is, since another document's window may hide it."""
+    if not title:
+        return "Zemtar is already editing frames; finish that first."
+    return ('Zemtar is already editing frames of "%s"; finish that first: its dialog stands over that '
+            "document's window." % title)
 
 
 class _Callback(unohelper.Base, XCallback):
@@ -1018,8 +1036,9 @@ def _session(doc, log, library=None):
             _message_box(doc, text)
 
     if not _SESSION.acquire(blocking=False):
-        say("Zemtar is already editing frames; finish that first.")
+        say(busy_text(_SESSION_STATE.title))
         return
+    _SESSION_STATE.title = _title_of(doc)
     try:
         path = os.environ.get("ZEMTAR_SCRIPT")
         if path:
@@ -1033,6 +1052,7 @@ def _session(doc, log, library=None):
         edit_frames(doc, library, script=script, script_name=name, say=say, log=log, script_hint=OFFICE_SCRIPT_HINT,
                     undo=UndoSteps())
     finally:
+        _SESSION_STATE.title = ""
         _SESSION.release()
 
 
