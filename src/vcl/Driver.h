@@ -43,6 +43,7 @@ enum class TProp {
     Default,
     ShowHint,
     Active,
+    DroppedDown,
 };
 
 // The back-end's view of one control: made with its form's window, told of
@@ -52,7 +53,12 @@ public:
     virtual ~IControlPeer() = default;
     virtual void Changed(TProp what) = 0;
     virtual std::uintptr_t Handle() const = 0;
+    // The item an open list highlights now, which may not be the selected
+    // one (the pointer rests on another); -1 where the list says none.
+    virtual int DroppedItem() const { return -1; }
 };
+
+enum class TListOpenKey { F4, Space };
 
 class IWindowDriver {
 public:
@@ -64,6 +70,9 @@ public:
     virtual int FrameHeight(int ppi) const = 0;
     // Shows the hint of a control where the mouse rests, or hides it (null).
     virtual void ShowHintFor(TControl* control, const std::string& text) = 0;
+    // The plain key that opens a focused drop-down list on this platform;
+    // Alt+Down opens one everywhere.
+    virtual TListOpenKey ListOpenKey() const { return TListOpenKey::F4; }
 };
 
 enum class TNativeEvent {

@@ -16,6 +16,7 @@ struct TShownState {
     bool Checked = false;
     int ItemIndex = -1;
     std::vector<std::string> Items;
+    bool DroppedDown = false; // a list's drop-down shows
     int Left = 0, Top = 0, Width = 0, Height = 0;
     TCursor Cursor = crDefault;
 };

@@ -78,6 +78,7 @@ public:
     virtual std::string ShownCaption() const { return {}; }
     virtual bool ShownItems(std::vector<std::string>& items, int& index) const { return false; }
     virtual bool ShownChecked() const { return false; }
+    virtual bool ShownDropped() const { return false; }
     TCursor ShownCursor() const { return shownCursor_; }
     // The widget that takes the native focus for the control.
     virtual GtkWidget* FocusWidget() const { return widget_; }
@@ -257,6 +258,7 @@ public:
     int FrameWidth(int ppi) const override { return MulDiv(8, ppi, 96); }
     int FrameHeight(int ppi) const override { return MulDiv(28, ppi, 96); }
     void ShowHintFor(TControl* control, const std::string& text) override;
+    TListOpenKey ListOpenKey() const override { return TListOpenKey::Space; }
 
     std::string ShownHint() const;
     TControl* HintControl() const { return hintControl_; }

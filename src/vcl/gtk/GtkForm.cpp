@@ -56,6 +56,8 @@ TKey KeyOf(guint keyval, char& letter)
         return TKey::Backspace;
     case GDK_KEY_F1:
         return TKey::F1;
+    case GDK_KEY_F4:
+        return TKey::F4;
     default:
         break;
     }

@@ -50,9 +50,13 @@ public:
             ApplyItems();
         else if (what == TProp::ItemIndex)
             ApplyIndex();
+        else if (what == TProp::DroppedDown)
+            ApplyDropped();
         else
             TPeer::Changed(what);
     }
+
+    bool ShownDropped() const override { return PopupShown(); }
 
     std::string ShownCaption() const override
     {
@@ -112,6 +116,26 @@ private:
         ApplyIndex();
     }
 
+    bool PopupShown() const
+    {
+        gboolean shown = FALSE;
+        g_object_get(Widget(), "popup-shown", &shown, nullptr);
+        return shown;
+    }
+
+    // The list opens where the layer says; its own keys (the arrows, Enter,
+    // Esc) are the menu's while it shows, which takes the keyboard.
+    void ApplyDropped()
+    {
+        if (PopupShown() == box_.DroppedDown())
+            return;
+        TSyncScope sync;
+        if (box_.DroppedDown())
+            gtk_combo_box_popup(GTK_COMBO_BOX(Widget()));
+        else
+            gtk_combo_box_popdown(GTK_COMBO_BOX(Widget()));
+    }
+
     void ApplyIndex()
     {
         TSyncScope sync;
@@ -134,6 +158,8 @@ private:
         gboolean shown = FALSE;
         g_object_get(combo, "popup-shown", &shown, nullptr);
         TFormPeer* f = self->Form();
+        // The layer knows whether the list shows, whoever opened or closed it.
+        self->box_.UserDropDown(shown);
         if (shown && !Syncing() && f && !f->Blocked())
             Host().UserClick(self->box_);
     }

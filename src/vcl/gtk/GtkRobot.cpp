@@ -70,6 +70,8 @@ KeySym SymOf(TKey key, char letter)
         return XK_BackSpace;
     case TKey::F1:
         return XK_F1;
+    case TKey::F4:
+        return XK_F4;
     case TKey::Letter:
         if (letter == '.')
             return XK_period;
@@ -506,6 +508,7 @@ TShownState TGtkRobot::Shown(TControl& control)
     s.Visible = form ? gtk_widget_get_visible(w) != FALSE : gtk_widget_is_visible(w) != FALSE;
     s.Enabled = gtk_widget_is_sensitive(w) && owner && owner->TakesInput();
     s.Checked = peer->ShownChecked();
+    s.DroppedDown = peer->ShownDropped();
     peer->ShownItems(s.Items, s.ItemIndex);
     if (form) {
         form->ShownBounds(s.Left, s.Top, s.Width, s.Height);

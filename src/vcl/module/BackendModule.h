@@ -18,7 +18,7 @@
 
 namespace vcl {
 
-constexpr int BackendModuleVersion = 4;
+constexpr int BackendModuleVersion = 5;
 
 // The kinds of control a back-end shows differently.
 enum class TControlKind {

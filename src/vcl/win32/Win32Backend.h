@@ -84,6 +84,7 @@ public:
     virtual std::string ShownCaption() const;
     virtual bool ShownItems(std::vector<std::string>& items, int& index) const { return false; }
     virtual bool ShownChecked() const { return false; }
+    virtual bool ShownDropped() const { return false; }
     TCursor ShownCursor() const { return cursor_; }
     // How a user's click reaches this control, and where: a window and a
     // point of its client area.
@@ -225,7 +226,9 @@ void RedrawButtons(TForm& form);
 
 // Drawing helpers.
 COLORREF ColorRef(TColor color);
-HFONT FontFor(const TFont& font);
+// The font a control of a form at ppi draws with: where the form is scaled,
+// a face whose glyphs scale stands in for a bitmap face.
+HFONT FontFor(const TFont& font, int ppi = 96);
 HBRUSH FaceBrush();
 enum class TGlyphLook { Normal, Greyed };
 // Draws columns [srcX, srcX + width) of the bitmap with its top-left at x, y,

@@ -37,7 +37,7 @@ protected:
         }
         const std::string& caption = panel->Caption();
         if (!caption.empty()) {
-            HGDIOBJ old = SelectObject(dc, FontFor(panel->Font()));
+            HGDIOBJ old = SelectObject(dc, FontFor(panel->Font(), PpiOf(panel->ParentForm())));
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, ColorRef(panel->Font().Color));
             DrawTextA(dc, caption.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -133,7 +133,7 @@ TDrawnState TGraphicPeer::Now() const
     s.Place = RECT{c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()};
     s.Visible = c.Visible();
     s.Enabled = c.Enabled();
-    s.Font = FontFor(c.Font());
+    s.Font = FontFor(c.Font(), PpiOf(c.ParentForm()));
     return s;
 }
 
