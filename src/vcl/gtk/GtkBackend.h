@@ -144,6 +144,8 @@ public:
     // Whether the window takes input now: not blocked, and no modal
     // showing of another window holds GTK's grab over it.
     bool TakesInput() const;
+    // The drop-down of one of its lists shows, and holds the keyboard.
+    bool ListDropped() const;
     // The native focus follows the layer's again; the default button too.
     void ApplyFocus();
     void ApplyDefault();

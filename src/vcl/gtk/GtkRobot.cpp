@@ -540,7 +540,7 @@ TForm* TGtkRobot::ShownActiveForm()
 {
     for (TForm* f : Host().Forms()) {
         auto* p = dynamic_cast<TFormPeer*>(TPeer::Of(f));
-        if (p && gtk_widget_get_visible(p->Widget()) && gtk_window_is_active(p->Window()))
+        if (p && gtk_widget_get_visible(p->Widget()) && (gtk_window_is_active(p->Window()) || p->ListDropped()))
             return f;
     }
     return nullptr;

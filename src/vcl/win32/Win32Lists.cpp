@@ -225,8 +225,14 @@ private:
     {
         if (!Hwnd() || ShownDropped() == box_.DroppedDown())
             return;
-        TSyncScope sync;
-        SendMessageA(Hwnd(), CB_SHOWDROPDOWN, box_.DroppedDown() ? TRUE : FALSE, 0);
+        {
+            TSyncScope sync;
+            SendMessageA(Hwnd(), CB_SHOWDROPDOWN, box_.DroppedDown() ? TRUE : FALSE, 0);
+        }
+        // Closed, the field shows the layer's item again, not the one the
+        // pointer last rested on.
+        if (!box_.DroppedDown())
+            ApplyIndex(true);
     }
 
     void ApplyIndex(bool force = false)
