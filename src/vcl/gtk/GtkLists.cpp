@@ -3,7 +3,6 @@
 // which decides; opening the list is the user's click on it.
 #include "vcl/gtk/GtkBackend.h"
 
-#include <gdk/gdkkeysyms.h>
 
 namespace vcl::gtk {
 
@@ -126,8 +125,8 @@ private:
     }
 
     // The list opens where the layer says. While it shows, its menu holds
-    // the keyboard: the keys the layer decides for an open list (the
-    // arrows, Enter, Esc) are handed to the layer all the same.
+    // the keyboard, and its own keys (the arrows, Enter, Esc, Alt+Up) move,
+    // confirm and close it as in any GTK dialog; the layer learns the outcome.
     void ApplyDropped()
     {
         if (PopupShown() == box_.DroppedDown())
@@ -135,10 +134,6 @@ private:
         TSyncScope sync;
         if (box_.DroppedDown()) {
             gtk_combo_box_popup(GTK_COMBO_BOX(Widget()));
-            if (GtkWidget* menu = Menu(); menu && menu != keyedMenu_) {
-                keyedMenu_ = menu;
-                Connect(menu, "key-press-event", G_CALLBACK(&TComboPeer::OnMenuKey));
-            }
             SelectInMenu();
         } else {
             gtk_combo_box_popdown(GTK_COMBO_BOX(Widget()));
@@ -162,52 +157,6 @@ private:
         if (auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(box_.ItemIndex()))))
             gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), item);
         g_list_free(items);
-    }
-
-    int DroppedItem() const override
-    {
-        GtkWidget* menu = PopupShown() ? Menu() : nullptr;
-        GtkWidget* selected = menu ? gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu)) : nullptr;
-        if (!selected)
-            return -1;
-        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-        const int index = g_list_index(items, selected);
-        g_list_free(items);
-        return index;
-    }
-
-    static gboolean OnMenuKey(GtkWidget*, GdkEventKey* event, TComboPeer* self)
-    {
-        TKey key = TKey::None;
-        switch (event->keyval) {
-        case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter:
-        case GDK_KEY_ISO_Enter:
-            key = TKey::Enter;
-            break;
-        case GDK_KEY_Escape:
-            key = TKey::Escape;
-            break;
-        case GDK_KEY_Up:
-        case GDK_KEY_KP_Up:
-            key = TKey::Up;
-            break;
-        case GDK_KEY_Down:
-        case GDK_KEY_KP_Down:
-            key = TKey::Down;
-            break;
-        default:
-            return FALSE;
-        }
-        TShiftState shift;
-        shift.Shift = (event->state & GDK_SHIFT_MASK) != 0;
-        shift.Ctrl = (event->state & GDK_CONTROL_MASK) != 0;
-        shift.Alt = (event->state & GDK_MOD1_MASK) != 0;
-        TForm* form = Host().ParentForm(self->box_);
-        TFormPeer* f = self->Form();
-        if (form && f && !f->Blocked())
-            Host().UserKey(*form, key, shift, 0);
-        return TRUE;
     }
 
     void ApplyIndex()
@@ -240,7 +189,6 @@ private:
     }
 
     TComboBox& box_;
-    GtkWidget* keyedMenu_ = nullptr;
 };
 
 } // namespace

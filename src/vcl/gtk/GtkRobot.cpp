@@ -263,6 +263,10 @@ std::string TGtkRobot::FocusForm(TFormPeer& form)
 {
     if (HasInputFocus(form.Widget()) && gtk_window_is_active(form.Window()))
         return {};
+    // An open list of the form holds the keyboard, as it does for a person:
+    // taking the focus back would close it.
+    if (form.ListDropped())
+        return {};
     Display* x = XDisplay();
     const Window xid = XidOf(form.Widget());
     if (!x || !xid)
