@@ -443,6 +443,8 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
             shown = std::to_string(s.ItemIndex);
         else if (prop == "dropped")
             shown = Bool(s.DroppedDown);
+        else if (prop == "droppeditems")
+            shown = std::to_string(s.DroppedItems);
         else if (prop == "items") {
             for (auto& item : s.Items)
                 shown += (shown.empty() ? "" : " ") + Quote(item);

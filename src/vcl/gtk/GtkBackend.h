@@ -79,6 +79,7 @@ public:
     virtual bool ShownItems(std::vector<std::string>& items, int& index) const { return false; }
     virtual bool ShownChecked() const { return false; }
     virtual bool ShownDropped() const { return false; }
+    virtual int ShownDroppedItems() const { return 0; }
     TCursor ShownCursor() const { return shownCursor_; }
     // The widget that takes the native focus for the control.
     virtual GtkWidget* FocusWidget() const { return widget_; }

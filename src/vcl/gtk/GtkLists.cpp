@@ -3,7 +3,6 @@
 // which decides; opening the list is the user's click on it.
 #include "vcl/gtk/GtkBackend.h"
 
-
 namespace vcl::gtk {
 
 namespace {
@@ -58,6 +57,27 @@ public:
     }
 
     bool ShownDropped() const override { return PopupShown(); }
+
+    // The items that lie whole inside the drop-down's window.
+    int ShownDroppedItems() const override
+    {
+        GtkWidget* menu = PopupShown() ? Menu() : nullptr;
+        GtkWidget* top = menu ? gtk_widget_get_toplevel(menu) : nullptr;
+        if (!top || !gtk_widget_get_mapped(menu))
+            return 0;
+        const int height = gtk_widget_get_allocated_height(top);
+        int whole = 0;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* l = items; l; l = l->next) {
+            auto* item = static_cast<GtkWidget*>(l->data);
+            int x = 0, y = 0;
+            if (gtk_widget_get_visible(item) && gtk_widget_translate_coordinates(item, top, 0, 0, &x, &y) && y >= 0 &&
+                y + gtk_widget_get_allocated_height(item) <= height)
+                ++whole;
+        }
+        g_list_free(items);
+        return whole;
+    }
 
     std::string ShownCaption() const override
     {

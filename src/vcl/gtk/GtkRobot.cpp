@@ -513,6 +513,7 @@ TShownState TGtkRobot::Shown(TControl& control)
     s.Enabled = gtk_widget_is_sensitive(w) && owner && owner->TakesInput();
     s.Checked = peer->ShownChecked();
     s.DroppedDown = peer->ShownDropped();
+    s.DroppedItems = peer->ShownDroppedItems();
     peer->ShownItems(s.Items, s.ItemIndex);
     if (form) {
         form->ShownBounds(s.Left, s.Top, s.Width, s.Height);

@@ -95,8 +95,10 @@ void THeadlessPeer::Changed(TProp what)
         Shown.Cursor = control_.Cursor();
         break;
     case TProp::DroppedDown:
-        if (auto* box = box_)
+        if (auto* box = box_) {
             Shown.DroppedDown = box->DroppedDown();
+            Shown.DroppedItems = box->DroppedDown() ? static_cast<int>(box->Items().size()) : 0;
+        }
         break;
     case TProp::Focus:
         if (auto* form = form_)

@@ -10,6 +10,7 @@ namespace vcl::win32 {
 namespace {
 
 std::map<std::tuple<std::string, int, bool, int>, HFONT> fonts;
+std::map<std::pair<HFONT, int>, HFONT> narrowed;
 HBRUSH faceBrush = nullptr;
 HCURSOR dragCursor = nullptr;
 bool classesRegistered = false;
@@ -180,6 +181,21 @@ HFONT FontFor(const TFont& font, int ppi)
     return f;
 }
 
+HFONT NarrowedFor(HFONT font, int averageWidth)
+{
+    auto key = std::make_pair(font, averageWidth);
+    auto it = narrowed.find(key);
+    if (it != narrowed.end())
+        return it->second;
+    LOGFONTA lf{};
+    if (!GetObjectA(font, sizeof lf, &lf))
+        return font;
+    lf.lfWidth = averageWidth;
+    HFONT f = CreateFontIndirectA(&lf);
+    narrowed.emplace(key, f);
+    return f ? f : font;
+}
+
 HBRUSH FaceBrush()
 {
     if (!faceBrush)
@@ -263,6 +279,10 @@ HCURSOR CursorFor(TCursor cursor)
 
 void FreeDrawingObjects()
 {
+    for (auto& [key, font] : narrowed)
+        if (font)
+            DeleteObject(font);
+    narrowed.clear();
     for (auto& [key, font] : fonts)
         DeleteObject(font);
     fonts.clear();

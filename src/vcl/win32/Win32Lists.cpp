@@ -61,6 +61,20 @@ public:
 
     bool ShownDropped() const override { return SendMessageA(Hwnd(), CB_GETDROPPEDSTATE, 0, 0) != 0; }
 
+    int ShownDroppedItems() const override
+    {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (!Hwnd() || !ShownDropped() || !GetComboBoxInfo(Hwnd(), &info) || !info.hwndList)
+            return 0;
+        RECT r;
+        GetClientRect(info.hwndList, &r);
+        const int item = static_cast<int>(SendMessageA(info.hwndList, LB_GETITEMHEIGHT, 0, 0));
+        const int count = static_cast<int>(SendMessageA(info.hwndList, LB_GETCOUNT, 0, 0));
+        const int top = static_cast<int>(SendMessageA(info.hwndList, LB_GETTOPINDEX, 0, 0));
+        return item > 0 ? std::min(count - top, static_cast<int>(r.bottom - r.top) / item) : 0;
+    }
+
     int DroppedItem() const override
     {
         if (!Hwnd() || !ShownDropped())

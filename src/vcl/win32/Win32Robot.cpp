@@ -290,6 +290,7 @@ TShownState TWin32Robot::Shown(TControl& control)
     s.Enabled = NativeEnabled(h);
     s.Checked = peer->ShownChecked();
     s.DroppedDown = peer->ShownDropped();
+    s.DroppedItems = peer->ShownDroppedItems();
     peer->ShownItems(s.Items, s.ItemIndex);
     RECT r;
     GetWindowRect(h, &r);

@@ -500,12 +500,22 @@ TEST_F(Win32Backend, AMoveToAMonitorOfAnotherDpiScalesTheFormAndTakesTheSuggeste
         GetObjectA(reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
         return font.lfHeight;
     };
+    auto textHeight = [](HWND hwnd) {
+        HDC dc = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)));
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(hwnd, dc);
+        return tm.tmHeight;
+    };
     RECT suggested{60, 50, 460, 350};
     SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(form->ScaledPixelsPerInch(), 144);
     EXPECT_EQ(placeInForm(form->Ok), (std::vector<long>{180, 12, 113, 38}));
     EXPECT_EQ(form->ClientWidth(), 330);
-    EXPECT_EQ(fontHeight(HwndOf(form->Box)), -17);
+    // The text grows with the form: in a scalable face, 1.5 times as high.
+    EXPECT_NEAR(textHeight(HwndOf(form->Box)), 1.5 * 13, 1.0);
     RECT now;
     GetWindowRect(window, &now);
     EXPECT_EQ(now.left, 60);
@@ -597,6 +607,7 @@ public:
 struct TTextSize {
     SIZE Size{};
     std::string Face;
+    LONG Weight = 0;
 };
 
 TTextSize TextIn(HFONT font, const char* text)
@@ -608,6 +619,9 @@ TTextSize TextIn(HFONT font, const char* text)
     char face[LF_FACESIZE] = {};
     GetTextFaceA(dc, sizeof face, face);
     out.Face = face;
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    out.Weight = tm.tmWeight;
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     return out;
@@ -686,6 +700,9 @@ TEST_F(Win32Scaled, TextGrowsWithTheForm)
             HostPump();
         }
         EXPECT_EQ(at[96].Face, "MS Sans Serif");
+        // Bold stays bold in the scalable face.
+        EXPECT_EQ(at[144].Weight, at[96].Weight);
+        EXPECT_EQ(at[192].Weight, at[96].Weight);
         const double h = at[96].Size.cy;
         EXPECT_NEAR(at[144].Size.cy, 1.5 * h, 1.0);
         EXPECT_NEAR(at[192].Size.cy, 2.0 * h, 1.0);
