@@ -13,7 +13,7 @@ ZEMTAR_PACKAGES_FUZZ=(cmake ninja-build clang-14 libclang-rt-14-dev)
 # shellcheck disable=SC2034
 ZEMTAR_PACKAGES_WINDOWS=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb)
 # shellcheck disable=SC2034
-ZEMTAR_PACKAGES_GTK=(libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi)
+ZEMTAR_PACKAGES_GTK=(libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi openbox x11-utils weston)
 # shellcheck disable=SC2034
 ZEMTAR_PACKAGES_OFFICE=(libreoffice-writer libreoffice-gtk3 python3-uno libreoffice-script-provider-python)
 

@@ -206,8 +206,17 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
 ZEMTAR_EXPORT int16_t ZEMTAR_API ODZEMTARDLG(int16_t keepEditor)
 {
     return GuardedExport<int16_t>(0, [&]() -> int16_t {
-        if (!OnLibraryThread() || busy || ToolkitRefused())
+        if (!OnLibraryThread() || ToolkitRefused())
             return 0;
+        if (busy) {
+            // Asked again while the dialog shows (the host's menu used from
+            // another window): no second showing, but the one running comes
+            // to the front, with whichever of its windows is active.
+            if (ZemtarDlg && ZemtarDlg->Modal())
+                if (TForm* active = Screen().ActiveForm())
+                    active->Changed(TProp::Active);
+            return 0;
+        }
         TBusy scope;
         return RunFrameDialog(keepEditor);
     });

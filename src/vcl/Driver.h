@@ -43,8 +43,12 @@ enum class TProp {
     Default,
     ShowHint,
     Active,
+    StepText,
     DroppedDown,
 };
+
+// What assistive tools are to hear anew of a control (vcl/AccessibleName.h).
+enum class TAccessibleChange { Name, Description, Value, State, Children };
 
 // The back-end's view of one control: made with its form's window, told of
 // every property change, destroyed with the window.
@@ -52,6 +56,8 @@ class IControlPeer {
 public:
     virtual ~IControlPeer() = default;
     virtual void Changed(TProp what) = 0;
+    // Tells assistive tools, after a change, that this of the control changed.
+    virtual void Announce(TAccessibleChange change) {}
     virtual std::uintptr_t Handle() const = 0;
     // The item an open list highlights now, which may not be the selected
     // one (the pointer rests on another); -1 where the list says none.

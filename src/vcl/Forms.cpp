@@ -217,8 +217,16 @@ void TForm::SetActiveControl(TWinControl* control)
 
 void TForm::PlaceOnScreen()
 {
-    int left = std::max(0, HalfDown(Screen().Width() - Width()));
-    int top = std::max(0, HalfDown(Screen().Height() - Height()));
+    int left = HalfDown(Screen().Width() - Width());
+    int top = HalfDown(Screen().Height() - Height());
+    // Over the main form where it shows: the window the user looks at.
+    TForm* main = ApplicationExists() ? Application().MainForm() : nullptr;
+    if (Position == TPosition::poMainFormCenter && main && main != this && main->Visible()) {
+        left = main->Left() + HalfDown(main->Width() - Width());
+        top = main->Top() + HalfDown(main->Height() - Height());
+    }
+    left = std::max(0, left);
+    top = std::max(0, top);
     SetBounds(left, top, Width(), Height());
     Position = TPosition::poDesigned;
 }
@@ -232,8 +240,11 @@ void TForm::SetVisible(bool visible)
     }
     if (visible) {
         HandleNeeded();
-        if (Position == TPosition::poScreenCenter)
+        if (Position != TPosition::poDesigned)
             PlaceOnScreen();
+        // The work of the control whose hint shows has begun.
+        if (ApplicationExists())
+            Application().CancelHint();
         TControl::SetVisible(true);
         if (!TaskDisabled)
             Screen().SetActiveForm(this);
@@ -396,6 +407,8 @@ bool TForm::UnderOverlay(const TControl& control) const
 void TForm::OverlayVisibilityChanged(TWinControl& overlay, bool visible)
 {
     if (visible) {
+        if (ApplicationExists())
+            Application().CancelHint();
         if (!Inside(activeControl_, overlay))
             overlayReturn_ = activeControl_;
         std::vector<TWinControl*> list;
@@ -617,6 +630,11 @@ void TApplication::UserMouseRest(TControl* control)
     CancelHint();
     TForm* form = control ? control->ParentForm() : nullptr;
     if (!form || !control->Showing() || !ShowHint || !form->ShowHint() || control->Hint().empty())
+        return;
+    // None on a form that another's modal showing disables, nor on one behind
+    // the active form: a rest timed before a click whose work showed another
+    // form comes too late.
+    if (form->TaskDisabled || !form->Enabled() || (Screen().ActiveForm() && Screen().ActiveForm() != form))
         return;
     hintControl_ = control;
     WindowDriver().ShowHintFor(control, control->Hint());

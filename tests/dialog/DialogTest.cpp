@@ -13,6 +13,7 @@
 #include "frame/FrameParams.h"
 #include "platform/HelpEngine.h"
 #include "support/TempDir.h"
+#include "vcl/AccessibleName.h"
 #include "vcl/headless/HeadlessBackend.h"
 
 using namespace vcl;
@@ -185,6 +186,65 @@ TEST_F(DialogTest, AboutBoxIsCentredAtItsFirstShowingAndKeepsItsPlace)
     EXPECT_TRUE(std::filesystem::exists(dir / "ZEMTAR.INI"));
 }
 
+// The About box comes up over the dialog, wherever the dialog stands, and
+// stays inside the screen.
+TEST_F(DialogTest, AboutBoxFirstShowsCentredOverTheDialog)
+{
+    const struct {
+        const char* Move;
+        const char* Bounds;
+    } cases[] = {
+        {"move ZemtarDlg 20 30\n", "expect AboutBox.bounds 24 33 204 141\n"},
+        {"move ZemtarDlg 420 300\n", "expect AboutBox.bounds 424 303 204 141\n"},
+        {"move ZemtarDlg 0 0\nmove ZemtarDlg -100 -60\n", "expect AboutBox.bounds 0 0 204 141\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Move);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Modal(std::string(c.Move) + "tab TabSet1 4\nclick AboutBtn\n" + c.Bounds +
+                        "key Enter\ntab TabSet1 0\nkey Esc\n"),
+                  2)
+            << Error();
+    }
+}
+
+// A hint goes as its control's work begins, and does not come back while
+// that work shows in front of the dialog: a question over it, the About box.
+TEST_F(DialogTest, HintsGoWhenTheirControlsWorkStarts)
+{
+    EXPECT_EQ(Modal("rest WidthBtn\n"
+                    "expect hint \"Set width of frame\"\n"
+                    "click WidthBtn\n"
+                    "expect hint \"\"\n"
+                    "rest NumSB1\n"
+                    "expect hint \"+-1.0\"\n"
+                    "click NumSetBtn\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"Remove the selected frame\"\n"
+                    "click BtnRemove\n"
+                    "expect hint \"\"\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"\"\n"
+                    "click MessageDlg.No\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"Remove the selected frame\"\n"
+                    "tab TabSet1 4\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"Access About Dialog Box\"\n"
+                    "click AboutBtn\n"
+                    "expect hint \"\"\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"\"\n"
+                    "key Enter\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"Access About Dialog Box\"\n"
+                    "tab TabSet1 0\n"
+                    "key Esc\n"),
+              2)
+        << Error();
+}
+
 std::vector<platform::THelpRequest> viewerCalls;
 
 bool RecordViewerCall(std::uintptr_t window, const char* file, unsigned command, std::uint32_t data)
@@ -271,6 +331,55 @@ TEST_F(DialogTest, TypedValuesComeOntoTheUnitsGridAndInsideTheBounds)
         script += "click NumSetBtn\nexpect " + std::string(c.shown) + "\nclick BtnPrev\n";
         EXPECT_EQ(Modal(script), mrPrevFrame) << c.keys << ": " << Error();
         EXPECT_EQ((FrameParams.*c.target).Str(), c.text) << c.keys;
+    }
+}
+
+// What a screen reader hears of the editor, in each unit: the spin halves
+// name the step that the unit's decimals give them, the spin buttons the
+// value being edited and its number; the page under the editor is not
+// there, and the button Enter presses is the one default.
+TEST_F(DialogTest, AScreenReaderHearsTheStepsOfTheUnitInForce)
+{
+    struct Case {
+        int unit;
+        const char* steps[3];
+        const char* value;
+    };
+    const Case cases[] = {
+        {0, {"1.00", "0.10", "0.01"}, "3.81"},
+        {2, {"10.0", "1.0", "0.1"}, "3.8"},
+    };
+    for (const Case& c : cases) {
+        FrameParams = TFrameParams{};
+        FrameParamsIn(static_cast<std::int16_t>(c.unit), 0, 1, "3.81", 1, "1", "Left", 0, "0", "Top", 0, "0", 0, 0);
+        TZemtarDlg& d = *ZemtarDlg;
+        TSpinButton* spins[3] = {d.NumSB1, d.NumSB2, d.NumSB3};
+        EXPECT_EQ(Modal("tab TabSet1 0\nclick WidthBtn\nclick BtnPrev\n"), mrPrevFrame) << Error();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(c.unit);
+            EXPECT_EQ(SpinHalfName(*spins[i], true), std::string("Up ") + c.steps[i]);
+            EXPECT_EQ(SpinHalfName(*spins[i], false), std::string("Down ") + c.steps[i]);
+            const TAccessibleFacts facts = AccessibleFacts(*spins[i]);
+            EXPECT_EQ(facts.Name, "Exact Width");
+            EXPECT_EQ(facts.Value, c.value);
+            EXPECT_EQ(facts.Description, spins[i]->Hint());
+        }
+        // As it shows (the editor stays open between showings).
+        d.Show();
+        EXPECT_TRUE(AccessibleFacts(*d.WidthBtn).Hidden);
+        EXPECT_TRUE(AccessibleFacts(*d.WidthLabel).Hidden);
+        EXPECT_FALSE(AccessibleFacts(*d.NumSetBtn).Default);
+        EXPECT_TRUE(AccessibleFacts(*d.BtnApply).Default);
+        EXPECT_EQ(AccessibleFacts(*d.NumText).LabelFor, d.NumBox);
+        d.Hide();
+        // The editor confirmed: the page is back, its opener has the value.
+        EXPECT_EQ(Modal("click NumSetBtn\nclick BtnPrev\n"), mrPrevFrame) << Error();
+        d.Show();
+        const TAccessibleFacts opener = AccessibleFacts(*d.WidthBtn);
+        d.Hide();
+        EXPECT_FALSE(opener.Hidden);
+        EXPECT_EQ(opener.Value, std::string("= ") + c.value);
+        EXPECT_EQ(opener.LabelledBy, d.WidthLabel);
     }
 }
 

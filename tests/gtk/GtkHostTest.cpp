@@ -8,10 +8,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,63 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/LoadedLibrary.h"
-#include "zemtar/Zemtar.h"
+#include "GtkLibrary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The copy of the library, with the module beside it unless told not to,
-// in the folder named, with the help beside it if asked for.
-class TGtkLibrary : public zemtar_test::TLoadedLibrary {
-public:
-    explicit TGtkLibrary(bool withModule = true, const std::string& folder = {}, bool withHelp = false)
-    {
-        const fs::path dir = fs::path(folder);
-        const fs::path file = dir_.Copy(ZEMTAR_LIBRARY, dir / zemtar_test::kLibraryName);
-        if (withModule)
-            dir_.Copy(ZEMTAR_GTK_MODULE, dir / fs::path(ZEMTAR_GTK_MODULE).filename());
-        if (withHelp)
-            fs::copy(fs::path(ZEMTAR_LIBRARY).parent_path() / "help", dir_.Path() / dir / "help",
-                     fs::copy_options::recursive);
-        Open(file);
-    }
-    // Unloaded before its folder goes.
-    ~TGtkLibrary() { Close(); }
-
-    fs::path Dir() const { return dir_.Path(); }
-    void Frame() { ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0); }
-    int Play(const char* script)
-    {
-        if (ScriptStart(script, "test", nullptr, nullptr) != 0)
-            return -1;
-        const int result = Dlg(0);
-        Failed = ScriptFinish() != 0;
-        Error = ScriptError();
-        return result;
-    }
-    bool Failed = false;
-    std::string Error;
-
-private:
-    zemtar_test::TTempDir dir_;
-};
-
-bool HaveDisplay() { return std::getenv("ZEMTAR_TEST_DISPLAY") && *std::getenv("ZEMTAR_TEST_DISPLAY"); }
-
-// Our dialog's windows, as the host's GTK lists them.
-GtkWindow* LibraryWindow()
-{
-    GtkWindow* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next)
-        if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(l->data)), "ZemtarForm") == 0 &&
-            gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            found = GTK_WINDOW(l->data);
-    g_list_free(all);
-    return found;
-}
 
 bool ModuleLoaded(const fs::path& dir)
 {
@@ -396,6 +346,11 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
     // Another toolkit's window: plain Xlib, which GDK knows nothing of.
     const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 20, 20, 50, 50, 0, 0, 0);
     XMapWindow(x, other);
+    // Inside it, as a toolkit hands over its document's inner window.
+    const Window inner = XCreateSimpleWindow(x, other, 5, 5, 20, 20, 0, 0, 0);
+    const Window innermost = XCreateSimpleWindow(x, inner, 2, 2, 10, 10, 0, 0, 0);
+    XMapWindow(x, inner);
+    XMapWindow(x, innermost);
     const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 20, 20, 50, 50, 0, 0, 0);
     XDestroyWindow(x, gone);
     XSync(x, False);
@@ -443,6 +398,7 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
     } cases[] = {
         {"a window of the host's GTK", named, named},
         {"another toolkit's window", other, other},
+        {"a window inside another toolkit's window", innermost, other},
         {"a window that is gone", gone, usual},
     };
     for (const auto& c : cases)
@@ -452,6 +408,108 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
     gtk_widget_destroy(second);
     while (gtk_events_pending())
         gtk_main_iteration();
+}
+
+// A hint is a popup of the dialog's window that never takes the focus, so
+// that a display which places windows only relative to another (Wayland)
+// shows it by its control and typed keys stay in the dialog.
+TEST_F(GtkHost, HintIsAFocuslessPopupOfItsForm)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TSeen {
+        bool Found = false, Popup = false, TakesFocus = true, FocusOnMap = true, OverDialog = false;
+    } seen;
+    ASSERT_EQ(lib.ScriptStart(
+                  "rest WidthBtn\nexpect hint \"Set width of frame\"\nclick BtnExit\n", "test",
+                  +[](void* data, const char* line) {
+                      auto* s = static_cast<TSeen*>(data);
+                      if (std::string(line) != "    > expect hint \"Set width of frame\"")
+                          return;
+                      GList* all = gtk_window_list_toplevels();
+                      for (GList* l = all; l; l = l->next) {
+                          auto* w = GTK_WINDOW(l->data);
+                          if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(w)), "ZemtarHint") ||
+                              !gtk_widget_get_visible(GTK_WIDGET(w)))
+                              continue;
+                          s->Found = true;
+                          s->Popup = gtk_window_get_window_type(w) == GTK_WINDOW_POPUP;
+                          s->TakesFocus = gtk_window_get_accept_focus(w);
+                          s->FocusOnMap = gtk_window_get_focus_on_map(w);
+                          s->OverDialog = gtk_window_get_transient_for(w) == LibraryWindow();
+                      }
+                      g_list_free(all);
+                  },
+                  &seen),
+              0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    ASSERT_TRUE(seen.Found);
+    EXPECT_TRUE(seen.Popup);
+    EXPECT_FALSE(seen.TakesFocus);
+    EXPECT_FALSE(seen.FocusOnMap);
+    EXPECT_TRUE(seen.OverDialog);
+}
+
+// The host asks for the dialog again while it shows, from another of its
+// windows, which has the focus: no second showing, and the one running comes
+// to the front with the focus (which the script's next line reads back).
+TEST_F(GtkHost, DialogAskedForAgainWhileItShowsComesToTheFront)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(other), 300, 300);
+    gtk_widget_show(other);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TState {
+        TGtkLibrary* Lib;
+        GtkWidget* Other;
+        int Nested = -1;
+        bool OtherHadFocus = false, DialogGotFocus = false;
+    } state{&lib, other};
+    ASSERT_EQ(lib.ScriptStart(
+                  "print focus\nexpect active ZemtarDlg\nclick BtnExit\n", "test",
+                  +[](void* data, const char* line) {
+                      auto* s = static_cast<TState*>(data);
+                      if (std::string(line) != "    > expect active ZemtarDlg" || s->Nested != -1)
+                          return;
+                      Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+                      const Window w = GDK_WINDOW_XID(gtk_widget_get_window(s->Other));
+                      XSetInputFocus(x, w, RevertToParent, CurrentTime);
+                      XSync(x, False);
+                      Window focus = 0;
+                      int revert = 0;
+                      XGetInputFocus(x, &focus, &revert);
+                      s->OtherHadFocus = focus == w;
+                      s->Nested = s->Lib->Dlg(0);
+                      // The server's focus, at once: in the dialog's window
+                      // or one GDK made inside it.
+                      gdk_display_flush(gdk_display_get_default());
+                      XSync(x, False);
+                      XGetInputFocus(x, &focus, &revert);
+                      const Window dialog = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(LibraryWindow())));
+                      Window root = 0, parent = 0, *kids = nullptr;
+                      unsigned n = 0;
+                      if (focus != dialog && focus > PointerRoot && XQueryTree(x, focus, &root, &parent, &kids, &n)) {
+                          if (kids)
+                              XFree(kids);
+                          focus = parent;
+                      }
+                      s->DialogGotFocus = focus == dialog;
+                  },
+                  &state),
+              0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    EXPECT_TRUE(state.OtherHadFocus);
+    EXPECT_EQ(state.Nested, 0);
+    EXPECT_TRUE(state.DialogGotFocus);
+    gtk_widget_destroy(other);
 }
 
 // A host that ties a lock of its own to GDK's holds it while its code runs,
@@ -607,6 +665,43 @@ TEST_F(GtkHost, DialogRefusedWhileAnotherThreadOwnsTheMainContext)
     // Once the context is free again the dialog shows as before.
     EXPECT_EQ(lib.Play("click BtnExit\n"), ZemtarResultExit);
     EXPECT_FALSE(lib.Failed) << lib.Error;
+}
+
+// A host whose idle work never runs out (an office's keeps its main context
+// pending): a dispatch of the library's messages returns all the same, and a
+// script playing the user still gets its turn in the dialog's loop.
+TEST_F(GtkHost, LoopsEndWhileTheHostsIdleWorkNeverRunsOut)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    // A hang fails the test rather than the whole run.
+    signal(
+        SIGALRM, +[](int) {
+            static const char said[] = "the library's loop never returned\n";
+            (void)!write(2, said, sizeof said - 1);
+            _exit(1);
+        });
+    alarm(20);
+    int idles = 0;
+    const guint idle = g_idle_add(
+        +[](gpointer n) -> gboolean {
+            ++*static_cast<int*>(n);
+            return G_SOURCE_CONTINUE;
+        },
+        &idles);
+    {
+        TGtkLibrary lib;
+        lib.AutoOpen(0);
+        lib.Frame();
+        lib.Dispatch();
+        EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit);
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        lib.Dispatch();
+        lib.AutoRemove();
+        lib.Dispatch();
+    }
+    alarm(0);
+    g_source_remove(idle);
+    EXPECT_GT(idles, 0) << "the host's idle work ran under the library's loops";
 }
 
 // Without the module beside it (a machine without GTK), or when asked to,

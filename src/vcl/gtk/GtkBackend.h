@@ -62,6 +62,14 @@ public:
     explicit TPeer(TControl& control);
     ~TPeer() override;
     void Changed(TProp what) override;
+    // A name or description given again, which ATK announces as it
+    // changes; a value's change notified; what an overlay hides or gives
+    // back told as no longer or again showing.
+    void Announce(TAccessibleChange change) override;
+    // The states an assistive tool reads of a widget that speaks for the
+    // control, as the layer has them: the default only on the button Enter
+    // presses, nothing under an overlay, a list focused while its button is.
+    void AdjustStates(GtkWidget* widget, AtkStateSet* set) const;
     std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(widget_); }
 
     TControl& Control() const { return control_; }
@@ -112,9 +120,13 @@ protected:
     // The font reaches every child that takes its parent's.
     void ApplyFontTree();
     void ApplyCursor();
-    // The accessible name: the caption, or where there is none the hint.
+    // The accessible name, description and label relations, as the layer
+    // has them (vcl/AccessibleName.h).
     void ApplyAccessible();
     virtual GtkWidget* AccessibleWidget() const { return widget_; }
+    // A widget whose accessible object speaks for the control, or for a part
+    // of it (a spin button's halves): its states follow the control's.
+    void SpeakThrough(GtkWidget* widget);
     // A plain widget's click, from its own input window: press and release.
     void TakeClicks(GtkWidget* eventBox);
 
@@ -122,6 +134,9 @@ private:
     static gboolean OnPress(GtkWidget*, GdkEventButton* event, TPeer* self);
     static gboolean OnRelease(GtkWidget*, GdkEventButton* event, TPeer* self);
     static void OnRealize(GtkWidget*, TPeer* self);
+    static void OnFocusNotify(GtkWidget* widget, GParamSpec*, TPeer* self);
+    // Tells ATK of the showing state of every control in this one.
+    void AnnounceShowing();
 
     TControl& control_;
     GtkWidget* widget_ = nullptr;
@@ -131,6 +146,8 @@ private:
     std::vector<std::pair<GtkWidget*, gulong>> handlers_;
     TCursor shownCursor_ = crDefault;
     bool mouseDown_ = false;
+    bool focusWatched_ = false;
+    std::vector<GtkWidget*> speakers_;
 };
 
 class TFormPeer final : public TPeer {
@@ -172,6 +189,8 @@ private:
     static gboolean OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self);
     static gboolean OnShield(GtkWidget*, GdkEvent* event, TFormPeer* self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self);
+    static void OnRealizeFrame(GtkWidget* window, TFormPeer* self);
+    static void OnPressed(GtkGestureMultiPress*, gint, gdouble, gdouble, TFormPeer* self);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self);
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
@@ -183,6 +202,7 @@ private:
     // pointer event, as a disabled window does.
     GtkWidget* shield_ = nullptr;
     GtkWindowGroup* group_ = nullptr;
+    GtkGesture* press_ = nullptr;
     std::vector<std::pair<int, int>> movesAsked_;
     int focusAsked_ = 0;
     std::vector<GtkWidget*> hostDisabled_;
@@ -197,6 +217,12 @@ GdkWindow* HostGdkWindow(GtkWidget* on, std::uintptr_t id);
 // Marks the realized toplevel as standing over owner, another client's
 // window that GTK does not own (null: over nothing any more).
 void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
+// Whether the toplevel shows on the screen: mapped, and so is the frame a
+// window manager put it in (which stands at its place only then).
+bool Viewable(GtkWidget* window);
+// Whether the display places a window only relative to another of the
+// client's (Wayland): no place on the screen, no pointer position there.
+bool PlacesInWindow(GdkDisplay* display);
 
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
@@ -274,6 +300,10 @@ public:
     // from it is no user's.
     void FocusAsked(GtkWidget* window) { focusAsked_.push_back(window); }
     bool TakeFocusAsked(GtkWidget* window);
+    bool FocusAskedFor(GtkWidget* window) const;
+    // Button presses that reached our forms' windows, blocked ones included.
+    void PressArrived() { ++presses_; }
+    unsigned Presses() const { return presses_; }
     void FormGone(TFormPeer& form);
 
 private:
@@ -289,6 +319,7 @@ private:
     bool hoverSuppressed_ = false;
     guint hoverTimer_ = 0;
     std::vector<GtkWidget*> focusAsked_;
+    unsigned presses_ = 0;
 };
 
 // GTK's main context under the layer's event loop: its events, wake-ups for
@@ -358,6 +389,8 @@ private:
     std::string PressAt(GtkWidget* widget, int x, int y, bool press, bool release);
     std::string ClickControl(TControl& control);
     std::string FocusForm(TFormPeer& form);
+    void AwaitAskedFocus();
+    void AwaitViewable(GtkWidget* window);
     void MovePointer(int rootX, int rootY);
 
     // A window of our own whose property changes mark how far the events
