@@ -1,6 +1,7 @@
 // Drop-down lists: a GtkComboBoxText showing the layer's items and
 // selection. A user's pick is put back at once and handed to the layer,
-// which decides; opening the list is the user's click on it.
+// which decides; the list opens by the user's click on it, or where the
+// layer says (a key), and the layer learns whenever it opens or closes.
 #include "vcl/gtk/GtkBackend.h"
 
 namespace vcl::gtk {
