@@ -235,6 +235,8 @@ COLORREF ColorRef(TColor color);
 HFONT FontFor(const TFont& font, int ppi = 96);
 // The font with glyphs of another average width, its height the same.
 HFONT NarrowedFor(HFONT font, int averageWidth);
+// The font, or a narrowed one, in which the text fits room pixels.
+HFONT FittedFont(HDC dc, const std::string& text, HFONT font, int room);
 HBRUSH FaceBrush();
 enum class TGlyphLook { Normal, Greyed };
 // Draws columns [srcX, srcX + width) of the bitmap with its top-left at x, y,

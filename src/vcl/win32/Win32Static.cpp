@@ -60,6 +60,29 @@ UINT LabelFormat(const TLabel& label)
     }
 }
 
+} // namespace
+
+HFONT FittedFont(HDC dc, const std::string& text, HFONT font, int room)
+{
+    HFONT fitted = font;
+    HGDIOBJ old = SelectObject(dc, font);
+    for (int tries = 0; tries < 4; ++tries) {
+        SIZE size{};
+        TEXTMETRICA tm{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        GetTextMetricsA(dc, &tm);
+        if (size.cx <= room || size.cx <= 0 || tm.tmAveCharWidth <= 1)
+            break;
+        const int average = static_cast<int>(tm.tmAveCharWidth);
+        fitted = NarrowedFor(font, std::max(1, std::min(average - 1, average * room / static_cast<int>(size.cx))));
+        SelectObject(dc, fitted);
+    }
+    SelectObject(dc, old);
+    return fitted;
+}
+
+namespace {
+
 void PaintLabel(HDC dc, const TLabel& label, const TDrawnState& shown)
 {
     RECT r = shown.Place;
@@ -74,22 +97,9 @@ void PaintLabel(HDC dc, const TLabel& label, const TDrawnState& shown)
     }
     HGDIOBJ old = SelectObject(dc, shown.Font);
     // Scaled, the face that stands in for the designed one may run wider
-    // than the place that was designed for its text: it is narrowed to fit,
-    // as high as it was.
-    if (PpiOf(label.ParentForm()) != 96) {
-        const int room = r.right - r.left;
-        for (int tries = 0; tries < 4; ++tries) {
-            SIZE size{};
-            TEXTMETRICA tm{};
-            GetTextExtentPoint32A(dc, shown.Caption.c_str(), static_cast<int>(shown.Caption.size()), &size);
-            GetTextMetricsA(dc, &tm);
-            if (size.cx <= room || size.cx <= 0 || tm.tmAveCharWidth <= 1)
-                break;
-            const int average = static_cast<int>(tm.tmAveCharWidth);
-            const int width = std::min(average - 1, average * room / static_cast<int>(size.cx));
-            SelectObject(dc, NarrowedFor(shown.Font, std::max(1, width)));
-        }
-    }
+    // than the place that was designed for its text.
+    if (PpiOf(label.ParentForm()) != 96)
+        SelectObject(dc, FittedFont(dc, shown.Caption, shown.Font, r.right - r.left));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, shown.Enabled ? ColorRef(label.Font().Color) : GetSysColor(COLOR_GRAYTEXT));
     DrawTextA(dc, shown.Caption.c_str(), -1, &r, LabelFormat(label));

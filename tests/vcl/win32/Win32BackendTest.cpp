@@ -585,6 +585,11 @@ public:
         Number->SetBounds(33, 70, 31, 16);
         Number->SetFont(SansSerif(false, clBlack, -13));
         Number->SetCaption("1.50");
+        Value = Make<TLabel>(this, Box, "Value");
+        Value->SetBounds(72, 47, 30, 13);
+        Value->SetFont(SansSerif(false, clWindowText));
+        Value->Transparent = true;
+        Value->SetCaption("= 3.81");
         Ok = Make<TBitBtn>(this, this, "Ok");
         Ok->SetBounds(139, 33, 60, 26);
         Ok->SetCaption("Exact");
@@ -600,7 +605,7 @@ public:
     }
     TGroupBox* Box;
     TComboBox *Two, *Six;
-    TLabel* Number;
+    TLabel *Number, *Value;
     TBitBtn *Ok, *Exit;
 };
 
@@ -707,6 +712,30 @@ TEST_F(Win32Scaled, TextGrowsWithTheForm)
         EXPECT_NEAR(at[144].Size.cy, 1.5 * h, 1.0);
         EXPECT_NEAR(at[192].Size.cy, 2.0 * h, 1.0);
         EXPECT_NEAR(at[192].Size.cx, 2.0 * at[96].Size.cx, 0.2 * at[96].Size.cx);
+    }
+}
+
+// A scaled label whose text runs wider than its designed place in the
+// scalable face is drawn in a narrowed font that fits it, as high; at 96
+// the designed face fits as it is.
+TEST_F(Win32Scaled, AScaledLabelsTextFitsItsPlace)
+{
+    for (int ppi : {96, 144, 192}) {
+        SCOPED_TRACE(ppi);
+        auto* form = new TScaledForm(ppi);
+        form->Show();
+        const win32::TDrawnState& shown = dynamic_cast<win32::TGraphicPeer&>(*form->Value->Peer()).Drawn();
+        const int room = shown.Place.right - shown.Place.left;
+        HDC dc = GetDC(nullptr);
+        const HFONT fitted = win32::FittedFont(dc, shown.Caption, shown.Font, room);
+        ReleaseDC(nullptr, dc);
+        const TTextSize own = TextIn(shown.Font, shown.Caption.c_str()), drawn = TextIn(fitted, shown.Caption.c_str());
+        EXPECT_LE(drawn.Size.cx, room);
+        EXPECT_EQ(drawn.Size.cy, own.Size.cy);
+        if (ppi == 96)
+            EXPECT_EQ(fitted, shown.Font);
+        Application().DestroyComponent(form);
+        HostPump();
     }
 }
 
