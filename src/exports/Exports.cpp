@@ -18,6 +18,7 @@
 #include "vcl/Driver.h"
 #include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
+#include "vcl/Robot.h"
 
 using namespace vcl;
 
@@ -140,6 +141,18 @@ void DestroyStaleForms()
     for (auto* f : std::vector<TForm*>(Screen().Forms()))
         if (dynamic_cast<TZemtarDlg*>(f) || dynamic_cast<TAboutBox*>(f))
             Application().DestroyComponent(f);
+}
+
+// A finished script plays the user no more: a showing after it is a
+// person's again, with a person's time, pointer, help viewer and screen.
+// Its error stays until the next script starts.
+void EndScript()
+{
+    platform::SetHelpViewerEnabled(true);
+    if (!DriversExist())
+        return;
+    EventLoop().SetUserInputSource(nullptr);
+    Robot().Reset();
 }
 
 // What a standard exception of a script export says is kept for zemtar_automation_error.
@@ -299,6 +312,7 @@ ZEMTAR_EXPORT int zemtar_automation_finish(void)
             TBusy scope;
             bool ok = script->Finish();
             scriptError = script->Error();
+            EndScript();
             return ok ? 0 : 1;
         },
         RecordScriptError);

@@ -344,7 +344,12 @@ void TForm::HelpCommand(const std::string& helpFile, unsigned command, std::uint
     if (!helpFile.empty() && command != platform::HelpCommandQuit &&
         std::find(helpFiles_.begin(), helpFiles_.end(), helpFile) == helpFiles_.end())
         helpFiles_.push_back(helpFile);
-    platform::WinHelp(window, helpFile.c_str(), command, data);
+    if (platform::WinHelp(window, helpFile.c_str(), command, data))
+        return;
+    // Where the platform's engine says nothing of a failure, the layer does.
+    const std::string why = platform::HelpFailure();
+    if (!why.empty())
+        MessageDlg(why, TMsgDlgType::mtError, mbOK, 0);
 }
 
 bool TForm::Active() const { return theScreen && theScreen->ActiveForm() == this; }

@@ -2,6 +2,7 @@
 // through automation on the headless back-end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -252,6 +253,40 @@ bool RecordViewerCall(std::uintptr_t window, const char* file, unsigned command,
     viewerCalls.push_back({window, file, command, data});
     return false; // a viewer that could not open the file: nothing is reported
 }
+
+#if !defined(_WIN32)
+// A build without its help folder on a desktop: Help and F1 say which file
+// is missing, in the layer's message box, and the dialog goes on.
+TEST_F(DialogTest, HelpThatCannotOpenNamesTheMissingFileAndTheDialogStays)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    setenv("DISPLAY", ":99", 1);
+    platform::SetHelpViewerEnabled(true);
+    const std::string missing = "\"Cannot find the help file " + (dir / "help" / "pages.txt").string() + ".\"";
+    const TModalResult result = Modal("tab TabSet1 4\n"
+                                      "click HelpBtn\n"
+                                      "expect active MessageDlg\n"
+                                      "expect message \"Error\" " +
+                                      missing +
+                                      "\n"
+                                      "key Enter\n"
+                                      "expect active ZemtarDlg\n"
+                                      "tab TabSet1 0\n"
+                                      "key Tab\n"
+                                      "key F1\n"
+                                      "expect message \"Error\" " +
+                                      missing +
+                                      "\n"
+                                      "key Enter\n"
+                                      "expect message none\n"
+                                      "expect ZemtarDlg.visible true\n"
+                                      "click BtnExit\n");
+    platform::SetHelpViewerEnabled(false);
+    display ? setenv("DISPLAY", saved.c_str(), 1) : unsetenv("DISPLAY");
+    EXPECT_EQ(result, 2) << Error();
+}
+#endif
 
 TEST_F(DialogTest, HelpRequestsReachThePlatformsViewerOnBehalfOfTheDialog)
 {

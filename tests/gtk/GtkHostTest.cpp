@@ -12,10 +12,20 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -24,6 +34,9 @@
 #include <vector>
 
 #include "GtkLibrary.h"
+#include "support/ErrorOutput.h"
+#include "support/LoadedLibrary.h"
+#include "zemtar/Zemtar.h"
 
 namespace {
 
@@ -560,8 +573,10 @@ TEST_F(GtkHost, DialogLetsGoOfTheHostsLockWhileItWaits)
 // A person's F1 opens the page of the focused control in the desktop's
 // browser: xdg-open, found on PATH (here a stand-in that notes what it was
 // given), with the help file's URL, its path percent-encoded, at the
-// control's anchor. A script's F1 opens nothing (the office test shows it).
-TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
+// control's anchor. A script's F1 opens nothing (the office test shows it),
+// and a script that has run and finished leaves the dialog a person's again:
+// the person's showing waits for the person, whose F1 opens the browser.
+TEST_F(GtkHost, HelpOpensInTheBrowserForAPersonAfterAScriptFinished)
 {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     zemtar_test::TTempDir bin;
@@ -579,23 +594,25 @@ TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
         int Ticks = 0;
         bool Pressed = false;
     } state{opened};
-    guint tick = g_timeout_add(
-        30,
-        +[](gpointer data) -> gboolean {
-            auto* s = static_cast<TState*>(data);
-            GtkWindow* dialog = LibraryWindow();
-            if (!dialog || ++s->Ticks < 3)
+    auto person = [&state] {
+        return g_timeout_add(
+            30,
+            +[](gpointer data) -> gboolean {
+                auto* s = static_cast<TState*>(data);
+                GtkWindow* dialog = LibraryWindow();
+                if (!dialog || ++s->Ticks < 3)
+                    return G_SOURCE_CONTINUE;
+                // F1 once; Esc once the browser was asked, or after ten seconds.
+                if (!s->Pressed) {
+                    s->Pressed = true;
+                    PressKey(dialog, XK_F1);
+                } else if (fs::exists(s->Opened) || s->Ticks > 330) {
+                    PressKey(dialog, XK_Escape);
+                }
                 return G_SOURCE_CONTINUE;
-            // F1 once; Esc once the browser was asked, or after ten seconds.
-            if (!s->Pressed) {
-                s->Pressed = true;
-                PressKey(dialog, XK_F1);
-            } else if (fs::exists(s->Opened) || s->Ticks > 330) {
-                PressKey(dialog, XK_Escape);
-            }
-            return G_SOURCE_CONTINUE;
-        },
-        &state);
+            },
+            &state);
+    };
     int result = 0;
     fs::path dir;
     {
@@ -603,9 +620,13 @@ TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
         dir = lib.Dir() / "help and #1";
         lib.AutoOpen(0);
         lib.Frame();
+        EXPECT_EQ(lib.Play("tab TabSet1 4\nclick HelpBtn\ntab TabSet1 0\nkey Enter\n"), ZemtarResultApply);
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        const guint tick = person();
         result = lib.Dlg(0);
+        g_source_remove(tick);
+        EXPECT_EQ(lib.ScriptError(), std::string()) << "the person's showing was taken for the script's";
     }
-    g_source_remove(tick);
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(result, ZemtarResultExit);
     std::ifstream in(opened);
@@ -717,6 +738,87 @@ TEST_F(GtkHost, WithoutTheModuleOrWhenToldTheLibraryIsHeadless)
         EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit) << "module " << withModule;
         EXPECT_FALSE(lib.Failed) << lib.Error;
         EXPECT_FALSE(ModuleLoaded(lib.Dir())) << "module " << withModule;
+    }
+}
+
+// An X server that takes every connection and never answers: a listening
+// socket that no one reads, on TCP (DISPLAY 127.0.0.1:N) or where a local
+// server listens first, the abstract socket (DISPLAY :N).
+class TSilentServer {
+public:
+    explicit TSilentServer(bool tcp)
+    {
+        for (int number = 90; number < 190 && fd_ < 0; ++number) {
+            const int fd = socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            bool bound = false;
+            if (tcp) {
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            } else {
+                const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path + 1, path.c_str(), path.size());
+                bound = bind(fd, reinterpret_cast<sockaddr*>(&address),
+                             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
+            }
+            if (bound && listen(fd, 8) == 0) {
+                fd_ = fd;
+                display_ = (tcp ? "127.0.0.1:" : ":") + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~TSilentServer()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    const std::string& Name() const { return display_; }
+
+private:
+    int fd_ = -1;
+    std::string display_;
+};
+
+// The library waits a bounded time for such a server's first answer, never
+// hands the display to GTK, and serves headless; asked for GTK by name, it
+// says why.
+TEST(SilentDisplay, LibraryWaitsBoundedAndServesHeadless)
+{
+    // The hang this guards against would otherwise hold the suite.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::fprintf(stderr, "the library still waits for a display that never answers\n");
+        std::_Exit(1);
+    }).detach();
+    unsetenv("WAYLAND_DISPLAY");
+    const struct {
+        bool Tcp;
+        const char* Backend;
+    } cases[] = {{true, "gtk"}, {false, "gtk"}, {true, nullptr}};
+    for (const auto& c : cases) {
+        TSilentServer server(c.Tcp);
+        ASSERT_FALSE(server.Name().empty());
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        if (c.Backend)
+            setenv("ZEMTAR_BACKEND", c.Backend, 1);
+        else
+            unsetenv("ZEMTAR_BACKEND");
+        TGtkLibrary lib;
+        const std::string said = zemtar_test::ErrorOutputOf([&] { lib.AutoOpen(0); });
+        if (c.Backend)
+            EXPECT_NE(said.find("the X server at " + server.Name() + " did not answer"), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "");
+        lib.Frame();
+        EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit) << server.Name();
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        EXPECT_EQ(gdk_display_get_default(), nullptr) << "GTK was given " << server.Name();
     }
 }
 

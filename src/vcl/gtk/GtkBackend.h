@@ -196,6 +196,7 @@ private:
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
     static void OnMnemonics(GtkWindow* window, GParamSpec*, TFormPeer* self);
     void KeyPress(const GdkEventKey& event);
+    void GiveBackHostGroups();
 
     TForm& form_;
     // Over the client area while the form is blocked, it takes every
@@ -209,6 +210,9 @@ private:
     // The host's window of another toolkit that the modal showing stands
     // over, while it does.
     GdkWindow* foreignOwner_ = nullptr;
+    // The host's windows that a modal showing moved out of their own window
+    // groups into the one its grab holds, with the group each goes back to.
+    std::vector<std::pair<GtkWindow*, GtkWindowGroup*>> hostGroups_;
 };
 
 // The host's window that Host().HostWindow() names (an X11 window id), as a
@@ -399,6 +403,36 @@ private:
     unsigned long markerSent_ = 0, markerSeen_ = 0;
     unsigned long syncedRequest_ = 0;
 };
+
+// The X connection that GTK opens for us (GtkXConnection.cpp).
+// A connection of its own that sends the X server named the first request
+// and waits up to timeoutMs for any answer. It stays open while it lives: a
+// server whose last client leaves resets, and refuses GTK's connection
+// meanwhile.
+class TXServerProbe {
+public:
+    TXServerProbe(const char* name, int timeoutMs);
+    ~TXServerProbe();
+    TXServerProbe(const TXServerProbe&) = delete;
+    TXServerProbe& operator=(const TXServerProbe&) = delete;
+    bool Answered() const { return answered_; }
+    // What the server did instead.
+    const std::string& Why() const { return why_; }
+
+private:
+    bool Ask(const char* name, int timeoutMs);
+    int fd_ = -1;
+    bool answered_ = false;
+    std::string why_;
+};
+// The host's X error handlers, read before GDK opens its display and puts
+// its own in. Once it has, the host's serve every connection but GDK's
+// again; where GDK opened none on X11, they are simply put back.
+void KeepHostXHandlers();
+void ChainXHandlers();
+// The connection GDK opened for us is gone: no input comes any more and
+// nothing shows.
+bool DisplayLost();
 
 // This back-end's own drivers, for its other parts; BackendExists is false
 // once the layer has ended them and before it makes them again.

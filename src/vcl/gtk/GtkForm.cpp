@@ -195,6 +195,7 @@ TFormPeer::~TFormPeer()
     for (GtkWidget* w : hostDisabled_)
         g_object_unref(w);
     hostDisabled_.clear();
+    GiveBackHostGroups();
     if (foreignOwner_)
         g_object_unref(foreignOwner_);
     if (group_)
@@ -433,8 +434,35 @@ void TFormPeer::BeginModal()
         gtk_widget_realize(Widget());
         SetForeignOwner(Widget(), foreignOwner_);
     }
-    gtk_window_group_add_window(gtk_window_get_group(nullptr), Window());
+    // A host that keeps its windows in groups of their own (an office does)
+    // would see the grab pass them by: for the showing they join the
+    // default group too. A form shown over this one finds them there.
+    GtkWindowGroup* shared = gtk_window_get_group(nullptr);
+    for (GtkWindow* w : host)
+        if (GtkWindowGroup* own = gtk_window_get_group(w); own != shared) {
+            g_object_ref(w);
+            g_object_ref(own);
+            hostGroups_.emplace_back(w, own);
+            gtk_window_group_add_window(shared, w);
+        }
+    gtk_window_group_add_window(shared, Window());
     gtk_window_set_modal(Window(), TRUE);
+}
+
+void TFormPeer::GiveBackHostGroups()
+{
+    // Only a window that is still the host's goes back to its group.
+    if (hostGroups_.empty())
+        return;
+    GList* all = gtk_window_list_toplevels();
+    for (auto& [w, own] : hostGroups_) {
+        if (g_list_find(all, w) && gtk_window_get_group(w) == gtk_window_get_group(nullptr))
+            gtk_window_group_add_window(own, w);
+        g_object_unref(own);
+        g_object_unref(w);
+    }
+    g_list_free(all);
+    hostGroups_.clear();
 }
 
 void TFormPeer::EndModal()
@@ -442,6 +470,7 @@ void TFormPeer::EndModal()
     TSyncScope sync;
     gtk_window_set_modal(Window(), FALSE);
     gtk_window_set_transient_for(Window(), nullptr);
+    GiveBackHostGroups();
     if (foreignOwner_) {
         SetForeignOwner(Widget(), nullptr);
         g_object_unref(foreignOwner_);

@@ -24,7 +24,7 @@ constexpr int kDeliverBudget = 1000;
 Display* XDisplay()
 {
     GdkDisplay* d = gdk_display_get_default();
-    return d && GDK_IS_X11_DISPLAY(d) ? gdk_x11_display_get_xdisplay(d) : nullptr;
+    return d && GDK_IS_X11_DISPLAY(d) && !DisplayLost() ? gdk_x11_display_get_xdisplay(d) : nullptr;
 }
 
 bool HaveXTest(Display* x)
