@@ -18,7 +18,7 @@ namespace {
 
 const std::map<std::string, int, std::less<>> kArity = {
     {"click", 1}, {"key", 1},  {"pick", 2},   {"spin", -2}, {"tab", 2},     {"rest", 1},  {"activate", 1}, {"close", 1},
-    {"move", 3},  {"wait", 1}, {"screen", 2}, {"ppi", 1},   {"expect", -2}, {"print", 1}, {"check", 1},
+    {"move", 3},  {"wait", 1}, {"screen", 2}, {"ppi", 1},   {"expect", -2}, {"print", 1}, {"check", 1},    {"drop", 1},
 };
 
 using words::IsQuoted;
@@ -63,6 +63,7 @@ bool ParseKey(std::string spec, TKey& key, TShiftState& shift, char& letter)
         {"PgDn", TKey::PageDown},
         {"Backspace", TKey::Backspace},
         {"F1", TKey::F1},
+        {"F4", TKey::F4},
     };
     if (auto it = names.find(spec); it != names.end()) {
         key = it->second;
@@ -324,6 +325,16 @@ std::string TScript::Run(const TScriptLine& line)
 
     if (cmd == "click")
         return robot.Click(*control);
+    if (cmd == "drop") {
+        // The platform's own key for a list, pressed on the focused list.
+        auto* box = dynamic_cast<TComboBox*>(control);
+        if (!box)
+            return w[1] + " is not a list";
+        if (robot.ShownFocus() != box)
+            return w[1] + " does not have the focus";
+        const TKey key = WindowDriver().ListOpenKey() == TListOpenKey::Space ? TKey::Space : TKey::F4;
+        return robot.Key(key, TShiftState{}, 0);
+    }
     if (cmd == "rest")
         return robot.Rest(*control);
     if (cmd == "activate" || cmd == "close" || cmd == "move") {
@@ -429,6 +440,10 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
             shown = Bool(s.Checked);
         else if (prop == "itemindex")
             shown = std::to_string(s.ItemIndex);
+        else if (prop == "dropped")
+            shown = Bool(s.DroppedDown);
+        else if (prop == "droppeditems")
+            shown = std::to_string(s.DroppedItems);
         else if (prop == "items") {
             for (auto& item : s.Items)
                 shown += (shown.empty() ? "" : " ") + Quote(item);

@@ -104,6 +104,8 @@ public:
     void Position(TComboBox& list, int buffer)
     {
         const TShownState s = Robot().Shown(list);
+        if (s.DroppedDown)
+            return; // its field may show the item the pointer rests on: no pick yet
         const bool selected = s.ItemIndex >= 0 && s.ItemIndex < static_cast<int>(s.Items.size());
         if (selected) {
             if (!Agree(s.Items[s.ItemIndex], Out(buffer)))
@@ -120,6 +122,8 @@ public:
     void Index(TComboBox& list, int buffer)
     {
         const TShownState s = Robot().Shown(list);
+        if (s.DroppedDown)
+            return;
         const int count = static_cast<int>(s.Items.size());
         const bool selected = s.ItemIndex >= 0 && s.ItemIndex < count;
         const std::string handed = Out(buffer);

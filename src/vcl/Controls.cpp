@@ -377,13 +377,45 @@ void TComboBox::UserPick(int index)
     OnChange(this);
 }
 
+void TComboBox::SetDroppedDown(bool dropped)
+{
+    if (droppedDown_ == dropped)
+        return;
+    droppedDown_ = dropped;
+    Changed(TProp::DroppedDown);
+}
+
+bool TComboBox::OpensList(TKey key, TShiftState shift)
+{
+    if (key == TKey::Down || key == TKey::Up)
+        return shift.Alt && !shift.Ctrl && !shift.Shift;
+    const TKey own = WindowDriver().ListOpenKey() == TListOpenKey::Space ? TKey::Space : TKey::F4;
+    return key == own && shift.None();
+}
+
 bool TComboBox::WantsKey(TKey key, TShiftState shift) const
 {
+    if (droppedDown_ && (key == TKey::Enter || key == TKey::Escape) && shift.None())
+        return true;
+    if (OpensList(key, shift))
+        return true;
     return (key == TKey::Up || key == TKey::Down) && !shift.Ctrl && !shift.Alt;
 }
 
-void TComboBox::KeyDown(TKey key, TShiftState)
+void TComboBox::KeyDown(TKey key, TShiftState shift)
 {
+    if (droppedDown_ && (key == TKey::Enter || key == TKey::Escape) && shift.None()) {
+        // Only the list closes; Enter takes the item it highlights.
+        const int highlighted = key == TKey::Enter && Peer() ? Peer()->DroppedItem() : -1;
+        SetDroppedDown(false);
+        if (highlighted >= 0)
+            UserPick(highlighted);
+        return;
+    }
+    if (OpensList(key, shift)) {
+        SetDroppedDown(!droppedDown_);
+        return;
+    }
     int last = static_cast<int>(items_.size()) - 1;
     int next = key == TKey::Down ? std::min(itemIndex_ + 1, last) : std::max(itemIndex_ - 1, 0);
     if (itemIndex_ < 0)

@@ -48,7 +48,7 @@ enum class TShapeType { stRectangle, stCircle };
 
 // Letter: a key that types a character of its own (a letter, digit, point or
 // minus), named by that character.
-enum class TKey { None, Enter, Escape, Tab, Space, Up, Down, Left, Right, PageUp, PageDown, Backspace, F1, Letter };
+enum class TKey { None, Enter, Escape, Tab, Space, Up, Down, Left, Right, PageUp, PageDown, Backspace, F1, F4, Letter };
 struct TShiftState {
     bool Shift = false, Ctrl = false, Alt = false;
     bool None() const { return !Shift && !Ctrl && !Alt; }
@@ -288,6 +288,14 @@ public:
     TNotifyEvent OnChange = NoEvent;
     // A user's pick from the list: runs OnChange when the selection changes.
     void UserPick(int index);
+    // Whether the list is dropped down. While it is, Enter confirms the item
+    // the list highlights and Esc closes it: neither reaches the dialog.
+    bool DroppedDown() const { return droppedDown_; }
+    void SetDroppedDown(bool dropped);
+    // The back-end's list opened or closed by itself (a click, lost focus).
+    void UserDropDown(bool dropped) { droppedDown_ = dropped; }
+    // The platform's key, or Alt+Down, opens the list; Alt+Up closes it too.
+    static bool OpensList(TKey key, TShiftState shift);
     bool WantsKey(TKey key, TShiftState shift) const override;
     void KeyDown(TKey key, TShiftState shift) override;
     void UserClick() override;
@@ -295,6 +303,7 @@ public:
 private:
     std::vector<std::string> items_;
     int itemIndex_ = -1;
+    bool droppedDown_ = false;
 };
 
 class TBitBtn : public TWinControl {

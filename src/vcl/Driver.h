@@ -44,6 +44,7 @@ enum class TProp {
     ShowHint,
     Active,
     StepText,
+    DroppedDown,
 };
 
 // What assistive tools are to hear anew of a control (vcl/AccessibleName.h).
@@ -58,7 +59,12 @@ public:
     // Tells assistive tools, after a change, that this of the control changed.
     virtual void Announce(TAccessibleChange change) {}
     virtual std::uintptr_t Handle() const = 0;
+    // The item an open list highlights now, which may not be the selected
+    // one (the pointer rests on another); -1 where the list says none.
+    virtual int DroppedItem() const { return -1; }
 };
+
+enum class TListOpenKey { F4, Space };
 
 class IWindowDriver {
 public:
@@ -70,6 +76,9 @@ public:
     virtual int FrameHeight(int ppi) const = 0;
     // Shows the hint of a control where the mouse rests, or hides it (null).
     virtual void ShowHintFor(TControl* control, const std::string& text) = 0;
+    // The plain key that opens a focused drop-down list on this platform;
+    // Alt+Down opens one everywhere.
+    virtual TListOpenKey ListOpenKey() const { return TListOpenKey::F4; }
 };
 
 enum class TNativeEvent {

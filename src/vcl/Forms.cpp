@@ -208,6 +208,9 @@ void TForm::SetActiveControl(TWinControl* control)
         throw EInvalidOperation("Cannot focus a disabled or invisible window");
     if (activeControl_ == control)
         return;
+    // A list that loses the focus closes, as its drop-down would by itself.
+    if (auto* box = dynamic_cast<TComboBox*>(activeControl_))
+        box->SetDroppedDown(false);
     activeControl_ = control;
     Changed(TProp::Focus);
 }

@@ -192,12 +192,16 @@ std::string TRobot::Mismatch()
         auto bounds = [](int l, int t, int w, int h) {
             return std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(w) + " " + std::to_string(h);
         };
-        differ("caption", Quote(s.Caption), Quote(caption));
+        // An open list's field may show the item the pointer rests on.
+        const bool open = s.DroppedDown && dynamic_cast<TComboBox*>(&c);
+        if (!open)
+            differ("caption", Quote(s.Caption), Quote(caption));
         differ("visible", b(s.Visible), b(c.Showing()));
         differ("enabled", b(s.Enabled), b(c.EffectivelyEnabled()));
         differ("checked", b(s.Checked), b(box && box->Checked()));
         differ("items", Join(s.Items), Join(items));
-        differ("itemindex", std::to_string(s.ItemIndex), std::to_string(index));
+        if (!open)
+            differ("itemindex", std::to_string(s.ItemIndex), std::to_string(index));
         differ("bounds", bounds(s.Left, s.Top, s.Width, s.Height), bounds(c.Left(), c.Top(), c.Width(), c.Height()));
         differ("cursor", std::to_string(s.Cursor), std::to_string(c.Cursor()));
         if (auto* w = dynamic_cast<TWinControl*>(&c))

@@ -16,6 +16,8 @@ struct TShownState {
     bool Checked = false;
     int ItemIndex = -1;
     std::vector<std::string> Items;
+    bool DroppedDown = false; // a list's drop-down shows
+    int DroppedItems = 0; // the items it shows whole, from its first shown one
     int Left = 0, Top = 0, Width = 0, Height = 0;
     TCursor Cursor = crDefault;
 };

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,6 +218,45 @@ TEST_F(GtkHost, AccessKeysStayUnderlinedOnceTheDialogHasTheFocus)
     EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
     EXPECT_GT(seen.Active, 0);
     EXPECT_EQ(seen.Hidden, 0);
+}
+
+// A focused group box marks its caption; the frame itself draws no focus.
+TEST_F(GtkHost, AFocusedGroupBoxMarksItsCaption)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    // The dialog's top left, where the page's group box has its caption, as
+    // the window draws it before each line.
+    struct TSeen {
+        std::vector<std::vector<std::uint32_t>> Pictures;
+    } seen;
+    auto onLine = +[](void* data, const char*) {
+        GtkWindow* w = LibraryWindow();
+        if (!w)
+            return;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 130, 24);
+        cairo_t* cr = cairo_create(surface);
+        gtk_widget_draw(GTK_WIDGET(w), cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const auto* px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+        const int stride = cairo_image_surface_get_stride(surface) / 4;
+        std::vector<std::uint32_t> picture;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 130; ++x)
+                picture.push_back(px[y * stride + x] & 0xFFFFFF);
+        cairo_surface_destroy(surface);
+        static_cast<TSeen*>(data)->Pictures.push_back(std::move(picture));
+    };
+    ASSERT_EQ(lib.ScriptStart("expect focus WidthBox\nclick TextWrapCB\nexpect focus TextWrapCB\nclick BtnExit\n",
+                              "test", onLine, &seen),
+              0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    ASSERT_GE(seen.Pictures.size(), 3u);
+    // Focused at first; then the check box has the focus.
+    EXPECT_NE(seen.Pictures[0], seen.Pictures[2]);
 }
 
 // A host that runs GTK: while the dialog shows for a person, the host's GLib

@@ -151,6 +151,31 @@ TEST_F(LayerTest, UserPicksAndArrowKeysRunOnChange)
     EXPECT_EQ(form->changes, 3);
 }
 
+// An open list keeps Enter and Esc; it closes when the focus leaves it, and
+// the script's own key for a list is refused on a list without the focus.
+TEST_F(LayerTest, AnOpenListKeepsEnterAndEscAndClosesWhenTheFocusLeaves)
+{
+    EXPECT_EQ(Modal("pick List \"Two\"\n"
+                    "drop List\n"
+                    "expect List.dropped true\n"
+                    "key Esc\n"
+                    "expect List.dropped false\n"
+                    "key F4\n"
+                    "key Down\n"
+                    "key Enter\n"
+                    "expect List.dropped false\n"
+                    "expect List.text \"Three\"\n"
+                    "key Alt+Down\n"
+                    "key Tab\n"
+                    "expect List.dropped false\n"
+                    "expect focus Check\n"
+                    "drop List\n"),
+              mrNone);
+    EXPECT_EQ(Error(), "test:15: List does not have the focus");
+    EXPECT_EQ(form->changes, 2);
+    EXPECT_EQ(form->innerCancelClicks, 0);
+}
+
 TEST_F(LayerTest, TabSetSelectsNoTabThenTheFirstAndIgnoresTheSelectedTab)
 {
     form->Tabs->SetTabs({" A ", " B "});

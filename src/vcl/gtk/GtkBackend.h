@@ -86,6 +86,8 @@ public:
     virtual std::string ShownCaption() const { return {}; }
     virtual bool ShownItems(std::vector<std::string>& items, int& index) const { return false; }
     virtual bool ShownChecked() const { return false; }
+    virtual bool ShownDropped() const { return false; }
+    virtual int ShownDroppedItems() const { return 0; }
     TCursor ShownCursor() const { return shownCursor_; }
     // The widget that takes the native focus for the control.
     virtual GtkWidget* FocusWidget() const { return widget_; }
@@ -160,6 +162,8 @@ public:
     // Whether the window takes input now: not blocked, and no modal
     // showing of another window holds GTK's grab over it.
     bool TakesInput() const;
+    // The drop-down of one of its lists shows, and holds the keyboard.
+    bool ListDropped() const;
     // The native focus follows the layer's again; the default button too.
     void ApplyFocus();
     void ApplyDefault();
@@ -287,6 +291,7 @@ public:
     int FrameWidth(int ppi) const override { return MulDiv(8, ppi, 96); }
     int FrameHeight(int ppi) const override { return MulDiv(28, ppi, 96); }
     void ShowHintFor(TControl* control, const std::string& text) override;
+    TListOpenKey ListOpenKey() const override { return TListOpenKey::Space; }
 
     std::string ShownHint() const;
     TControl* HintControl() const { return hintControl_; }

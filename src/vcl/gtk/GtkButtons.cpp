@@ -84,7 +84,26 @@ public:
         gtk_frame_set_label_widget(GTK_FRAME(frame_), label_);
         gtk_fixed_put(GTK_FIXED(fixed), frame_, 0, 0);
         gtk_widget_show_all(fixed);
+        // A frame shows no focus of its own: a ring around the caption does.
+        g_signal_connect_after(fixed, "draw", G_CALLBACK(&TGroupBoxPeer::PaintFocus), this);
+        g_signal_connect(fixed, "notify::has-focus",
+                         G_CALLBACK(+[](GtkWidget* w, GParamSpec*, gpointer) { gtk_widget_queue_draw(w); }), nullptr);
         Attach(fixed, fixed);
+    }
+
+    // Where the focus ring goes, in the group box's coordinates; empty when
+    // the group box has no focus or no caption.
+    GdkRectangle FocusMark() const
+    {
+        GdkRectangle r{0, 0, 0, 0};
+        GtkWidget* fixed = Widget();
+        if (!fixed || !gtk_widget_has_focus(fixed) || box_.Caption().empty())
+            return r;
+        int x = 0, y = 0;
+        if (!gtk_widget_translate_coordinates(label_, fixed, 0, 0, &x, &y))
+            return r;
+        return GdkRectangle{x - 1, y, gtk_widget_get_allocated_width(label_) + 2,
+                            gtk_widget_get_allocated_height(label_)};
     }
 
     std::string ShownCaption() const override { return FromMnemonic(gtk_label_get_label(GTK_LABEL(label_))); }
@@ -105,6 +124,14 @@ protected:
     void ApplyFont() override { SetLabelFont(label_, Host().FontOf(box_)); }
 
 private:
+    static gboolean PaintFocus(GtkWidget* fixed, cairo_t* cr, TGroupBoxPeer* self)
+    {
+        const GdkRectangle r = self->FocusMark();
+        if (r.width > 0 && r.height > 0)
+            gtk_render_focus(gtk_widget_get_style_context(fixed), cr, r.x, r.y, r.width, r.height);
+        return FALSE;
+    }
+
     TGroupBox& box_;
     GtkWidget* frame_ = nullptr;
     GtkWidget* label_ = nullptr;

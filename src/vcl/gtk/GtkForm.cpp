@@ -56,6 +56,8 @@ TKey KeyOf(guint keyval, char& letter)
         return TKey::Backspace;
     case GDK_KEY_F1:
         return TKey::F1;
+    case GDK_KEY_F4:
+        return TKey::F4;
     default:
         break;
     }
@@ -209,7 +211,16 @@ bool TFormPeer::TakesInput() const
     if (Blocked())
         return false;
     GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(Window()));
-    return !grab || gtk_widget_get_toplevel(grab) == Widget();
+    return !grab || gtk_widget_get_toplevel(grab) == Widget() || ListDropped();
+}
+
+bool TFormPeer::ListDropped() const
+{
+    GtkWidget* menu = gtk_window_group_get_current_grab(gtk_window_get_group(Window()));
+    if (!GTK_IS_MENU(menu) && GTK_IS_BIN(menu))
+        menu = gtk_bin_get_child(GTK_BIN(menu));
+    GtkWidget* owner = menu && GTK_IS_MENU(menu) ? gtk_menu_get_attach_widget(GTK_MENU(menu)) : nullptr;
+    return owner && gtk_widget_get_toplevel(owner) == Widget();
 }
 
 void TFormPeer::Changed(TProp what)

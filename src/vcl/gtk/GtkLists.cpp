@@ -1,6 +1,7 @@
 // Drop-down lists: a GtkComboBoxText showing the layer's items and
 // selection. A user's pick is put back at once and handed to the layer,
-// which decides; opening the list is the user's click on it.
+// which decides; the list opens by the user's click on it, or where the
+// layer says (a key), and the layer learns whenever it opens or closes.
 #include "vcl/gtk/GtkBackend.h"
 
 namespace vcl::gtk {
@@ -50,8 +51,33 @@ public:
             ApplyItems();
         else if (what == TProp::ItemIndex)
             ApplyIndex();
+        else if (what == TProp::DroppedDown)
+            ApplyDropped();
         else
             TPeer::Changed(what);
+    }
+
+    bool ShownDropped() const override { return PopupShown(); }
+
+    // The items that lie whole inside the drop-down's window.
+    int ShownDroppedItems() const override
+    {
+        GtkWidget* menu = PopupShown() ? Menu() : nullptr;
+        GtkWidget* top = menu ? gtk_widget_get_toplevel(menu) : nullptr;
+        if (!top || !gtk_widget_get_mapped(menu))
+            return 0;
+        const int height = gtk_widget_get_allocated_height(top);
+        int whole = 0;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* l = items; l; l = l->next) {
+            auto* item = static_cast<GtkWidget*>(l->data);
+            int x = 0, y = 0;
+            if (gtk_widget_get_visible(item) && gtk_widget_translate_coordinates(item, top, 0, 0, &x, &y) && y >= 0 &&
+                y + gtk_widget_get_allocated_height(item) <= height)
+                ++whole;
+        }
+        g_list_free(items);
+        return whole;
     }
 
     std::string ShownCaption() const override
@@ -112,10 +138,53 @@ private:
         ApplyIndex();
     }
 
+    bool PopupShown() const
+    {
+        gboolean shown = FALSE;
+        g_object_get(Widget(), "popup-shown", &shown, nullptr);
+        return shown;
+    }
+
+    // The list opens where the layer says. While it shows, its menu holds
+    // the keyboard, and its own keys (the arrows, Enter, Esc, Alt+Up) move,
+    // confirm and close it as in any GTK dialog; the layer learns the outcome.
+    void ApplyDropped()
+    {
+        if (PopupShown() == box_.DroppedDown())
+            return;
+        TSyncScope sync;
+        if (box_.DroppedDown()) {
+            gtk_combo_box_popup(GTK_COMBO_BOX(Widget()));
+            SelectInMenu();
+        } else {
+            gtk_combo_box_popdown(GTK_COMBO_BOX(Widget()));
+        }
+    }
+
+    GtkWidget* Menu() const
+    {
+        AtkObject* a = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(Widget()));
+        GtkWidget* menu = a && GTK_IS_ACCESSIBLE(a) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(a)) : nullptr;
+        return menu && GTK_IS_MENU_SHELL(menu) ? menu : nullptr;
+    }
+
+    // The open list highlights the selected item.
+    void SelectInMenu()
+    {
+        GtkWidget* menu = PopupShown() ? Menu() : nullptr;
+        if (!menu)
+            return;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+        if (auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(box_.ItemIndex()))))
+            gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), item);
+        g_list_free(items);
+    }
+
     void ApplyIndex()
     {
         TSyncScope sync;
         gtk_combo_box_set_active(GTK_COMBO_BOX(Widget()), box_.ItemIndex());
+        SelectInMenu();
     }
 
     static void OnChanged(GtkComboBox* combo, TComboPeer* self)
@@ -134,6 +203,8 @@ private:
         gboolean shown = FALSE;
         g_object_get(combo, "popup-shown", &shown, nullptr);
         TFormPeer* f = self->Form();
+        // The layer knows whether the list shows, whoever opened or closed it.
+        self->box_.UserDropDown(shown);
         if (shown && !Syncing() && f && !f->Blocked())
             Host().UserClick(self->box_);
     }

@@ -73,6 +73,8 @@ KeySym SymOf(TKey key, char letter)
         return XK_BackSpace;
     case TKey::F1:
         return XK_F1;
+    case TKey::F4:
+        return XK_F4;
     case TKey::Letter:
         if (letter == '.')
             return XK_period;
@@ -314,6 +316,10 @@ std::string TGtkRobot::PressAt(GtkWidget* widget, int wx, int wy, bool press, bo
 std::string TGtkRobot::FocusForm(TFormPeer& form)
 {
     if (HasInputFocus(form.Widget()) && gtk_window_is_active(form.Window()))
+        return {};
+    // An open list of the form holds the keyboard, as it does for a person:
+    // taking the focus back would close it.
+    if (form.ListDropped())
         return {};
     Display* x = XDisplay();
     const Window xid = XidOf(form.Widget());
@@ -583,6 +589,8 @@ TShownState TGtkRobot::Shown(TControl& control)
     s.Visible = form ? gtk_widget_get_visible(w) != FALSE : gtk_widget_is_visible(w) != FALSE;
     s.Enabled = gtk_widget_is_sensitive(w) && owner && owner->TakesInput();
     s.Checked = peer->ShownChecked();
+    s.DroppedDown = peer->ShownDropped();
+    s.DroppedItems = peer->ShownDroppedItems();
     peer->ShownItems(s.Items, s.ItemIndex);
     if (form) {
         form->ShownBounds(s.Left, s.Top, s.Width, s.Height);
@@ -614,7 +622,7 @@ TForm* TGtkRobot::ShownActiveForm()
 {
     for (TForm* f : Host().Forms()) {
         auto* p = dynamic_cast<TFormPeer*>(TPeer::Of(f));
-        if (p && gtk_widget_get_visible(p->Widget()) && gtk_window_is_active(p->Window()))
+        if (p && gtk_widget_get_visible(p->Widget()) && (gtk_window_is_active(p->Window()) || p->ListDropped()))
             return f;
     }
     return nullptr;

@@ -94,6 +94,12 @@ void THeadlessPeer::Changed(TProp what)
     case TProp::Cursor:
         Shown.Cursor = control_.Cursor();
         break;
+    case TProp::DroppedDown:
+        if (auto* box = box_) {
+            Shown.DroppedDown = box->DroppedDown();
+            Shown.DroppedItems = box->DroppedDown() ? static_cast<int>(box->Items().size()) : 0;
+        }
+        break;
     case TProp::Focus:
         if (auto* form = form_)
             Focus = form->ActiveControl();

@@ -165,6 +165,7 @@ public:
     int FrameWidth(int ppi) const override { return inner_->FrameWidth(ppi); }
     int FrameHeight(int ppi) const override { return inner_->FrameHeight(ppi); }
     void ShowHintFor(TControl* c, const std::string& text) override { inner_->ShowHintFor(c, text); }
+    TListOpenKey ListOpenKey() const override { return inner_->ListOpenKey(); }
 
 private:
     std::unique_ptr<IWindowDriver> inner_;

@@ -19,7 +19,7 @@
 
 namespace vcl {
 
-constexpr int BackendModuleVersion = 5;
+constexpr int BackendModuleVersion = 6;
 
 // The kinds of control a back-end shows differently.
 enum class TControlKind {

@@ -87,6 +87,8 @@ public:
     virtual std::string ShownCaption() const;
     virtual bool ShownItems(std::vector<std::string>& items, int& index) const { return false; }
     virtual bool ShownChecked() const { return false; }
+    virtual bool ShownDropped() const { return false; }
+    virtual int ShownDroppedItems() const { return 0; }
     TCursor ShownCursor() const { return cursor_; }
     // How a user's click reaches this control, and where: a window and a
     // point of its client area.
@@ -228,7 +230,13 @@ void RedrawButtons(TForm& form);
 
 // Drawing helpers.
 COLORREF ColorRef(TColor color);
-HFONT FontFor(const TFont& font);
+// The font a control of a form at ppi draws with: where the form is scaled,
+// a face whose glyphs scale stands in for a bitmap face.
+HFONT FontFor(const TFont& font, int ppi = 96);
+// The font with glyphs of another average width, its height the same.
+HFONT NarrowedFor(HFONT font, int averageWidth);
+// The font, or a narrowed one, in which the text fits room pixels.
+HFONT FittedFont(HDC dc, const std::string& text, HFONT font, int room);
 HBRUSH FaceBrush();
 enum class TGlyphLook { Normal, Greyed };
 // Draws columns [srcX, srcX + width) of the bitmap with its top-left at x, y,

@@ -57,11 +57,31 @@ public:
 protected:
     // The button class paints into the DC it is given; the labels inside
     // are drawn over it.
-    void PaintOwn(HDC dc) override { CallOld(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); }
+    void PaintOwn(HDC dc) override
+    {
+        CallOld(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        // The system's group box shows no focus: ours marks its caption.
+        if (GetFocus() == Hwnd() && !Control().Caption().empty()) {
+            const RECT r = CaptionRect(dc);
+            SetTextColor(dc, RGB(0, 0, 0));
+            SetBkColor(dc, RGB(255, 255, 255));
+            DrawFocusRect(dc, &r);
+        }
+    }
 
     LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override
     {
         switch (msg) {
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: {
+            const LRESULT result = TPeer::Proc(msg, wp, lp);
+            if (HDC dc = GetDC(Hwnd())) {
+                const RECT r = CaptionRect(dc);
+                ReleaseDC(Hwnd(), dc);
+                InvalidateRect(Hwnd(), &r, TRUE);
+            }
+            return result;
+        }
         case WM_NCHITTEST:
             // A group box lets the mouse through by default; ours takes clicks.
             return HTCLIENT;
@@ -74,6 +94,19 @@ protected:
         default:
             return TPeer::Proc(msg, wp, lp);
         }
+    }
+
+private:
+    // Where the system draws the caption, in from the frame's left edge by
+    // the system's margin, with a pixel of room around it.
+    RECT CaptionRect(HDC dc) const
+    {
+        HGDIOBJ old = SelectObject(dc, FontFor(Control().Font(), PpiOf(Control().ParentForm())));
+        RECT text{0, 0, 0, 0};
+        DrawTextA(dc, Control().Caption().c_str(), -1, &text, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+        SelectObject(dc, old);
+        constexpr int kCaptionLeft = 7;
+        return RECT{kCaptionLeft - 1, 0, kCaptionLeft + text.right + 1, text.bottom + 1};
     }
 };
 
@@ -138,7 +171,7 @@ private:
         const int imageW = GlyphImageWidth(glyph, button_.NumGlyphs);
         const int glyphW = ShownGlyphLength(imageW, ppi);
         const int glyphH = ShownGlyphLength(glyph.Empty() ? 0 : glyph.Height, ppi);
-        HFONT old = static_cast<HFONT>(SelectObject(dc, FontFor(button_.Font())));
+        HFONT old = static_cast<HFONT>(SelectObject(dc, FontFor(button_.Font(), PpiOf(button_.ParentForm()))));
         const std::string& caption = button_.Caption();
         SIZE text{0, 0};
         if (!caption.empty()) {

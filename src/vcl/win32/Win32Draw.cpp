@@ -1,4 +1,5 @@
 // Colours, fonts, the layer's palette bitmaps, cursors and our window classes.
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
@@ -8,7 +9,8 @@ namespace vcl::win32 {
 
 namespace {
 
-std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+std::map<std::tuple<std::string, int, bool, int>, HFONT> fonts;
+std::map<std::pair<HFONT, int>, HFONT> narrowed;
 HBRUSH faceBrush = nullptr;
 HCURSOR dragCursor = nullptr;
 bool classesRegistered = false;
@@ -112,17 +114,106 @@ COLORREF ColorRef(TColor color)
     return static_cast<COLORREF>(color);
 }
 
-HFONT FontFor(const TFont& font)
+namespace {
+
+// A scalable face that every Windows since the dialog's has, and Wine too.
+const char kScalableFace[] = "Tahoma";
+
+HFONT MakeFont(const std::string& face, int height, bool bold)
 {
-    auto key = std::make_tuple(font.Name, font.Height, font.Bold);
+    return CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       face.c_str());
+}
+
+struct TMetrics {
+    int Height = 0;
+    bool Scalable = true;
+};
+
+TMetrics MetricsOf(HFONT font)
+{
+    TMetrics m;
+    HDC dc = GetDC(nullptr);
+    if (!dc)
+        return m;
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    if (GetTextMetricsA(dc, &tm)) {
+        m.Height = tm.tmHeight;
+        m.Scalable = (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return m;
+}
+
+// A bitmap face has a few sizes only: at another scale its text would not
+// grow with the form. The scalable face is taken at the height whose text is
+// nearest to the designed text height scaled; the designed one is the
+// scalable face's at the designed height, which for the dialog's faces is
+// what the bitmap face shows at 96.
+HFONT ScaledStandIn(const TFont& font, int ppi)
+{
+    const int designed = MulDiv(font.Height, 96, ppi);
+    HFONT at96 = MakeFont(kScalableFace, designed, font.Bold);
+    const int text96 = MetricsOf(at96).Height;
+    DeleteObject(at96);
+    if (text96 <= 0)
+        return nullptr;
+    HFONT best = nullptr;
+    int bestMiss = 0;
+    for (int delta = -2; delta <= 2; ++delta) {
+        const int height = font.Height < 0 ? font.Height - delta : font.Height + delta;
+        if (height == 0 || (height < 0) != (font.Height < 0))
+            continue;
+        HFONT f = MakeFont(kScalableFace, height, font.Bold);
+        // In 96ths of a pixel, so that halves count.
+        const int miss = std::abs(96 * MetricsOf(f).Height - text96 * ppi);
+        if (!best || miss < bestMiss) {
+            if (best)
+                DeleteObject(best);
+            best = f;
+            bestMiss = miss;
+        } else {
+            DeleteObject(f);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+HFONT FontFor(const TFont& font, int ppi)
+{
+    const bool scaled = ppi > 0 && ppi != 96;
+    auto key = std::make_tuple(font.Name, font.Height, font.Bold, scaled ? ppi : 96);
     auto it = fonts.find(key);
     if (it != fonts.end())
         return it->second;
-    HFONT f = CreateFontA(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                          font.Name.c_str());
+    HFONT f = MakeFont(font.Name, font.Height, font.Bold);
+    if (scaled && f && !MetricsOf(f).Scalable)
+        if (HFONT standIn = ScaledStandIn(font, ppi)) {
+            DeleteObject(f);
+            f = standIn;
+        }
     fonts.emplace(key, f);
     return f;
+}
+
+HFONT NarrowedFor(HFONT font, int averageWidth)
+{
+    auto key = std::make_pair(font, averageWidth);
+    auto it = narrowed.find(key);
+    if (it != narrowed.end())
+        return it->second;
+    LOGFONTA lf{};
+    if (!GetObjectA(font, sizeof lf, &lf))
+        return font;
+    lf.lfWidth = averageWidth;
+    HFONT f = CreateFontIndirectA(&lf);
+    narrowed.emplace(key, f);
+    return f ? f : font;
 }
 
 HBRUSH FaceBrush()
@@ -208,6 +299,10 @@ HCURSOR CursorFor(TCursor cursor)
 
 void FreeDrawingObjects()
 {
+    for (auto& [key, font] : narrowed)
+        if (font)
+            DeleteObject(font);
+    narrowed.clear();
     for (auto& [key, font] : fonts)
         DeleteObject(font);
     fonts.clear();

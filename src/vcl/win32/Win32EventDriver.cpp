@@ -205,6 +205,9 @@ void TWin32EventDriver::KeyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case VK_F1:
         key = TKey::F1;
         break;
+    case VK_F4:
+        key = TKey::F4;
+        break;
     default:
         if ((wp >= 'A' && wp <= 'Z') || (wp >= '0' && wp <= '9')) {
             key = TKey::Letter;

@@ -15,17 +15,22 @@ class TComboPeer final : public TPeer {
 public:
     // Each change of a list's place or field moves its drop-down too, a
     // window of its own: the window is made as high as it is when dropped,
-    // the drop-down is sized to its items already (no integral height to
-    // correct), and a list whose items all fit it when its peer is made has
-    // no scroll bar.
+    // with room for every item at the items' height, and a list whose items
+    // all fit it when its peer is made has no scroll bar.
     explicit TComboPeer(TComboBox& box) : TPeer(box), box_(box)
     {
         const bool scrolls = box.Items().size() > static_cast<std::size_t>(kVisibleItems);
-        Define("COMBOBOX", CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | (scrolls ? WS_VSCROLL : 0));
+        Define("COMBOBOX", CBS_DROPDOWNLIST | (scrolls ? WS_VSCROLL : 0));
     }
 
     void Command(WORD code) override
     {
+        // The layer learns that the list opened or closed, whoever did it.
+        if (code == CBN_DROPDOWN || code == CBN_CLOSEUP) {
+            const bool dropped = code == CBN_DROPDOWN;
+            Guarded([&] { box_.UserDropDown(dropped); });
+            return;
+        }
         if (code != CBN_SELCHANGE)
             return;
         const int picked = static_cast<int>(SendMessageA(Hwnd(), CB_GETCURSEL, 0, 0));
@@ -54,6 +59,33 @@ public:
 
     TClickPath ClickPath() const override { return TClickPath::Combo; }
 
+    bool ShownDropped() const override { return SendMessageA(Hwnd(), CB_GETDROPPEDSTATE, 0, 0) != 0; }
+
+    int ShownDroppedItems() const override
+    {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (!Hwnd() || !ShownDropped() || !GetComboBoxInfo(Hwnd(), &info) || !info.hwndList)
+            return 0;
+        RECT r;
+        GetClientRect(info.hwndList, &r);
+        const int item = static_cast<int>(SendMessageA(info.hwndList, LB_GETITEMHEIGHT, 0, 0));
+        const int count = static_cast<int>(SendMessageA(info.hwndList, LB_GETCOUNT, 0, 0));
+        const int top = static_cast<int>(SendMessageA(info.hwndList, LB_GETTOPINDEX, 0, 0));
+        return item > 0 ? std::min(count - top, static_cast<int>(r.bottom - r.top) / item) : 0;
+    }
+
+    int DroppedItem() const override
+    {
+        if (!Hwnd() || !ShownDropped())
+            return -1;
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetComboBoxInfo(Hwnd(), &info) || !info.hwndList)
+            return -1;
+        return static_cast<int>(SendMessageA(info.hwndList, LB_GETCURSEL, 0, 0));
+    }
+
 protected:
     int WindowHeight() const override { return DroppedHeight(VisibleItems()); }
 
@@ -63,8 +95,8 @@ protected:
         placedItems_ = VisibleItems();
         {
             TSyncScope sync;
-            if (SendMessageA(Hwnd(), CB_GETITEMHEIGHT, 0, 0) != kItemHeight)
-                SendMessageA(Hwnd(), CB_SETITEMHEIGHT, 0, kItemHeight);
+            if (SendMessageA(Hwnd(), CB_GETITEMHEIGHT, 0, 0) != ItemHeight())
+                SendMessageA(Hwnd(), CB_SETITEMHEIGHT, 0, ItemHeight());
             FitField();
         }
         ApplyItems();
@@ -76,7 +108,12 @@ protected:
             ApplyItems();
         else if (what == TProp::ItemIndex)
             ApplyIndex();
-        else
+        else if (what == TProp::DroppedDown)
+            ApplyDropped();
+        else if (what == TProp::Font || what == TProp::Bounds) {
+            TPeer::Apply(what);
+            FitItems();
+        } else
             TPeer::Apply(what);
     }
 
@@ -101,7 +138,51 @@ protected:
     }
 
     int VisibleItems() const { return std::clamp(static_cast<int>(box_.Items().size()), 1, kVisibleItems); }
-    int DroppedHeight(int items) const { return box_.Height() + items * kItemHeight + 2; }
+    // Room for the items, and half an item to spare: the system rounds the
+    // drop-down down to whole items.
+    int DroppedHeight(int items) const
+    {
+        const int item = ShownItemHeight();
+        return box_.Height() + items * item + 2 + item / 2;
+    }
+
+    // The system may keep an item height of its own (the text's), which is
+    // what the room is measured in.
+    int ShownItemHeight() const
+    {
+        const LRESULT shown = Hwnd() ? SendMessageA(Hwnd(), CB_GETITEMHEIGHT, 0, 0) : CB_ERR;
+        return shown > 0 ? static_cast<int>(shown) : ItemHeight();
+    }
+
+    // An item is as high as designed at the form's scale, and never lower
+    // than its text.
+    int ItemHeight() const
+    {
+        int text = 0;
+        if (HDC dc = GetDC(nullptr)) {
+            HGDIOBJ old = SelectObject(dc, FontFor(box_.Font(), PpiOf(box_.ParentForm())));
+            TEXTMETRICA tm{};
+            if (GetTextMetricsA(dc, &tm))
+                text = tm.tmHeight;
+            SelectObject(dc, old);
+            ReleaseDC(nullptr, dc);
+        }
+        return std::max(ScaledFor(box_.ParentForm(), kItemHeight), text);
+    }
+
+    // A new scale or font gives the items their height again, and the
+    // drop-down the room for all of them.
+    void FitItems()
+    {
+        if (!Hwnd())
+            return;
+        const int height = ItemHeight();
+        if (SendMessageA(Hwnd(), CB_GETITEMHEIGHT, 0, 0) == height)
+            return;
+        TSyncScope sync;
+        SendMessageA(Hwnd(), CB_SETITEMHEIGHT, 0, height);
+        ApplyBounds(true);
+    }
 
     // The field's height is the one it was given plus a border that depends
     // on the system; one correction finds it.
@@ -152,6 +233,20 @@ private:
         }
         ApplyIndex();
         ApplyBounds(false);
+    }
+
+    void ApplyDropped()
+    {
+        if (!Hwnd() || ShownDropped() == box_.DroppedDown())
+            return;
+        {
+            TSyncScope sync;
+            SendMessageA(Hwnd(), CB_SHOWDROPDOWN, box_.DroppedDown() ? TRUE : FALSE, 0);
+        }
+        // Closed, the field shows the layer's item again, not the one the
+        // pointer last rested on.
+        if (!box_.DroppedDown())
+            ApplyIndex(true);
     }
 
     void ApplyIndex(bool force = false)

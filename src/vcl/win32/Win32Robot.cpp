@@ -68,6 +68,8 @@ TKeyCode CodeOf(TKey key, char letter)
         return {VK_BACK, '\b'};
     case TKey::F1:
         return {VK_F1, 0};
+    case TKey::F4:
+        return {VK_F4, 0};
     case TKey::Letter: {
         if ((letter >= '0' && letter <= '9') || (letter >= 'A' && letter <= 'Z'))
             return {static_cast<WORD>(letter), letter};
@@ -287,6 +289,8 @@ TShownState TWin32Robot::Shown(TControl& control)
     s.Visible = IsWindowVisible(h) != FALSE;
     s.Enabled = NativeEnabled(h);
     s.Checked = peer->ShownChecked();
+    s.DroppedDown = peer->ShownDropped();
+    s.DroppedItems = peer->ShownDroppedItems();
     peer->ShownItems(s.Items, s.ItemIndex);
     RECT r;
     GetWindowRect(h, &r);

@@ -4,6 +4,7 @@
 // draws them, from the record of what they show, and takes their mouse input.
 #include "vcl/win32/Win32Backend.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vcl::win32 {
@@ -37,7 +38,7 @@ protected:
         }
         const std::string& caption = panel->Caption();
         if (!caption.empty()) {
-            HGDIOBJ old = SelectObject(dc, FontFor(panel->Font()));
+            HGDIOBJ old = SelectObject(dc, FontFor(panel->Font(), PpiOf(panel->ParentForm())));
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, ColorRef(panel->Font().Color));
             DrawTextA(dc, caption.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -59,6 +60,29 @@ UINT LabelFormat(const TLabel& label)
     }
 }
 
+} // namespace
+
+HFONT FittedFont(HDC dc, const std::string& text, HFONT font, int room)
+{
+    HFONT fitted = font;
+    HGDIOBJ old = SelectObject(dc, font);
+    for (int tries = 0; tries < 4; ++tries) {
+        SIZE size{};
+        TEXTMETRICA tm{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        GetTextMetricsA(dc, &tm);
+        if (size.cx <= room || size.cx <= 0 || tm.tmAveCharWidth <= 1)
+            break;
+        const int average = static_cast<int>(tm.tmAveCharWidth);
+        fitted = NarrowedFor(font, std::max(1, std::min(average - 1, average * room / static_cast<int>(size.cx))));
+        SelectObject(dc, fitted);
+    }
+    SelectObject(dc, old);
+    return fitted;
+}
+
+namespace {
+
 void PaintLabel(HDC dc, const TLabel& label, const TDrawnState& shown)
 {
     RECT r = shown.Place;
@@ -72,6 +96,10 @@ void PaintLabel(HDC dc, const TLabel& label, const TDrawnState& shown)
         }
     }
     HGDIOBJ old = SelectObject(dc, shown.Font);
+    // Scaled, the face that stands in for the designed one may run wider
+    // than the place that was designed for its text.
+    if (PpiOf(label.ParentForm()) != 96)
+        SelectObject(dc, FittedFont(dc, shown.Caption, shown.Font, r.right - r.left));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, shown.Enabled ? ColorRef(label.Font().Color) : GetSysColor(COLOR_GRAYTEXT));
     DrawTextA(dc, shown.Caption.c_str(), -1, &r, LabelFormat(label));
@@ -133,7 +161,7 @@ TDrawnState TGraphicPeer::Now() const
     s.Place = RECT{c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()};
     s.Visible = c.Visible();
     s.Enabled = c.Enabled();
-    s.Font = FontFor(c.Font());
+    s.Font = FontFor(c.Font(), PpiOf(c.ParentForm()));
     return s;
 }
 

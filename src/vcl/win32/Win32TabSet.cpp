@@ -101,7 +101,7 @@ private:
         RECT client;
         GetClientRect(Hwnd(), &client);
         HDC dc = GetDC(Hwnd());
-        HGDIOBJ old = SelectObject(dc, FontFor(tabs_.Font()));
+        HGDIOBJ old = SelectObject(dc, FontFor(tabs_.Font(), PpiOf(tabs_.ParentForm())));
         int x = ScaledFor(tabs_, tabs_.StartMargin);
         const int slant = ScaledFor(tabs_, kSlant), pad = ScaledFor(tabs_, kPad);
         RECT r{0, 0, 0, 0};
@@ -137,7 +137,7 @@ private:
         RECT client;
         GetClientRect(Hwnd(), &client);
         FillRect(dc, &client, FaceBrush());
-        HGDIOBJ oldFont = SelectObject(dc, FontFor(tabs_.Font()));
+        HGDIOBJ oldFont = SelectObject(dc, FontFor(tabs_.Font(), PpiOf(tabs_.ParentForm())));
         HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
         SetBkMode(dc, TRANSPARENT);
         MoveToEx(dc, client.left, 0, nullptr);

@@ -9,8 +9,9 @@ namespace {
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION;
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME;
 constexpr int kHintPad = 2;
-// The font of the hint now showing.
+// The font of the hint now showing, and the scale of its form.
 TFont hintFont = HintFontFor(nullptr);
+int hintPpi = 96;
 
 LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -27,7 +28,7 @@ LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
         char text[512];
         GetWindowTextA(hwnd, text, sizeof text);
-        HGDIOBJ old = SelectObject(dc, FontFor(hintFont));
+        HGDIOBJ old = SelectObject(dc, FontFor(hintFont, hintPpi));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
         InflateRect(&r, -kHintPad, 0);
@@ -102,10 +103,11 @@ void TWin32WindowDriver::ShowHintFor(TControl* control, const std::string& text)
     }
     TDpiScope aware;
     hintFont = HintFontFor(control->ParentForm());
+    hintPpi = PpiOf(control->ParentForm());
     HWND hint = HintWindow();
     SetWindowTextA(hint, text.c_str());
     HDC dc = GetDC(hint);
-    HGDIOBJ old = SelectObject(dc, FontFor(hintFont));
+    HGDIOBJ old = SelectObject(dc, FontFor(hintFont, hintPpi));
     SIZE s{0, 0};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &s);
     SelectObject(dc, old);

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 
 #include "vcl/Forms.h"
@@ -498,12 +500,22 @@ TEST_F(Win32Backend, AMoveToAMonitorOfAnotherDpiScalesTheFormAndTakesTheSuggeste
         GetObjectA(reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
         return font.lfHeight;
     };
+    auto textHeight = [](HWND hwnd) {
+        HDC dc = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)));
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(hwnd, dc);
+        return tm.tmHeight;
+    };
     RECT suggested{60, 50, 460, 350};
     SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(form->ScaledPixelsPerInch(), 144);
     EXPECT_EQ(placeInForm(form->Ok), (std::vector<long>{180, 12, 113, 38}));
     EXPECT_EQ(form->ClientWidth(), 330);
-    EXPECT_EQ(fontHeight(HwndOf(form->Box)), -17);
+    // The text grows with the form: in a scalable face, 1.5 times as high.
+    EXPECT_NEAR(textHeight(HwndOf(form->Box)), 1.5 * 13, 1.0);
     RECT now;
     GetWindowRect(window, &now);
     EXPECT_EQ(now.left, 60);
@@ -540,6 +552,261 @@ TEST_F(Win32Backend, OurWindowsArePerMonitorAwareAndTheHostsThreadKeepsItsAwaren
     EXPECT_EQ(awarenessOf(windowContext(HwndOf(other))), kPerMonitor);
     EXPECT_EQ(awarenessOf(windowContext(HwndOf(other->Ok))), kPerMonitor);
     EXPECT_EQ(awarenessOf(threadContext()), before);
+}
+
+// The dialog's lists and texts as designed at 96, scaled to ppi.
+class TScaledForm final : public TForm {
+public:
+    explicit TScaledForm(int ppi) : TForm(&Application())
+    {
+        Name = "ScaledForm";
+        SetCaption("Scaled");
+        SetFont(SansSerif(true));
+        SetBounds(20, 20, 0, 0);
+        SetClientSize(204, 120);
+        Box = Make<TGroupBox>(this, this, "Box");
+        Box->SetBounds(6, 4, 128, 93);
+        Box->SetCaption(" Width ");
+        Box->TabOrder = 0;
+        Box->TabStop = true;
+        Two = Make<TComboBox>(this, Box, "Two");
+        Two->SetBounds(20, 18, 80, 21);
+        Two->SetFont(SansSerif(false));
+        Two->SetItems({"Auto", "Exactly"});
+        Two->SetItemIndex(1);
+        Two->TabOrder = 0;
+        Six = Make<TComboBox>(this, Box, "Six");
+        Six->SetBounds(20, 44, 80, 21);
+        Six->SetFont(SansSerif(false));
+        Six->SetItems({"Left", "Right", "Center", "Inside", "Outside", "Exact"});
+        Six->SetItemIndex(0);
+        Six->TabOrder = 1;
+        Number = Make<TLabel>(this, Box, "Number");
+        Number->SetBounds(33, 70, 31, 16);
+        Number->SetFont(SansSerif(false, clBlack, -13));
+        Number->SetCaption("1.50");
+        Value = Make<TLabel>(this, Box, "Value");
+        Value->SetBounds(72, 47, 30, 13);
+        Value->SetFont(SansSerif(false, clWindowText));
+        Value->Transparent = true;
+        Value->SetCaption("= 3.81");
+        Ok = Make<TBitBtn>(this, this, "Ok");
+        Ok->SetBounds(139, 33, 60, 26);
+        Ok->SetCaption("Exact");
+        Ok->ModalResult = mrOk;
+        Ok->SetDefault(true);
+        Ok->TabOrder = 1;
+        Exit = Make<TBitBtn>(this, this, "Exit");
+        Exit->SetBounds(139, 4, 60, 26);
+        Exit->ModalResult = mrCancel;
+        Exit->Cancel = true;
+        Exit->TabOrder = 2;
+        ChangeScale(ppi);
+    }
+    TGroupBox* Box;
+    TComboBox *Two, *Six;
+    TLabel *Number, *Value;
+    TBitBtn *Ok, *Exit;
+};
+
+struct TTextSize {
+    SIZE Size{};
+    std::string Face;
+    LONG Weight = 0;
+};
+
+TTextSize TextIn(HFONT font, const char* text)
+{
+    TTextSize out;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &out.Size);
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, sizeof face, face);
+    out.Face = face;
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    out.Weight = tm.tmWeight;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return out;
+}
+
+HWND DroppedListOf(HWND combo)
+{
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    return GetComboBoxInfo(combo, &info) ? info.hwndList : nullptr;
+}
+
+class Win32Scaled : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        EventLoop().SetUserInputSource(nullptr);
+        for (auto* f : std::vector<TForm*>(Screen().Forms()))
+            Application().DestroyComponent(f);
+        HostPump();
+    }
+};
+
+// Each list drops down far enough for all its items, each item as high as
+// its text, at every scale.
+TEST_F(Win32Scaled, ADroppedListShowsEveryItem)
+{
+    for (int ppi : {96, 144, 192}) {
+        auto* form = new TScaledForm(ppi);
+        form->Show();
+        for (TComboBox* box : {form->Two, form->Six}) {
+            SCOPED_TRACE(box->Name + " at " + std::to_string(ppi));
+            const HWND combo = HwndOf(box);
+            SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+            const HWND list = DroppedListOf(combo);
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(IsWindowVisible(list));
+            RECT r;
+            GetClientRect(list, &r);
+            const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+            const int item = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+            EXPECT_EQ(count, static_cast<int>(box->Items().size()));
+            EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
+            EXPECT_GE(r.bottom / std::max(item, 1), count)
+                << "list " << r.right << "x" << r.bottom << ", items of " << item;
+            SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        }
+        Application().DestroyComponent(form);
+        HostPump();
+    }
+}
+
+// At 96 the designed bitmap face; scaled, text grows with the form: 1.5
+// and 2 times as high at 144 and 192, within a pixel.
+TEST_F(Win32Scaled, TextGrowsWithTheForm)
+{
+    struct TCase {
+        const char* Name;
+        std::function<HFONT(TScaledForm&)> Font;
+    };
+    auto drawn = [](TControl* c) { return dynamic_cast<win32::TGraphicPeer&>(*c->Peer()).Drawn().Font; };
+    const std::vector<TCase> cases = {
+        {"list", [](TScaledForm& f) { return reinterpret_cast<HFONT>(SendMessageA(HwndOf(f.Two), WM_GETFONT, 0, 0)); }},
+        {"group box",
+         [](TScaledForm& f) { return reinterpret_cast<HFONT>(SendMessageA(HwndOf(f.Box), WM_GETFONT, 0, 0)); }},
+        {"label of 13", [&](TScaledForm& f) { return drawn(f.Number); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::map<int, TTextSize> at;
+        for (int ppi : {96, 144, 192}) {
+            auto* form = new TScaledForm(ppi);
+            form->Show();
+            at[ppi] = TextIn(c.Font(*form), "Exactly");
+            Application().DestroyComponent(form);
+            HostPump();
+        }
+        EXPECT_EQ(at[96].Face, "MS Sans Serif");
+        // Bold stays bold in the scalable face.
+        EXPECT_EQ(at[144].Weight, at[96].Weight);
+        EXPECT_EQ(at[192].Weight, at[96].Weight);
+        const double h = at[96].Size.cy;
+        EXPECT_NEAR(at[144].Size.cy, 1.5 * h, 1.0);
+        EXPECT_NEAR(at[192].Size.cy, 2.0 * h, 1.0);
+        EXPECT_NEAR(at[192].Size.cx, 2.0 * at[96].Size.cx, 0.2 * at[96].Size.cx);
+    }
+}
+
+// A scaled label whose text runs wider than its designed place in the
+// scalable face is drawn in a narrowed font that fits it, as high; at 96
+// the designed face fits as it is.
+TEST_F(Win32Scaled, AScaledLabelsTextFitsItsPlace)
+{
+    for (int ppi : {96, 144, 192}) {
+        SCOPED_TRACE(ppi);
+        auto* form = new TScaledForm(ppi);
+        form->Show();
+        const win32::TDrawnState& shown = dynamic_cast<win32::TGraphicPeer&>(*form->Value->Peer()).Drawn();
+        const int room = shown.Place.right - shown.Place.left;
+        HDC dc = GetDC(nullptr);
+        const HFONT fitted = win32::FittedFont(dc, shown.Caption, shown.Font, room);
+        ReleaseDC(nullptr, dc);
+        const TTextSize own = TextIn(shown.Font, shown.Caption.c_str()), drawn = TextIn(fitted, shown.Caption.c_str());
+        EXPECT_LE(drawn.Size.cx, room);
+        EXPECT_EQ(drawn.Size.cy, own.Size.cy);
+        if (ppi == 96)
+            EXPECT_EQ(fitted, shown.Font);
+        Application().DestroyComponent(form);
+        HostPump();
+    }
+}
+
+// Enter and Esc on an open list close it and go no further; F4 and Alt+Down
+// open it, each a real key message.
+TEST_F(Win32Scaled, KeysOnAnOpenListStayInTheList)
+{
+    TSteps steps;
+    EventLoop().SetUserInputSource(&steps);
+    auto* form = new TScaledForm(96);
+    form->Show();
+    int changes = 0;
+    form->Six->OnChange = [&](TObject*) { ++changes; };
+    ASSERT_EQ(Robot().Click(*form->Six), "");
+    const HWND combo = HwndOf(form->Six);
+    auto dropped = [&] { return SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(Robot().Key(TKey::F4, {}, 0), "");
+    EXPECT_TRUE(dropped());
+    EXPECT_TRUE(form->Six->DroppedDown());
+    EXPECT_EQ(Robot().Key(TKey::Escape, {}, 0), "");
+    EXPECT_FALSE(dropped());
+    EXPECT_FALSE(form->Six->DroppedDown());
+    EXPECT_EQ(form->ModalResult, mrNone);
+    EXPECT_TRUE(IsWindowVisible(HwndOf(form)));
+
+    TShiftState alt;
+    alt.Alt = true;
+    EXPECT_EQ(Robot().Key(TKey::Down, alt, 0), "");
+    EXPECT_TRUE(dropped());
+    // The pointer rests on another item: Enter takes it, and only the list closes.
+    SendMessageA(DroppedListOf(combo), LB_SETCURSEL, 3, 0);
+    EXPECT_EQ(Robot().Key(TKey::Enter, {}, 0), "");
+    EXPECT_FALSE(dropped());
+    EXPECT_EQ(form->Six->ItemIndex(), 3);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(form->ModalResult, mrNone);
+    // Closed, Enter and Esc are the dialog's again.
+    EXPECT_EQ(Robot().Key(TKey::Escape, {}, 0), "");
+    EXPECT_EQ(form->ModalResult, mrCancel);
+}
+
+// A focused group box marks its caption; the system's draws nothing for it.
+TEST_F(Win32Scaled, AFocusedGroupBoxMarksItsCaption)
+{
+    auto* form = new TScaledForm(96);
+    form->Show();
+    const HWND box = HwndOf(form->Box);
+    auto caption = [&] {
+        HostPump(50);
+        UpdateWindow(box);
+        std::vector<COLORREF> pixels;
+        HDC dc = GetDC(box);
+        // Along the line just above the caption's text, from the frame's left edge.
+        for (int x = 0; x < 60; ++x)
+            pixels.push_back(GetPixel(dc, x, 0));
+        ReleaseDC(box, dc);
+        return pixels;
+    };
+    form->SetActiveControl(form->Ok);
+    const std::vector<COLORREF> unfocused = caption();
+    form->SetActiveControl(form->Box);
+    ASSERT_EQ(GetFocus(), box);
+    const std::vector<COLORREF> focused = caption();
+    EXPECT_NE(focused, unfocused);
+    int dark = 0;
+    for (COLORREF c : focused)
+        dark += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+    EXPECT_GE(dark, 10) << "a dotted line";
+    form->SetActiveControl(form->Ok);
+    EXPECT_EQ(caption(), unfocused);
 }
 
 TEST(Win32BackendRestart, MakesItsWindowsAgainAfterTheBackEndEnded)
