@@ -126,12 +126,18 @@ bool HasInputFocus(GtkWidget* window)
     XGetInputFocus(x, &focus, &revert);
     if (focus == xid)
         return true;
-    // GDK may focus a window of its own inside the toplevel.
-    if (focus == None || focus == PointerRoot || !XQueryTree(x, focus, &root, &parent, &kids, &n))
+    // GDK may focus a window of its own inside the toplevel. The focused
+    // window may be gone by now (a form that just closed): asked under
+    // GDK's error trap, which would otherwise end the host.
+    if (focus == None || focus == PointerRoot)
         return false;
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    const Status listed = XQueryTree(x, focus, &root, &parent, &kids, &n);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
     if (kids)
         XFree(kids);
-    return parent == xid;
+    return listed && !failed && parent == xid;
 }
 
 TGtkRobot::TGtkRobot() { theRobot = this; }
