@@ -114,28 +114,11 @@ VARIANT ChildId(long id)
     return v;
 }
 
-// An element of a window's object (a drawn label) as an object of its own,
-// for a relation that must hand it out: every question goes to the
-// window's object, about that element.
-class TElement final : public IAccessible {
+// The reference count and the IDispatch without type information that
+// every accessible object of ours shares: clients call the interface itself.
+template <class... TInterfaces>
+class TComObject : public TInterfaces... {
 public:
-    TElement(IAccessible* window, long id) : window_(window), id_(id) {}
-    TElement(const TElement&) = delete;
-    TElement& operator=(const TElement&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (!IsEqualIID(iid, __uuidof(IUnknown)) && !IsEqualIID(iid, __uuidof(IDispatch)) &&
-            !IsEqualIID(iid, __uuidof(IAccessible))) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        *out = static_cast<IAccessible*>(this);
-        AddRef();
-        return S_OK;
-    }
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
     ULONG STDMETHODCALLTYPE Release() override
     {
@@ -156,6 +139,37 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
         return E_NOTIMPL;
+    }
+
+protected:
+    TComObject() = default;
+    virtual ~TComObject() = default;
+
+private:
+    LONG refs_ = 1;
+};
+
+// An element of a window's object (a drawn label) as an object of its own,
+// for a relation that must hand it out: every question goes to the
+// window's object, about that element.
+class TElement final : public TComObject<IAccessible> {
+public:
+    TElement(IAccessible* window, long id) : window_(window), id_(id) {}
+    TElement(const TElement&) = delete;
+    TElement& operator=(const TElement&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (!IsEqualIID(iid, __uuidof(IUnknown)) && !IsEqualIID(iid, __uuidof(IDispatch)) &&
+            !IsEqualIID(iid, __uuidof(IAccessible))) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IAccessible*>(this);
+        AddRef();
+        return S_OK;
     }
 
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override
@@ -250,14 +264,13 @@ private:
     ~TElement() { window_->Release(); }
     static bool Self(const VARIANT& id) { return id.vt == VT_I4 && id.lVal == CHILDID_SELF; }
 
-    LONG refs_ = 1;
     IAccessible* window_;
     long id_;
 };
 
 bool ObjectOf(const TControl& control, HWND& hwnd, LONG& child);
 
-class TAccessible final : public IAccessible, public IOleWindow {
+class TAccessible final : public TComObject<IAccessible, IOleWindow> {
 public:
     TAccessible(HWND hwnd, IAccessible* system) : hwnd_(hwnd), system_(system), thread_(GetCurrentThreadId()) {}
     TAccessible(const TAccessible&) = delete;
@@ -288,29 +301,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return static_cast<ULONG>(n);
-    }
-
-    // IDispatch: no type information; clients call the interface itself.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
-    {
-        if (!n)
-            return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
     }
 
     // IOleWindow
@@ -800,7 +790,6 @@ private:
         return Answer(out, [&](TPeer&) { return IsSelf(id) ? answer() : S_FALSE; });
     }
 
-    LONG refs_ = 1;
     HWND hwnd_;
     IAccessible* system_;
     DWORD thread_;
