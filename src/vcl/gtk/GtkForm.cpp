@@ -185,7 +185,7 @@ bool TFormPeer::TakesInput() const
     return !grab || gtk_widget_get_toplevel(grab) == Widget();
 }
 
-void TFormPeer::Changed(TProp what)
+void TFormPeer::Apply(TProp what)
 {
     if (!Widget())
         return;
@@ -201,7 +201,7 @@ void TFormPeer::Changed(TProp what)
         ApplyActive();
         break;
     default:
-        TPeer::Changed(what);
+        TPeer::Apply(what);
         break;
     }
 }
@@ -233,12 +233,18 @@ void TFormPeer::ApplyVisible()
     {
         TSyncScope sync;
         if (form_.Visible()) {
+            // What its controls held back while it was hidden, before it lays out.
+            if (!shown_) {
+                FlushForm(form_);
+                shown_ = true;
+            }
             gtk_window_move(Window(), form_.Left(), form_.Top());
             ApplyDueTree();
             ApplyFocus();
             ApplyDefault();
             gtk_widget_show(Widget());
         } else {
+            shown_ = false;
             gtk_widget_hide(Widget());
         }
     }

@@ -42,7 +42,7 @@ public:
         ApplyItems();
     }
 
-    void Changed(TProp what) override
+    void Apply(TProp what) override
     {
         if (!Widget())
             return;
@@ -51,7 +51,7 @@ public:
         else if (what == TProp::ItemIndex)
             ApplyIndex();
         else
-            TPeer::Changed(what);
+            TPeer::Apply(what);
     }
 
     std::string ShownCaption() const override
@@ -100,6 +100,12 @@ protected:
 private:
     void ApplyItems()
     {
+        std::vector<std::string> shown;
+        int index = -1;
+        if (ShownItems(shown, index) && shown == box_.Items()) {
+            ApplyIndex();
+            return;
+        }
         {
             TSyncScope sync;
             auto* combo = GTK_COMBO_BOX_TEXT(Widget());

@@ -37,12 +37,12 @@ public:
 
     GtkWidget* FocusWidget() const override { return halves_[focusedHalf_]; }
 
-    void Changed(TProp what) override
+    void Apply(TProp what) override
     {
         if (what == TProp::Glyph && Widget())
             ApplyGlyphs();
         else
-            TPeer::Changed(what);
+            TPeer::Apply(what);
     }
 
     bool ClickPoint(int& x, int& y) const override
