@@ -13,6 +13,10 @@
 #include "zemtar/Zemtar.h"
 #include "zemtar/ZemtarExports.h"
 
+#if defined(_WIN32)
+#include <objbase.h>
+#endif
+
 namespace {
 
 using words::Quote;
@@ -98,6 +102,19 @@ int main(int argc, char** argv)
     if (checkShown)
         scriptText += "\ncheck shown\n";
 
+#if defined(_WIN32)
+    // A word processor's thread is in a single-threaded apartment before it
+    // loads an add-in; screen readers reach the dialog's own objects only so.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    struct TApartment {
+        bool Entered;
+        ~TApartment()
+        {
+            if (Entered)
+                CoUninitialize();
+        }
+    } apartment{SUCCEEDED(com)};
+#endif
     TZemtarLibrary lib;
     if (!lib.Load(libraryPath, error)) {
         std::fprintf(stderr, "zemtar-host: %s\n", error.c_str());

@@ -367,6 +367,19 @@ void TZemtarDlg::CreateControls()
     BtnRemove = bitBtn(this, "BtnRemove", 172, 39, 30, 20, "", "Remove the selected frame", 6);
     BtnRemove->SetGlyph(glyphs::Bin());
 
+    // Each label belongs to what it names or measures, for assistive tools.
+    for (auto [label, control] : std::initializer_list<std::pair<TLabel*, TWinControl*>>{{WidthLabel, WidthBtn},
+                                                                                         {WidthGapLabel, WidthGapBtn},
+                                                                                         {HeightLabel, HeightBtn},
+                                                                                         {HeightGapLabel, HeightGapBtn},
+                                                                                         {HorzLabel1, HorzRelDDB},
+                                                                                         {HorzPosLbl, HorzPosDDB},
+                                                                                         {VertLabel1, VertRelDDB},
+                                                                                         {VertPosLbl, VertPosDDB},
+                                                                                         {NumText, NumBox}})
+        label->FocusControl = control;
+    ShowSpinSteps();
+
     SetActiveControl(BtnExit);
 
     // Handlers, as the form binds them.
@@ -573,8 +586,18 @@ void TZemtarDlg::NumBoxPrep()
     EndTyping();
     FrameParams.EditValue = OnEditorGrid(FrameParams.EditStart);
     NumText->SetCaption(EditorText(FrameParams.EditValue).View());
+    ShowSpinSteps();
     NumBox->SetTop(WidthBox->Top());
     NumBox->SetVisible(true);
+}
+
+void TZemtarDlg::ShowSpinSteps()
+{
+    const int scale[3] = {100, 10, 1};
+    TSpinButton* spins[3] = {NumSB1, NumSB2, NumSB3};
+    for (int i = 0; i < 3; ++i)
+        spins[i]->SetStepText(
+            TrimLeading(FormatNumber(SpinStep(scale[i]), 0, FrameParams.Decimals, 255).View()).View());
 }
 
 void TZemtarDlg::NumSBClick(double step)
@@ -846,6 +869,7 @@ void TZemtarDlg::ShowFrameParams(const TFrameParams& p)
     VertAnchorCB->SetChecked(p.LockAnchor != 0);
     ShowHorzPosLbl();
     ShowVertPosLbl();
+    ShowSpinSteps();
 }
 
 bool TZemtarDlg::TextMarksShown() const { return TextMarksCB->Checked(); }

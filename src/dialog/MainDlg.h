@@ -120,6 +120,8 @@ public:
     // What the exchange with the host reads and writes. The controls show
     // the frame's settings as the host passed them.
     void ShowFrameParams(const TFrameParams& p);
+    // Tells each spin button how far its steps go in the unit in force.
+    void ShowSpinSteps();
     bool TextMarksShown() const;
 
     // Size rules and position pickers.

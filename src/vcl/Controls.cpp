@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vcl/AccessibleName.h"
 #include "vcl/Forms.h"
 #include "vcl/VirtualClock.h"
 
@@ -226,8 +227,12 @@ void TControl::DestroyPeers()
 
 void TControl::Changed(TProp what)
 {
-    if (peer_)
-        peer_->Changed(what);
+    if (!peer_)
+        return;
+    peer_->Changed(what);
+    for (const TAccessibleEvent& e : AccessibleEvents(*this, what))
+        if (IControlPeer* p = e.Control->Peer())
+            p->Announce(e.Change);
 }
 
 int TControl::TScaleMemo::Rescale(int slot, int now, int from, int to, int designed)
@@ -438,6 +443,7 @@ TSpinButton::~TSpinButton()
 
 void TSpinButton::SetUpGlyph(TBitmap glyph) { Show(*this, upGlyph_, std::move(glyph), TProp::Glyph); }
 void TSpinButton::SetDownGlyph(TBitmap glyph) { Show(*this, downGlyph_, std::move(glyph), TProp::Glyph); }
+void TSpinButton::SetStepText(std::string_view text) { Show(*this, stepText_, std::string(text), TProp::StepText); }
 
 // ---- TImage
 

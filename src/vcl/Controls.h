@@ -207,6 +207,10 @@ public:
     // Fixed before the window exists.
     TAlignment Alignment = TAlignment::taLeftJustify;
     bool Transparent = false;
+    // The control this label belongs to, for assistive tools: it names a
+    // control without a caption of its own, and is the value of one with
+    // (vcl/AccessibleName.h). Read when asked for.
+    TWinControl* FocusControl = nullptr;
 };
 
 class TShape : public TControl {
@@ -339,6 +343,9 @@ public:
     void SetDownGlyph(TBitmap glyph);
     TNotifyEvent OnUpClick = NoEvent;
     TNotifyEvent OnDownClick = NoEvent;
+    // What one step changes the value by, as spoken ("0.10"); nothing shows it.
+    const std::string& StepText() const { return stepText_; }
+    void SetStepText(std::string_view text);
     // Pressing steps once at once, again after 400 ms and then every 100 ms
     // until released.
     void UserPress(bool up);
@@ -352,6 +359,7 @@ private:
     void Step();
     void OnTimer();
     TBitmap upGlyph_, downGlyph_;
+    std::string stepText_;
     bool up_ = true;
     int timer_ = 0;
     bool repeating_ = false;

@@ -43,7 +43,11 @@ enum class TProp {
     Default,
     ShowHint,
     Active,
+    StepText,
 };
+
+// What assistive tools are to hear anew of a control (vcl/AccessibleName.h).
+enum class TAccessibleChange { Name, Description, Value, State, Children };
 
 // The back-end's view of one control: made with its form's window, told of
 // every property change, destroyed with the window.
@@ -51,6 +55,8 @@ class IControlPeer {
 public:
     virtual ~IControlPeer() = default;
     virtual void Changed(TProp what) = 0;
+    // Tells assistive tools, after a change, that this of the control changed.
+    virtual void Announce(TAccessibleChange change) {}
     virtual std::uintptr_t Handle() const = 0;
 };
 

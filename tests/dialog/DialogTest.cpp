@@ -13,6 +13,7 @@
 #include "frame/FrameParams.h"
 #include "platform/HelpEngine.h"
 #include "support/TempDir.h"
+#include "vcl/AccessibleName.h"
 #include "vcl/headless/HeadlessBackend.h"
 
 using namespace vcl;
@@ -271,6 +272,55 @@ TEST_F(DialogTest, TypedValuesComeOntoTheUnitsGridAndInsideTheBounds)
         script += "click NumSetBtn\nexpect " + std::string(c.shown) + "\nclick BtnPrev\n";
         EXPECT_EQ(Modal(script), mrPrevFrame) << c.keys << ": " << Error();
         EXPECT_EQ((FrameParams.*c.target).Str(), c.text) << c.keys;
+    }
+}
+
+// What a screen reader hears of the editor, in each unit: the spin halves
+// name the step that the unit's decimals give them, the spin buttons the
+// value being edited and its number; the page under the editor is not
+// there, and the button Enter presses is the one default.
+TEST_F(DialogTest, AScreenReaderHearsTheStepsOfTheUnitInForce)
+{
+    struct Case {
+        int unit;
+        const char* steps[3];
+        const char* value;
+    };
+    const Case cases[] = {
+        {0, {"1.00", "0.10", "0.01"}, "3.81"},
+        {2, {"10.0", "1.0", "0.1"}, "3.8"},
+    };
+    for (const Case& c : cases) {
+        FrameParams = TFrameParams{};
+        FrameParamsIn(static_cast<std::int16_t>(c.unit), 0, 1, "3.81", 1, "1", "Left", 0, "0", "Top", 0, "0", 0, 0);
+        TZemtarDlg& d = *ZemtarDlg;
+        TSpinButton* spins[3] = {d.NumSB1, d.NumSB2, d.NumSB3};
+        EXPECT_EQ(Modal("tab TabSet1 0\nclick WidthBtn\nclick BtnPrev\n"), mrPrevFrame) << Error();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(c.unit);
+            EXPECT_EQ(SpinHalfName(*spins[i], true), std::string("Up ") + c.steps[i]);
+            EXPECT_EQ(SpinHalfName(*spins[i], false), std::string("Down ") + c.steps[i]);
+            const TAccessibleFacts facts = AccessibleFacts(*spins[i]);
+            EXPECT_EQ(facts.Name, "Exact Width");
+            EXPECT_EQ(facts.Value, c.value);
+            EXPECT_EQ(facts.Description, spins[i]->Hint());
+        }
+        // As it shows (the editor stays open between showings).
+        d.Show();
+        EXPECT_TRUE(AccessibleFacts(*d.WidthBtn).Hidden);
+        EXPECT_TRUE(AccessibleFacts(*d.WidthLabel).Hidden);
+        EXPECT_FALSE(AccessibleFacts(*d.NumSetBtn).Default);
+        EXPECT_TRUE(AccessibleFacts(*d.BtnApply).Default);
+        EXPECT_EQ(AccessibleFacts(*d.NumText).LabelFor, d.NumBox);
+        d.Hide();
+        // The editor confirmed: the page is back, its opener has the value.
+        EXPECT_EQ(Modal("click NumSetBtn\nclick BtnPrev\n"), mrPrevFrame) << Error();
+        d.Show();
+        const TAccessibleFacts opener = AccessibleFacts(*d.WidthBtn);
+        d.Hide();
+        EXPECT_FALSE(opener.Hidden);
+        EXPECT_EQ(opener.Value, std::string("= ") + c.value);
+        EXPECT_EQ(opener.LabelledBy, d.WidthLabel);
     }
 }
 

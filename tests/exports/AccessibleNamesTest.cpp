@@ -115,6 +115,16 @@ std::string Name(IAccessible* a, long id)
     return SUCCEEDED(a->get_accName(Id(id), &name)) ? Narrow(name) : "?";
 }
 
+// The value, as " [VALUE]", where there is one.
+std::string Value(IAccessible* a, long id)
+{
+    BSTR value = nullptr;
+    if (FAILED(a->get_accValue(Id(id), &value)))
+        return {};
+    const std::string v = Narrow(value);
+    return v.empty() ? v : " [" + v + "]";
+}
+
 IAccessible* ClientObject(HWND hwnd)
 {
     IAccessible* a = nullptr;
@@ -156,8 +166,11 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
     }
     if (const long state = State(a, CHILDID_SELF); !(state & STATE_SYSTEM_INVISIBLE)) {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-        out.push_back(
-            TNode{indent + RoleName(a, CHILDID_SELF) + ": " + Name(a, CHILDID_SELF) + Marks(state), {}, false, {}});
+        out.push_back(TNode{indent + RoleName(a, CHILDID_SELF) + ": " + Name(a, CHILDID_SELF) + Value(a, CHILDID_SELF) +
+                                Marks(state),
+                            {},
+                            false,
+                            {}});
         long n = 0;
         a->get_accChildCount(&n);
         for (long i = 1; i <= n; ++i) {
@@ -175,7 +188,8 @@ void Walk(HWND hwnd, int depth, std::vector<TNode>& out)
                 if (state & STATE_SYSTEM_INVISIBLE)
                     continue;
                 const std::string role = RoleName(a, i), name = Name(a, i);
-                TNode node{indent + "  " + role + ": " + name + Marks(state), {}, role == "static text", name};
+                TNode node{
+                    indent + "  " + role + ": " + name + Value(a, i) + Marks(state), {}, role == "static text", name};
                 long l = 0, t = 0, w = 0, h = 0;
                 if (SUCCEEDED(a->accLocation(&l, &t, &w, &h, Id(i))))
                     node.Place = RECT{l, t, l + w, t + h};
@@ -252,9 +266,9 @@ const TStop kStops[] = {
       grouping: Width
         static text: = 0.13
         static text: = 1.50
-        push button: Gap
-        push button: Exact
-        combo box: Select width formatting
+        push button: Gap [= 0.13]
+        push button: Exact [= 1.50]
+        combo box: Select width formatting [Exactly]
   push button: Apply current settings to the selected frame (default)
   push button: Exit Pelmora Zemtar
   push button: Go to the previous frame
@@ -263,38 +277,63 @@ const TStop kStops[] = {
   check box: Marks
   push button: Remove the selected frame
 )"},
-    {"Ondrik Zemtar", "  grouping: Exact Width", R"(  grouping: Exact Width
+    // The page under the open editor is not there for a screen reader; each
+    // spin half says what it does and how far, its spin button which value
+    // it steps and what that value is now.
+    {"Ondrik Zemtar", "", R"(dialog: Ondrik Zemtar
+  page tab list: Select settings group
+    page tab: Width (selected)
+    page tab: Height
+    page tab: Horz
+    page tab: Vert
+    page tab: ?
+  push button: Apply current settings to the selected frame (default)
+  push button: Exit Pelmora Zemtar
+  push button: Go to the previous frame
+  push button: Go to the next frame
+  check box: Wrap
+  check box: Marks
+  grouping: Exact Width [1.50]
     static text: 1.50
     graphic: 
-    spin button: +-1.0
-    spin button: +-0.10
-    spin button: +-0.01
-    push button: Return to settings group (default)
+    spin button: Exact Width [1.50]
+      push button: Up 1.00
+      push button: Down 1.00
+    spin button: Exact Width [1.50]
+      push button: Up 0.10
+      push button: Down 0.10
+    spin button: Exact Width [1.50]
+      push button: Up 0.01
+      push button: Down 0.01
+    push button: Return to settings group
+  push button: Remove the selected frame
 )"},
     {"Ondrik Zemtar", "    property page: Height", R"(    property page: Height
       grouping: Height
         static text: = 2.00
         static text: = 0.00
-        push button: Min
-        push button: Gap
-        combo box: Select height formatting
+        push button: Min [= 2.00]
+        push button: Gap [= 0.00]
+        combo box: Select height formatting [At Least]
 )"},
+    // The lists are named by the labels before them.
     {"Ondrik Zemtar", "    property page: Horz", R"(    property page: Horz
       grouping: Horizontal
         static text: Rel:
         static text: Pos:
-        combo box: Select reference object for horizontal position
-        combo box: Select horizontal position relative to reference object
+        combo box: Rel: [Margin]
+        combo box: Pos: [Left]
 )"},
     {"Ondrik Zemtar", "    property page: Vert", R"(    property page: Vert
       grouping: Vertical
         static text: Rel:
         static text: Pos:
-        combo box: Select reference object for vertical position
+        combo box: Rel: [Margin]
         check box: Lock
-        combo box: Select vertical position relative to reference object
+        combo box: Pos: [Top]
         check box: Move
 )"},
+    // Only the button that Enter presses is the default: none here.
     {"Ondrik Zemtar", "", R"(dialog: Ondrik Zemtar
   page tab list: Select settings group
     page tab: Width
@@ -308,7 +347,7 @@ const TStop kStops[] = {
         check box: Show Hints (checked)
         push button: Help
         push button: About
-  push button: Apply current settings to the selected frame (unavailable) (default)
+  push button: Apply current settings to the selected frame (unavailable)
   push button: Exit Pelmora Zemtar
   push button: Go to the previous frame (unavailable)
   push button: Go to the next frame (unavailable)
@@ -451,6 +490,208 @@ TEST(AccessibleNames, ATabPressedByAnAssistiveToolIsClicked)
     EXPECT_EQ(pressed, S_OK);
 }
 
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM windows)
+{
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(hwnd);
+    return TRUE;
+}
+
+// The objects of the form's windows with this role and name, in window order.
+std::vector<IAccessible*> WindowObjects(HWND form, const std::string& role, const std::string& name)
+{
+    std::vector<HWND> windows;
+    EnumChildWindows(form, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    std::vector<IAccessible*> out;
+    for (HWND hwnd : windows)
+        if (IAccessible* a = ClientObject(hwnd)) {
+            if (RoleName(a, CHILDID_SELF) == role && Name(a, CHILDID_SELF) == name)
+                out.push_back(a);
+            else
+                a->Release();
+        }
+    return out;
+}
+
+void ReleaseAll(std::vector<IAccessible*>& objects)
+{
+    for (IAccessible* a : objects)
+        a->Release();
+    objects.clear();
+}
+
+// What a screen reader hears as the user works: every change of a value
+// the user sees comes as an event, and the object it names then says the
+// new name or value. The hook is called on the dialog's thread, as the
+// events come, from the dialog's own loop.
+std::vector<std::string>* heard = nullptr;
+
+void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD)
+{
+    if (!heard || object != OBJID_CLIENT || (event != EVENT_OBJECT_NAMECHANGE && event != EVENT_OBJECT_VALUECHANGE))
+        return;
+    IAccessible* a = nullptr;
+    VARIANT id;
+    VariantInit(&id);
+    if (FAILED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object), static_cast<DWORD>(child), &a, &id)) || !a)
+        return;
+    const long i = id.vt == VT_I4 ? id.lVal : CHILDID_SELF;
+    heard->push_back(std::string(event == EVENT_OBJECT_NAMECHANGE ? "name " : "value ") + RoleName(a, i) + ": " +
+                     Name(a, i) + Value(a, i));
+    a->Release();
+}
+
+// Whether every line of wanted comes in lines, in this order.
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
+{
+    auto at = lines.begin();
+    for (const std::string& w : wanted) {
+        at = std::find(at, lines.end(), w);
+        if (at == lines.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+TEST(AccessibleNames, EveryChangeOfAValueShownIsAnnounced)
+{
+    TComApartment com;
+    TExportsLibrary lib;
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    lib.In();
+    std::vector<std::string> lines;
+    heard = &lines;
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, Hear,
+                                               GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(lib.Show("click WidthBtn\nspin NumSB3 up\nwait 50\nspin NumSB1 down\nwait 50\nclick NumSetBtn\n"
+                       "wait 50\npick WidthDDB 0\nwait 50\ntab TabSet1 2\nwait 50\npick HorzPosDDB 5\nwait 50\n"
+                       "spin NumSB2 up\nwait 50\nclick BtnExit"),
+              ZemtarResultExit)
+        << lib.Transcript << lib.Error;
+    UnhookWinEvent(hook);
+    heard = nullptr;
+    std::string all;
+    for (const std::string& l : lines)
+        all += l + "\n";
+    // The editor's number, where the user sees it and in each spin button
+    // that steps it; the value it gives the label on the page and the
+    // button that opened it; a list's new item; a position's editor.
+    EXPECT_TRUE(InOrder(lines,
+                        {
+                            "name static text: 1.51",
+                            "value grouping: Exact Width [1.51]",
+                            "value spin button: Exact Width [1.51]",
+                            "name static text: 0.51",
+                            "value spin button: Exact Width [0.51]",
+                            "name static text: = 0.51",
+                            "value push button: Exact [= 0.51]",
+                            "value combo box: Select width formatting [Auto]",
+                            "value combo box: Pos: [Exact]",
+                            "name spin button: Horz / Margin [0.00]",
+                            "name push button: Up 0.10",
+                            "name static text: 0.10",
+                            "value spin button: Horz / Margin [0.10]",
+                        }))
+        << all;
+}
+
+// A label and what it belongs to find each other, as a screen reader's
+// relations do: the opener and the value it opens, a list and its label.
+TEST(AccessibleNames, ALabelAndItsControlAreRelated)
+{
+    TComApartment com;
+    TExportsLibrary lib;
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    lib.In();
+    std::vector<std::string> found;
+    auto related = [&](IAccessible* from, long relation) {
+        VARIANT to;
+        VariantInit(&to);
+        if (from->accNavigate(relation, Id(CHILDID_SELF), &to) != S_OK)
+            return std::string("none");
+        std::string line;
+        if (to.vt == VT_DISPATCH && to.pdispVal) {
+            IAccessible* a = nullptr;
+            to.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&a));
+            to.pdispVal->Release();
+            if (!a)
+                return std::string("no object");
+            line = RoleName(a, CHILDID_SELF) + ": " + Name(a, CHILDID_SELF);
+            // And back again.
+            VARIANT back;
+            VariantInit(&back);
+            const long reverse =
+                relation == vcl::win32::ZNAV_LABELLED_BY ? vcl::win32::ZNAV_LABEL_FOR : vcl::win32::ZNAV_LABELLED_BY;
+            if (a->accNavigate(reverse, Id(CHILDID_SELF), &back) == S_OK && back.vt == VT_DISPATCH) {
+                IAccessible* b = nullptr;
+                back.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&b));
+                back.pdispVal->Release();
+                if (b) {
+                    line += " -> " + Name(b, CHILDID_SELF);
+                    b->Release();
+                }
+            }
+            a->Release();
+        }
+        return line;
+    };
+    lib.OnLine = [&](const std::string& line) {
+        if (line != "    > expect active ZemtarDlg")
+            return;
+        HWND form = ShownWindow("Ondrik Zemtar");
+        for (auto [role, name] : {std::pair{"push button", "Exact"}, std::pair{"combo box", "Rel:"}}) {
+            std::vector<IAccessible*> objects = WindowObjects(form, role, name);
+            for (IAccessible* a : objects) {
+                if (!(State(a, CHILDID_SELF) & STATE_SYSTEM_INVISIBLE))
+                    found.push_back(Name(a, CHILDID_SELF) + " labelled by " + related(a, vcl::win32::ZNAV_LABELLED_BY));
+            }
+            ReleaseAll(objects);
+        }
+    };
+    EXPECT_EQ(lib.Show("expect active ZemtarDlg\ntab TabSet1 2\nexpect active ZemtarDlg\nclick BtnExit"),
+              ZemtarResultExit)
+        << lib.Transcript << lib.Error;
+    // On the Width page, then on the Horz page; the Height page's Exact
+    // button and the Vert page's list do not show.
+    EXPECT_EQ(found,
+              (std::vector<std::string>{
+                  "Exact labelled by static text: = 1.50 -> Exact",
+                  "Rel: labelled by static text: Rel: -> Rel:",
+              }));
+}
+
+// A spin half that an assistive tool presses steps once, as a click does.
+TEST(AccessibleNames, ASpinHalfPressedByAnAssistiveToolSteps)
+{
+    TComApartment com;
+    TExportsLibrary lib;
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    lib.In();
+    std::string action;
+    HRESULT pressed = E_FAIL;
+    lib.OnLine = [&](const std::string& line) {
+        if (line != "    > wait 500")
+            return;
+        std::vector<IAccessible*> spins = WindowObjects(ShownWindow("Ondrik Zemtar"), "spin button", "Exact Width");
+        ASSERT_EQ(spins.size(), 3u);
+        IAccessible* spin = spins[1];
+        spin->AddRef();
+        ReleaseAll(spins);
+        BSTR text = nullptr;
+        if (SUCCEEDED(spin->get_accDefaultAction(Id(2), &text)))
+            action = Narrow(text) + " " + Name(spin, 2);
+        pressed = spin->accDoDefaultAction(Id(2));
+        spin->Release();
+    };
+    EXPECT_EQ(lib.Show("click WidthBtn\nexpect NumText.caption \" 1.50\"\nwait 500\nexpect NumText.caption \"1.40\"\n"
+                       "click BtnExit"),
+              ZemtarResultExit)
+        << lib.Transcript << lib.Error;
+    EXPECT_EQ(action, "Press Down 0.10");
+    EXPECT_EQ(pressed, S_OK);
+}
+
 // A client that keeps an object past its window hears that the window is
 // gone, and may let it go then; the object is the library's, still loaded.
 TEST(AccessibleNames, AnObjectKeptPastItsWindowSaysItIsGone)
@@ -480,6 +721,50 @@ TEST(AccessibleNames, AnObjectKeptPastItsWindowSaysItIsGone)
     EXPECT_EQ(WindowFromAccessibleObject(kept, &hwnd), RPC_E_DISCONNECTED);
     EXPECT_EQ(kept->Release(), 0u);
 }
+
+#if defined(ZEMTAR_HOST)
+// The host stand-in, as a person runs it, read from another process as a
+// screen reader reads it: its thread is in an apartment, as a word
+// processor's is, so the library's own objects answer, across processes.
+TEST(AccessibleNames, TheHostStandInServesTheLibrarysObjects)
+{
+    TComApartment com;
+    zemtar_test::TTempDir dir;
+    // The build's paths, from a current directory on another drive.
+    auto dos = [](std::string path) { return path.rfind('/', 0) == 0 ? "Z:" + path : path; };
+    const std::string command =
+        "\"" + dos(ZEMTAR_HOST) + "\" --library \"" + dos(ZEMTAR_LIBRARY) + "\" \"" + dos(ZEMTAR_DOCUMENT) + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string line = command;
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().string().c_str(),
+                               &startup, &process));
+    HWND form = nullptr;
+    for (int i = 0; i < 300 && !form; ++i) {
+        form = FindWindowA(nullptr, "Ondrik Zemtar");
+        if (form && !IsWindowVisible(form))
+            form = nullptr;
+        if (!form)
+            Sleep(50);
+    }
+    std::string role, exit;
+    if (IAccessible* a = form ? ClientObject(form) : nullptr) {
+        role = RoleName(a, CHILDID_SELF);
+        a->Release();
+        std::vector<IAccessible*> buttons = WindowObjects(form, "push button", "Exit Pelmora Zemtar");
+        exit = buttons.empty() ? "" : Name(buttons[0], CHILDID_SELF);
+        ReleaseAll(buttons);
+    }
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(role, "dialog");
+    EXPECT_EQ(exit, "Exit Pelmora Zemtar");
+}
+#endif
 
 // A host whose thread never started COM cannot hand out objects of ours:
 // the system's own object answers from the window, and the dialog goes on.

@@ -71,6 +71,14 @@ public:
     // Flushes the controls of a form, or a control and its parents.
     static void FlushForm(TControl& form);
     static void FlushWithParents(TControl& control);
+    // A name or description given again, which ATK announces as it
+    // changes; a value's change notified; what an overlay hides or gives
+    // back told as no longer or again showing.
+    void Announce(TAccessibleChange change) override;
+    // The states an assistive tool reads of a widget that speaks for the
+    // control, as the layer has them: the default only on the button Enter
+    // presses, nothing under an overlay, a list focused while its button is.
+    void AdjustStates(GtkWidget* widget, AtkStateSet* set) const;
     std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(widget_); }
 
     TControl& Control() const { return control_; }
@@ -124,9 +132,13 @@ protected:
     // The font reaches every child that takes its parent's.
     void ApplyFontTree();
     void ApplyCursor();
-    // The accessible name: the caption, or where there is none the hint.
+    // The accessible name, description and label relations, as the layer
+    // has them (vcl/AccessibleName.h).
     void ApplyAccessible();
     virtual GtkWidget* AccessibleWidget() const { return widget_; }
+    // A widget whose accessible object speaks for the control, or for a part
+    // of it (a spin button's halves): its states follow the control's.
+    void SpeakThrough(GtkWidget* widget);
     // A plain widget's click, from its own input window: press and release.
     void TakeClicks(GtkWidget* eventBox);
 
@@ -134,6 +146,9 @@ private:
     static gboolean OnPress(GtkWidget*, GdkEventButton* event, TPeer* self);
     static gboolean OnRelease(GtkWidget*, GdkEventButton* event, TPeer* self);
     static void OnRealize(GtkWidget*, TPeer* self);
+    static void OnFocusNotify(GtkWidget* widget, GParamSpec*, TPeer* self);
+    // Tells ATK of the showing state of every control in this one.
+    void AnnounceShowing();
 
     TControl& control_;
     GtkWidget* widget_ = nullptr;
@@ -148,6 +163,8 @@ private:
     std::string givenCaption_;
     TFont givenFont_;
     int givenBounds_[4] = {-1, -1, -1, -1};
+    bool focusWatched_ = false;
+    std::vector<GtkWidget*> speakers_;
 };
 
 class TFormPeer final : public TPeer {

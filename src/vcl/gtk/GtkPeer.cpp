@@ -10,6 +10,64 @@ namespace vcl::gtk {
 namespace {
 
 const char kPeerKey[] = "zemtar-peer";
+// On a widget whose accessible object speaks for a peer's control.
+const char kSpeakerKey[] = "zemtar-speaks-for";
+
+// ATK reads an object's states from its class, and GTK gives each widget
+// class its own accessible class. Where one of our widgets speaks, its
+// accessible class asks us first: the original answer, then the layer's
+// corrections for our widgets alone; any other widget of the process (a
+// GTK host's) gets the original answer unchanged. The module is never
+// unloaded, so the classes may keep pointing here.
+using TRefStateSet = AtkStateSet* (*)(AtkObject*);
+
+std::vector<std::pair<AtkObjectClass*, TRefStateSet>>& OriginalStates()
+{
+    static std::vector<std::pair<AtkObjectClass*, TRefStateSet>> originals;
+    return originals;
+}
+
+AtkStateSet* LayerStates(AtkObject* a)
+{
+    // The nearest class that was ours to correct holds the original; an
+    // original that asks its parent class comes back here, for the next
+    // class up, and only the outermost call corrects.
+    static AtkObject* asking = nullptr;
+    static GType above = 0;
+    const bool outermost = asking != a;
+    TRefStateSet original = nullptr;
+    GType from = outermost ? G_OBJECT_TYPE(a) : above;
+    for (GType t = from; t && !original; t = g_type_parent(t))
+        for (auto& [klass, states] : OriginalStates())
+            if (klass == g_type_class_peek(t)) {
+                original = states;
+                from = t;
+            }
+    AtkObject* const outerAsking = asking;
+    const GType outerAbove = above;
+    asking = a;
+    above = g_type_parent(from);
+    AtkStateSet* set = original ? original(a) : atk_state_set_new();
+    asking = outerAsking;
+    above = outerAbove;
+    if (!outermost || !theHost || !GTK_IS_ACCESSIBLE(a))
+        return set;
+    GtkWidget* w = gtk_accessible_get_widget(GTK_ACCESSIBLE(a));
+    if (auto* peer = w ? static_cast<TPeer*>(g_object_get_data(G_OBJECT(w), kSpeakerKey)) : nullptr)
+        peer->AdjustStates(w, set);
+    return set;
+}
+
+void CorrectStates(AtkObject* a)
+{
+    AtkObjectClass* klass = ATK_OBJECT_GET_CLASS(a);
+    if (klass->ref_state_set == &LayerStates)
+        return;
+    OriginalStates().emplace_back(klass, klass->ref_state_set);
+    klass->ref_state_set = &LayerStates;
+}
+
+AtkObject* AccessibleOf(GtkWidget* w) { return w ? gtk_widget_get_accessible(w) : nullptr; }
 
 // The order in which held-back changes are applied: what a widget's size
 // depends on (its font, a list's items) before its place, its state before
@@ -84,6 +142,12 @@ TPeer::~TPeer()
     for (GtkWidget* w : owned_)
         if (g_object_get_data(G_OBJECT(w), kPeerKey) == this)
             g_object_set_data(G_OBJECT(w), kPeerKey, nullptr);
+    for (GtkWidget* w : speakers_) {
+        if (g_object_get_data(G_OBJECT(w), kSpeakerKey) == this)
+            g_object_set_data(G_OBJECT(w), kSpeakerKey, nullptr);
+        g_object_unref(w);
+    }
+    speakers_.clear();
     if (widget_) {
         TSyncScope sync;
         // The window lets go of the widget first: destroyed in a hidden
@@ -343,12 +407,98 @@ void TPeer::ApplyAccessible()
     AtkObject* a = gtk_widget_get_accessible(w);
     if (!a)
         return;
-    const std::string name = vcl::AccessibleName(control_);
-    if (!name.empty())
-        atk_object_set_name(a, name.c_str());
-    const std::string description = vcl::AccessibleDescription(control_);
-    if (!description.empty())
-        atk_object_set_description(a, description.c_str());
+    SpeakThrough(w);
+    const TAccessibleFacts facts = Host().AccessibleFactsOf(control_);
+    if (!facts.Name.empty())
+        atk_object_set_name(a, facts.Name.c_str());
+    if (!facts.Description.empty() || atk_object_get_description(a))
+        atk_object_set_description(a, facts.Description.c_str());
+    // A label and its control point at each other, whichever comes first.
+    auto relate = [&](const TControl* other, AtkRelationType mine, AtkRelationType theirs) {
+        TPeer* p = Of(other);
+        if (AtkObject* o = p ? AccessibleOf(p->AccessibleWidget()) : nullptr) {
+            atk_object_add_relationship(a, mine, o);
+            atk_object_add_relationship(o, theirs, a);
+        }
+    };
+    relate(facts.LabelledBy, ATK_RELATION_LABELLED_BY, ATK_RELATION_LABEL_FOR);
+    relate(facts.LabelFor, ATK_RELATION_LABEL_FOR, ATK_RELATION_LABELLED_BY);
+    // A list's focus is on its button, which speaks for nothing.
+    if (!focusWatched_ && Host().KindOf(control_) == TControlKind::ComboBox && FocusWidget() != w) {
+        focusWatched_ = true;
+        Connect(FocusWidget(), "notify::has-focus", G_CALLBACK(&TPeer::OnFocusNotify));
+    }
+}
+
+void TPeer::SpeakThrough(GtkWidget* widget)
+{
+    if (g_object_get_data(G_OBJECT(widget), kSpeakerKey) == this)
+        return;
+    if (AtkObject* a = AccessibleOf(widget))
+        CorrectStates(a);
+    g_object_set_data(G_OBJECT(widget), kSpeakerKey, this);
+    speakers_.push_back(GTK_WIDGET(g_object_ref(widget)));
+}
+
+void TPeer::AdjustStates(GtkWidget* widget, AtkStateSet* set) const
+{
+    const TAccessibleFacts facts = Host().AccessibleFactsOf(control_);
+    // GTK gives the default's look to the focused button too.
+    if (facts.Default)
+        atk_state_set_add_state(set, ATK_STATE_DEFAULT);
+    else
+        atk_state_set_remove_state(set, ATK_STATE_DEFAULT);
+    if (facts.Hidden) {
+        for (AtkStateType s : {ATK_STATE_SHOWING, ATK_STATE_VISIBLE, ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED})
+            atk_state_set_remove_state(set, s);
+    } else if (focusWatched_ && widget == AccessibleWidget() && gtk_widget_has_focus(FocusWidget())) {
+        atk_state_set_add_state(set, ATK_STATE_FOCUSED);
+    }
+}
+
+void TPeer::OnFocusNotify(GtkWidget* widget, GParamSpec*, TPeer* self)
+{
+    if (AtkObject* a = AccessibleOf(self->AccessibleWidget()))
+        atk_object_notify_state_change(a, ATK_STATE_FOCUSED, gtk_widget_has_focus(widget));
+}
+
+void TPeer::Announce(TAccessibleChange change)
+{
+    if (!widget_)
+        return;
+    switch (change) {
+    case TAccessibleChange::Name:
+    case TAccessibleChange::Description:
+        ApplyAccessible();
+        break;
+    case TAccessibleChange::Value:
+        if (AtkObject* a = AccessibleOf(AccessibleWidget()))
+            g_object_notify(G_OBJECT(a), "accessible-value");
+        break;
+    case TAccessibleChange::Children:
+        AnnounceShowing();
+        break;
+    case TAccessibleChange::State:
+        // GTK's widgets tell their own.
+        break;
+    }
+}
+
+void TPeer::AnnounceShowing()
+{
+    TWinControl* w = Host().AsWinControl(control_);
+    if (!w)
+        return;
+    for (TControl* c : w->Controls()) {
+        TPeer* p = Of(c);
+        if (!p || !p->widget_)
+            continue;
+        const bool hidden = Host().AccessibleFactsOf(*c).Hidden;
+        for (GtkWidget* s : p->speakers_)
+            if (AtkObject* a = AccessibleOf(s))
+                atk_object_notify_state_change(a, ATK_STATE_SHOWING, !hidden && gtk_widget_get_mapped(s));
+        p->AnnounceShowing();
+    }
 }
 
 bool TPeer::ClickPoint(int& x, int& y) const

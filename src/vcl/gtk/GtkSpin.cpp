@@ -1,6 +1,7 @@
 // Spin buttons: an upper and a lower half, each a small GtkButton with its
 // glyph. Pressing and releasing the mouse are the layer's; it repeats the
-// steps. The half last pressed holds the focus.
+// steps. The half last pressed holds the focus. An assistive tool's click
+// on a half is one step.
 #include "vcl/gtk/GtkBackend.h"
 
 #include <algorithm>
@@ -26,13 +27,19 @@ public:
             Connect(halves_[i], "button-release-event", G_CALLBACK(&TSpinPeer::OnRelease));
             Connect(halves_[i], "state-flags-changed", G_CALLBACK(&TSpinPeer::OnStateChanged));
             Connect(halves_[i], "notify::scale-factor", G_CALLBACK(&TSpinPeer::OnScaleChanged));
-            AtkObject* a = gtk_widget_get_accessible(halves_[i]);
-            if (a)
-                atk_object_set_name(a, i == 0 ? "Up" : "Down");
+            Connect(halves_[i], "clicked", G_CALLBACK(&TSpinPeer::OnClicked));
         }
         gtk_widget_show_all(fixed);
         Attach(fixed, nullptr);
         ApplyGlyphs();
+        ApplyHalfNames();
+    }
+
+    void Announce(TAccessibleChange change) override
+    {
+        TPeer::Announce(change);
+        if (change == TAccessibleChange::Name && Widget())
+            ApplyHalfNames();
     }
 
     GtkWidget* FocusWidget() const override { return halves_[focusedHalf_]; }
@@ -73,6 +80,15 @@ protected:
     }
 
 private:
+    void ApplyHalfNames()
+    {
+        for (int i = 0; i < 2; ++i)
+            if (AtkObject* a = gtk_widget_get_accessible(halves_[i])) {
+                SpeakThrough(halves_[i]);
+                atk_object_set_name(a, SpinHalfName(spin_, i == 0).c_str());
+            }
+    }
+
     void ApplyGlyphs()
     {
         for (int i = 0; i < 2; ++i) {
@@ -105,6 +121,23 @@ private:
         self->pressed_ = false;
         Host().UserSpinRelease(self->spin_);
         return FALSE;
+    }
+
+    // A click that no input made (an assistive tool's action, which GTK
+    // runs from an idle call): one step. The pointer's clicks have stepped
+    // at their press already, and keys are the layer's.
+    static void OnClicked(GtkWidget* w, TSpinPeer* self)
+    {
+        GdkEvent* event = gtk_get_current_event();
+        if (event)
+            gdk_event_free(event);
+        if (event || Syncing())
+            return;
+        TFormPeer* f = self->Form();
+        if (!f || f->Blocked() || !gtk_widget_is_sensitive(w))
+            return;
+        Host().UserSpinPress(self->spin_, self->HalfOf(w) == 0);
+        Host().UserSpinRelease(self->spin_);
     }
 
     static void OnStateChanged(GtkWidget* w, GtkStateFlags previous, TSpinPeer* self)

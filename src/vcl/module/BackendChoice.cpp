@@ -62,6 +62,7 @@ public:
     TWinControl* AsWinControl(TControl& c) override { return dynamic_cast<TWinControl*>(&c); }
     TFont FontOf(const TControl& c) override { return c.Font(); }
     TBitBtn* DialogButton(const TForm& form, bool cancel) override { return form.FindDialogButton(cancel); }
+    TAccessibleFacts AccessibleFactsOf(const TControl& c) override { return AccessibleFacts(c); }
     std::vector<TForm*> Forms() override { return ApplicationExists() ? Screen().Forms() : std::vector<TForm*>(); }
     TForm* ActiveForm() override { return ApplicationExists() ? Screen().ActiveForm() : nullptr; }
     bool TaskDisabled(const TForm& form) override { return form.TaskDisabled; }

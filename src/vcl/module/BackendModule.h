@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/AccessibleName.h"
 #include "vcl/Controls.h"
 #include "vcl/Driver.h"
 #include "vcl/Forms.h"
@@ -18,7 +19,7 @@
 
 namespace vcl {
 
-constexpr int BackendModuleVersion = 4;
+constexpr int BackendModuleVersion = 5;
 
 // The kinds of control a back-end shows differently.
 enum class TControlKind {
@@ -51,6 +52,8 @@ public:
     virtual TFont FontOf(const TControl& control) = 0;
     // The push button that Enter (or Esc) would press in the form.
     virtual TBitBtn* DialogButton(const TForm& form, bool cancel) = 0;
+    // What assistive tools hear of a control (vcl/AccessibleName.h).
+    virtual TAccessibleFacts AccessibleFactsOf(const TControl& control) = 0;
     virtual std::vector<TForm*> Forms() = 0;
     virtual TForm* ActiveForm() = 0;
     virtual bool TaskDisabled(const TForm& form) = 0;

@@ -98,12 +98,164 @@ void SetI4(VARIANT* v, LONG value)
 bool IsI4(const VARIANT& v) { return v.vt == VT_I4; }
 
 // One child of a window's object that no window of its own answers for: a
-// control its parent draws, or a tab of a tab strip.
+// control its parent draws, a tab of a tab strip, or a half of a spin button.
 struct TChild {
     TPeer* Peer = nullptr; // its own peer: a window of ours or a drawn control
     int Tab = -1; // or the index of a tab of this window's strip
+    int Half = -1; // or 0 for the upper half of this spin button, 1 the lower
     bool Windowed() const { return Peer && Peer->Windowed(); }
 };
+
+VARIANT ChildId(long id)
+{
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+// An element of a window's object (a drawn label) as an object of its own,
+// for a relation that must hand it out: every question goes to the
+// window's object, about that element.
+class TElement final : public IAccessible {
+public:
+    TElement(IAccessible* window, long id) : window_(window), id_(id) {}
+    TElement(const TElement&) = delete;
+    TElement& operator=(const TElement&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (!IsEqualIID(iid, __uuidof(IUnknown)) && !IsEqualIID(iid, __uuidof(IDispatch)) &&
+            !IsEqualIID(iid, __uuidof(IAccessible))) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IAccessible*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG n = InterlockedDecrement(&refs_);
+        if (n == 0)
+            delete this;
+        return static_cast<ULONG>(n);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
+    {
+        if (!n)
+            return E_POINTER;
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        return window_->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(out));
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT id, BSTR* out) override
+    {
+        return Self(id) ? window_->get_accName(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT id, BSTR* out) override
+    {
+        return Self(id) ? window_->get_accValue(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT id, BSTR* out) override
+    {
+        return Self(id) ? window_->get_accDescription(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* out) override
+    {
+        return Self(id) ? window_->get_accRole(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT id, VARIANT* out) override
+    {
+        return Self(id) ? window_->get_accState(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* out) override
+    {
+        if (out)
+            *out = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override
+    {
+        if (file)
+            *file = nullptr;
+        if (topic)
+            *topic = 0;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* out) override
+    {
+        if (out)
+            *out = nullptr;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override
+    {
+        if (!out)
+            return E_POINTER;
+        out->vt = VT_EMPTY;
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override { return get_accFocus(out); }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT id, BSTR* out) override
+    {
+        return Self(id) ? window_->get_accDefaultAction(ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT id) override
+    {
+        return Self(id) ? window_->accLocation(left, top, width, height, ChildId(id_)) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT from, VARIANT* out) override
+    {
+        return Self(from) ? window_->accNavigate(direction, ChildId(id_), out) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long, long, VARIANT* out) override { return get_accFocus(out); }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT id) override
+    {
+        return Self(id) ? window_->accDoDefaultAction(ChildId(id_)) : E_INVALIDARG;
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+private:
+    ~TElement() { window_->Release(); }
+    static bool Self(const VARIANT& id) { return id.vt == VT_I4 && id.lVal == CHILDID_SELF; }
+
+    LONG refs_ = 1;
+    IAccessible* window_;
+    long id_;
+};
+
+bool ObjectOf(const TControl& control, HWND& hwnd, LONG& child);
 
 class TAccessible final : public IAccessible, public IOleWindow {
 public:
@@ -207,8 +359,9 @@ public:
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT id, BSTR* out) override
     {
         return About(
-            id, out, [&](TControl& c) { return Text(AccessibleName(c), out); },
-            [&](TTabSet& tabs, int i) { return Text(SpokenText(tabs.Tabs()[static_cast<std::size_t>(i)]), out); });
+            id, out, [&](TControl& c) { return Text(AccessibleFacts(c).Name, out); },
+            [&](TTabSet& tabs, int i) { return Text(SpokenText(tabs.Tabs()[static_cast<std::size_t>(i)]), out); },
+            [&](TSpinButton& spin, bool up) { return Text(SpinHalfName(spin, up), out); });
     }
 
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT id, BSTR* out) override
@@ -216,8 +369,9 @@ public:
         return About(
             id, out,
             [&](TControl& c) {
-                if (auto* box = dynamic_cast<TComboBox*>(&c))
-                    return Text(box->Text(), out);
+                const TAccessibleFacts facts = AccessibleFacts(c);
+                if (!facts.Value.empty() || dynamic_cast<TComboBox*>(&c))
+                    return Text(facts.Value, out);
                 return IsSelf(id) && system_ ? system_->get_accValue(id, out) : S_FALSE;
             },
             [&](TTabSet&, int) { return S_FALSE; });
@@ -226,7 +380,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT id, BSTR* out) override
     {
         return About(
-            id, out, [&](TControl& c) { return Text(AccessibleDescription(c), out); },
+            id, out, [&](TControl& c) { return Text(AccessibleFacts(c).Description, out); },
             [&](TTabSet&, int) { return S_FALSE; });
     }
 
@@ -244,6 +398,10 @@ public:
             [&](TTabSet&, int) {
                 SetI4(out, ROLE_SYSTEM_PAGETAB);
                 return S_OK;
+            },
+            [&](TSpinButton&, bool) {
+                SetI4(out, ROLE_SYSTEM_PUSHBUTTON);
+                return S_OK;
             });
     }
 
@@ -252,21 +410,26 @@ public:
         return About(
             id, out,
             [&](TControl& c) {
+                const TAccessibleFacts facts = AccessibleFacts(c);
                 LONG state = 0;
                 if (IsSelf(id)) {
                     if (system_ && SUCCEEDED(system_->get_accState(id, out)) && IsI4(*out))
                         state = out->lVal;
                     if (auto* box = dynamic_cast<TCheckBox*>(&c); box && box->Checked())
                         state |= STATE_SYSTEM_CHECKED;
-                    if (auto* button = dynamic_cast<TBitBtn*>(&c); button && button->Default())
+                    // The system's object takes a button's outline for the
+                    // default, which the focused one shows too.
+                    state &= ~STATE_SYSTEM_DEFAULT;
+                    if (facts.Default)
                         state |= STATE_SYSTEM_DEFAULT;
                 } else {
                     state = STATE_SYSTEM_READONLY;
-                    if (!c.Showing())
-                        state |= STATE_SYSTEM_INVISIBLE;
                     if (!c.EffectivelyEnabled())
                         state |= STATE_SYSTEM_UNAVAILABLE;
                 }
+                // What an overlay covers is not there for assistive tools.
+                if (facts.Hidden)
+                    state = (state | STATE_SYSTEM_INVISIBLE) & ~(STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED);
                 SetI4(out, state);
                 return S_OK;
             },
@@ -278,6 +441,15 @@ public:
                     state |= STATE_SYSTEM_INVISIBLE;
                 if (!tabs.EffectivelyEnabled())
                     state |= STATE_SYSTEM_UNAVAILABLE;
+                SetI4(out, state);
+                return S_OK;
+            },
+            [&](TSpinButton& spin, bool) {
+                LONG state = 0;
+                if (!spin.EffectivelyEnabled())
+                    state |= STATE_SYSTEM_UNAVAILABLE;
+                if (AccessibleFacts(spin).Hidden)
+                    state |= STATE_SYSTEM_INVISIBLE;
                 SetI4(out, state);
                 return S_OK;
             });
@@ -317,7 +489,7 @@ public:
         return About(
             id, out,
             [&](TControl&) { return IsSelf(id) && system_ ? system_->get_accDefaultAction(id, out) : S_FALSE; },
-            [&](TTabSet&, int) { return Text("Switch", out); });
+            [&](TTabSet&, int) { return Text("Switch", out); }, [&](TSpinButton&, bool) { return Text("Press", out); });
     }
 
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT id) override
@@ -342,6 +514,9 @@ public:
             RECT r{};
             if (child->Peer) {
                 r = child->Peer->ScreenRect();
+            } else if (child->Half >= 0) {
+                r = HalfRect(child->Half);
+                MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&r), 2);
             } else {
                 SendMessageA(hwnd_, ZM_GETITEMRECT, static_cast<WPARAM>(child->Tab), reinterpret_cast<LPARAM>(&r));
                 MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&r), 2);
@@ -360,6 +535,8 @@ public:
             return E_POINTER;
         out->vt = VT_EMPTY;
         return Answer(out, [&](TPeer& self) {
+            if (direction == ZNAV_LABEL_FOR || direction == ZNAV_LABELLED_BY)
+                return Related(self, direction, from, out);
             const std::vector<TChild> children = Children(self);
             const long n = static_cast<long>(children.size());
             long to = 0;
@@ -399,6 +576,9 @@ public:
                 bool hit = false;
                 if (auto* drawn = dynamic_cast<TGraphicPeer*>(child.Peer)) {
                     hit = drawn->Shows(pt, false);
+                } else if (child.Half >= 0) {
+                    const RECT r = HalfRect(child.Half);
+                    hit = PtInRect(&r, pt) != FALSE;
                 } else if (child.Tab >= 0) {
                     RECT r{};
                     SendMessageA(hwnd_, ZM_GETITEMRECT, static_cast<WPARAM>(child.Tab), reinterpret_cast<LPARAM>(&r));
@@ -420,6 +600,16 @@ public:
                 // An assistive tool's press is the user's click on the tab.
                 UserInput([&] { tabs.UserClickTab(i); });
                 return S_OK;
+            },
+            [&](TSpinButton& spin, bool up) {
+                // One step, as a click on the half that is let go at once.
+                if (!spin.EffectivelyEnabled())
+                    return S_FALSE;
+                UserInput([&] {
+                    spin.UserPress(up);
+                    spin.UserRelease();
+                });
+                return S_OK;
             });
     }
 
@@ -431,12 +621,18 @@ private:
 
     static bool IsSelf(const VARIANT& id) { return IsI4(id) && id.lVal == CHILDID_SELF; }
 
+public:
     // The children that this object answers for: the controls its window
     // draws or holds, or the tabs of its strip. A window without them (a
     // list box, a button) keeps the system's children.
     static std::vector<TChild> Children(TPeer& self)
     {
         std::vector<TChild> out;
+        if (dynamic_cast<TSpinButton*>(&self.Control())) {
+            out.push_back(TChild{nullptr, -1, 0});
+            out.push_back(TChild{nullptr, -1, 1});
+            return out;
+        }
         if (auto* tabs = dynamic_cast<TTabSet*>(&self.Control())) {
             for (int i = 0; i < static_cast<int>(tabs->Tabs().size()); ++i)
                 out.push_back(TChild{nullptr, i});
@@ -450,6 +646,7 @@ private:
     }
     static bool OwnChildren(TPeer& self) { return !Children(self).empty(); }
 
+private:
     static LONG RoleOf(const TControl& c)
     {
         if (dynamic_cast<const TBitBtn*>(&c))
@@ -473,6 +670,66 @@ private:
         if (dynamic_cast<const TImage*>(&c) || dynamic_cast<const TShape*>(&c))
             return ROLE_SYSTEM_GRAPHIC;
         return 0;
+    }
+
+    // The half of this spin button's window, in its client area.
+    RECT HalfRect(int half) const
+    {
+        RECT r{};
+        GetClientRect(hwnd_, &r);
+        const LONG mid = (r.bottom - r.top) / 2;
+        if (half == 0)
+            r.bottom = mid;
+        else
+            r.top = mid;
+        return r;
+    }
+
+    // The label that belongs to a control, or the control that a label
+    // belongs to: a window's object, or the element of its parent's object
+    // that a drawn label is. Only a window's object can be handed out, so
+    // a drawn label is reached through its parent's object.
+    HRESULT Related(TPeer& self, long relation, const VARIANT& from, VARIANT* out)
+    {
+        if (!IsI4(from))
+            return E_INVALIDARG;
+        TControl* about = &self.Control();
+        if (from.lVal != CHILDID_SELF) {
+            const std::vector<TChild> children = Children(self);
+            if (from.lVal < 1 || from.lVal > static_cast<long>(children.size()) ||
+                !children[static_cast<std::size_t>(from.lVal - 1)].Peer)
+                return S_FALSE;
+            about = &children[static_cast<std::size_t>(from.lVal - 1)].Peer->Control();
+        }
+        const TAccessibleFacts facts = AccessibleFacts(*about);
+        const TControl* to = relation == ZNAV_LABEL_FOR ? facts.LabelFor : facts.LabelledBy;
+        TPeer* peer = TPeer::Of(to);
+        if (!peer)
+            return S_FALSE;
+        if (peer->Windowed()) {
+            if (!peer->Hwnd())
+                return S_FALSE;
+            out->vt = VT_DISPATCH;
+            return Ole().AccessibleObjectFromWindow(peer->Hwnd(), OBJID_CLIENT, __uuidof(IDispatch),
+                                                    reinterpret_cast<void**>(&out->pdispVal));
+        }
+        // A drawn label: its element here, or elsewhere as an object.
+        HWND hwnd = nullptr;
+        LONG child = CHILDID_SELF;
+        if (!ObjectOf(*to, hwnd, child))
+            return S_FALSE;
+        if (hwnd == hwnd_) {
+            SetI4(out, child);
+            return S_OK;
+        }
+        IAccessible* window = nullptr;
+        if (FAILED(Ole().AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&window))) ||
+            !window)
+            return S_FALSE;
+        out->vt = VT_DISPATCH;
+        out->pdispVal = new TElement(window, child);
+        return S_OK;
     }
 
     HRESULT AsVariant(const TChild& child, long id, VARIANT* out) const
@@ -510,6 +767,13 @@ private:
     template <class P, class FControl, class FTab>
     HRESULT About(const VARIANT& id, P* out, FControl&& control, FTab&& tab)
     {
+        return About(id, out, control, tab, [](TSpinButton&, bool) { return S_FALSE; });
+    }
+
+    // The same, where a half of a spin button has an answer of its own.
+    template <class P, class FControl, class FTab, class FHalf>
+    HRESULT About(const VARIANT& id, P* out, FControl&& control, FTab&& tab, FHalf&& half)
+    {
         return Answer(out, [&](TPeer& self) -> HRESULT {
             if (!IsI4(id))
                 return E_INVALIDARG;
@@ -523,6 +787,8 @@ private:
                 return E_INVALIDARG; // asked of its own object
             if (child.Peer)
                 return control(child.Peer->Control());
+            if (child.Half >= 0)
+                return half(static_cast<TSpinButton&>(self.Control()), child.Half == 0);
             return tab(static_cast<TTabSet&>(self.Control()), child.Tab);
         });
     }
@@ -548,7 +814,61 @@ std::unordered_map<HWND, TAccessible*>& Objects()
     return objects;
 }
 
+// The window and child that an assistive tool knows a control by.
+bool ObjectOf(const TControl& control, HWND& hwnd, LONG& child)
+{
+    TPeer* peer = TPeer::Of(&control);
+    if (!peer)
+        return false;
+    if (peer->Windowed()) {
+        hwnd = peer->Hwnd();
+        child = CHILDID_SELF;
+        return hwnd != nullptr;
+    }
+    TPeer* parent = TPeer::Of(control.Parent());
+    if (!parent || !parent->Hwnd())
+        return false;
+    const std::vector<TChild> children = TAccessible::Children(*parent);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (children[i].Peer == peer) {
+            hwnd = parent->Hwnd();
+            child = static_cast<LONG>(i + 1);
+            return true;
+        }
+    return false;
+}
+
+DWORD EventOf(TAccessibleChange change)
+{
+    switch (change) {
+    case TAccessibleChange::Name:
+        return EVENT_OBJECT_NAMECHANGE;
+    case TAccessibleChange::Description:
+        return EVENT_OBJECT_DESCRIPTIONCHANGE;
+    case TAccessibleChange::Value:
+        return EVENT_OBJECT_VALUECHANGE;
+    case TAccessibleChange::State:
+        return EVENT_OBJECT_STATECHANGE;
+    case TAccessibleChange::Children:
+        return EVENT_OBJECT_REORDER;
+    }
+    return 0;
+}
+
 } // namespace
+
+void TPeer::Announce(TAccessibleChange change)
+{
+    HWND hwnd = nullptr;
+    LONG child = CHILDID_SELF;
+    if (HeldBack() || !ObjectOf(control_, hwnd, child) || !IsWindowVisible(GetAncestor(hwnd, GA_ROOT)))
+        return;
+    NotifyWinEvent(EventOf(change), hwnd, OBJID_CLIENT, child);
+    // A spin button's halves are named by its step.
+    if (change == TAccessibleChange::Name && dynamic_cast<const TSpinButton*>(&control_))
+        for (LONG half = 1; half <= 2; ++half)
+            NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, half);
+}
 
 LRESULT AnswerGetObject(HWND hwnd, WPARAM wp, LPARAM lp)
 {

@@ -53,6 +53,9 @@ public:
     explicit TPeer(TControl& control);
     ~TPeer() override;
     void Changed(TProp what) final;
+    // Raised as a WinEvent while the form shows, as the system's controls
+    // raise theirs (Win32Accessible.cpp).
+    void Announce(TAccessibleChange change) override;
     // Applies what was held back.
     void Flush();
     // The window that shows the control: its own, or for a control drawn by

@@ -16,6 +16,13 @@ enum : UINT {
     ZM_REACTIVATE, // to a form: take back the activation the system took during a script
 };
 
+// The relations between a label and its control, as accNavigate takes
+// them; older SDK headers do not name them.
+enum : long {
+    ZNAV_LABEL_FOR = 0x1002,
+    ZNAV_LABELLED_BY = 0x1003,
+};
+
 // One control of a form, as a window: the class and style it has, or would
 // have where it has no window of its own or none yet (a label as the STATIC
 // it would be), its text and its place in the form's client area. The
