@@ -466,6 +466,13 @@ void TPeer::Announce(TAccessibleChange change)
 {
     if (!widget_)
         return;
+    // No assistive tool reads a hidden form: its names are given again as it
+    // shows (as a hint's change gives them), and the rest it tells as it maps.
+    if (HeldBack()) {
+        if (change == TAccessibleChange::Name || change == TAccessibleChange::Description)
+            pending_ |= Bit(TProp::Hint);
+        return;
+    }
     switch (change) {
     case TAccessibleChange::Name:
     case TAccessibleChange::Description:

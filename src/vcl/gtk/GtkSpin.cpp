@@ -38,7 +38,7 @@ public:
     void Announce(TAccessibleChange change) override
     {
         TPeer::Announce(change);
-        if (change == TAccessibleChange::Name && Widget())
+        if (change == TAccessibleChange::Name && Widget() && !HeldBack())
             ApplyHalfNames();
     }
 
@@ -74,6 +74,7 @@ protected:
     void ApplyHint() override
     {
         TPeer::ApplyHint();
+        ApplyHalfNames();
         for (int i = 0; i < 2; ++i)
             if (AtkObject* a = gtk_widget_get_accessible(halves_[i]))
                 atk_object_set_description(a, spin_.Hint().c_str());
