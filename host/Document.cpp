@@ -27,6 +27,9 @@ bool ToInt(const std::string& w, int& v)
     return !w.empty() && r.ec == std::errc() && r.ptr == w.data() + w.size() && v >= -32768 && v <= 32767;
 }
 
+// What a setting that takes a 16-bit number says of a value it cannot take.
+std::string NotANumber(const std::string& key) { return "\"" + key + "\" takes a whole number from -32768 to 32767"; }
+
 } // namespace
 
 bool ParseDocument(const std::string& text, const std::string& fileName, THostDocument& doc, std::string& error)
@@ -34,7 +37,6 @@ bool ParseDocument(const std::string& text, const std::string& fileName, THostDo
     THostDocument result;
     bool haveUnit = false;
     int number = 0;
-    std::size_t start = 0;
     auto fail = [&](const std::string& why) {
         error = fileName + ":" + std::to_string(number) + ": " + why;
         return false;
@@ -54,15 +56,13 @@ bool ParseDocument(const std::string& text, const std::string& fileName, THostDo
         {"width", &THostFrame::Width},      {"height", &THostFrame::Height},    {"horz-pos", &THostFrame::HorzPos},
         {"horz-gap", &THostFrame::HorzGap}, {"vert-pos", &THostFrame::VertPos}, {"vert-gap", &THostFrame::VertGap},
     };
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+    for (const std::string_view content : words::Lines(text)) {
         ++number;
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+        const std::string line(content);
         std::vector<std::string> w;
-        std::string why;
+        std::string why = words::NulByteIn(line);
+        if (!why.empty())
+            return fail(why);
         if (!Words(line, w, why))
             return fail(why);
         if (w.empty())
@@ -73,7 +73,7 @@ bool ParseDocument(const std::string& text, const std::string& fileName, THostDo
         int v = 0;
         if (key == "unit") {
             if (!ToInt(w[1], v))
-                return fail("unit takes a number");
+                return fail(NotANumber(key));
             result.Unit = v;
             haveUnit = true;
         } else if (key == "marks") {
@@ -87,7 +87,7 @@ bool ParseDocument(const std::string& text, const std::string& fileName, THostDo
             if (result.Frames.empty())
                 return fail("\"" + key + "\" before any frame");
             if (!ToInt(w[1], v))
-                return fail("\"" + key + "\" takes a whole number from -32768 to 32767");
+                return fail(NotANumber(key));
             result.Frames.back().*(i->second) = v;
         } else if (auto t = texts.find(key); t != texts.end()) {
             if (result.Frames.empty())

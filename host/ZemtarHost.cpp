@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Document.h"
+#include "ScriptText.h"
 #include "words/Words.h"
 #include "zemtar/Zemtar.h"
 #include "zemtar/ZemtarExports.h"
@@ -97,6 +98,13 @@ int main(int argc, char** argv)
     if (!scriptPath.empty() && !ReadFile(scriptPath, scriptText)) {
         std::fprintf(stderr, "zemtar-host: cannot read %s\n", scriptPath.c_str());
         return 1;
+    }
+    if (!scriptPath.empty()) {
+        const std::string name = scriptPath.substr(scriptPath.find_last_of("/\\") + 1);
+        if (const std::string why = ScriptTextError(scriptText, name); !why.empty()) {
+            std::fprintf(stderr, "zemtar-host: %s\n", why.c_str());
+            return 1;
+        }
     }
     // After the script's own lines, so that their numbers stay as written.
     if (checkShown)

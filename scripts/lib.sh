@@ -12,10 +12,14 @@ ZEMTAR_PACKAGES_BUILD=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
 ZEMTAR_PACKAGES_FUZZ=(cmake ninja-build clang-14 libclang-rt-14-dev)
 # shellcheck disable=SC2034
 ZEMTAR_PACKAGES_WINDOWS=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine64 wine32:i386 xvfb)
+# What the dialog needs to show on a display (the GTK back-end) and the
+# help; then what the GTK tests need on top.
 # shellcheck disable=SC2034
-ZEMTAR_PACKAGES_GTK=(libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi)
+ZEMTAR_PACKAGES_DESKTOP=(pkg-config libgtk-3-dev libxtst-dev halibut)
 # shellcheck disable=SC2034
-ZEMTAR_PACKAGES_OFFICE=(libreoffice-writer libreoffice-gtk3 python3-uno libreoffice-script-provider-python)
+ZEMTAR_PACKAGES_GTK=(pkg-config libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi openbox x11-utils weston libgtk-4-dev libgtk2.0-dev)
+# shellcheck disable=SC2034
+ZEMTAR_PACKAGES_OFFICE=(libreoffice-writer libreoffice-gtk3 python3-uno libreoffice-script-provider-python openbox)
 
 # Installs the packages named that are missing, with apt-get; only root may,
 # so anyone else gets the list of what is missing and a failure.
@@ -185,4 +189,29 @@ wine_session_end() {
   fi
   zemtar_xvfb_stop "${ZEMTAR_WINE_XVFB:-}"
   ZEMTAR_WINE_XVFB=
+}
+
+# Fails, naming what is missing, when a build folder lacks a part that the
+# tests of its preset cover: the GTK back-end module, the help, the office's
+# extension package. A configure that found no GTK says so only in passing.
+zemtar_check_built() {
+  local preset=$1 dir=build/$1 missing=()
+  [[ $preset == win* || $preset == fuzz ]] && return 0
+  if [ ! -e "$dir/lib/ZEMTAR-gtk.so" ]; then
+    local choice
+    choice=$(sed -n 's/^ZEMTAR_GTK_BACKEND:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null)
+    if [[ ${choice^^} =~ ^(OFF|NO|FALSE|0)$ ]]; then
+      missing+=("the GTK back-end module $dir/lib/ZEMTAR-gtk.so: ZEMTAR_GTK_BACKEND is $choice in $dir (cmake --preset $preset -DZEMTAR_GTK_BACKEND=AUTO)")
+    else
+      missing+=("the GTK back-end module $dir/lib/ZEMTAR-gtk.so: GTK 3 was not found (packages: ${ZEMTAR_PACKAGES_GTK[*]})")
+    fi
+  fi
+  [ -e "$dir/lib/help/pages.txt" ] || missing+=("the help $dir/lib/help/: halibut was not found (package halibut)")
+  if [[ $preset == default ]] && [ ! -e "$dir/zemtar.oxt" ]; then
+    missing+=("the office's extension package $dir/zemtar.oxt")
+  fi
+  ((${#missing[@]})) || return 0
+  printf 'the tests of preset %s cover parts that were not built:\n' "$preset" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  return 1
 }

@@ -78,6 +78,7 @@ for preset in "${presets[@]}"; do
   echo "=== preset $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  zemtar_check_built "$preset"
   phase_done "build $preset"
   ctest --preset "$preset" -j "$jobs"
   # Benchmarks are no tests: each runs once briefly, no timing is checked.

@@ -4,9 +4,10 @@ Each office runs with a fresh profile, listens on 127.0.0.1 only and is killed
 at the end. Test documents are made here, in a temporary folder. The macro runs
 as a user would start it from outside (a process of its own, over a UNO
 connection) with a user played by an automation script, and once inside the
-office, as Tools > Macros runs it. With --desktop, only the session in a
-desktop office with its GTK interface, on the display ZEMTAR_TEST_DISPLAY
-names (run it in a D-Bus session of its own, as CTest does).
+office, as Tools > Macros runs it. With --desktop, only the sessions in a
+desktop office with its GTK interface, on a display of their own with a
+window manager (Xvfb and openbox; run it in a D-Bus session of its own, as
+CTest does).
 
     /usr/bin/python3 test_zemtar_frames.py --library build/default/lib/ZEMTAR.so
     dbus-run-session -- /usr/bin/python3 test_zemtar_frames.py --library ... --desktop
@@ -74,6 +75,9 @@ FIX, MIN = const("SizeType", "FIX"), const("SizeType", "MIN")
 H = {n: const("HoriOrientation", n) for n in ("NONE", "LEFT", "RIGHT", "CENTER")}
 V = {n: const("VertOrientation", n) for n in ("NONE", "TOP", "BOTTOM")}
 R = {n: const("RelOrientation", n) for n in ("FRAME", "PRINT_AREA", "PAGE_FRAME", "PAGE_PRINT_AREA")}
+R_ALL = {n: const("RelOrientation", n)
+         for n in ("FRAME", "PRINT_AREA", "CHAR", "PAGE_LEFT", "PAGE_RIGHT", "FRAME_LEFT", "FRAME_RIGHT",
+                   "PAGE_FRAME", "PAGE_PRINT_AREA", "TEXT_LINE", "PAGE_PRINT_AREA_BOTTOM", "PAGE_PRINT_AREA_TOP")}
 
 
 def make_profile(profile, unit, items=""):
@@ -198,6 +202,10 @@ class Office:
             text.insertTextContent(at, frame, False)
             if paragraph is None:
                 frame.AnchorType = enum("TextContentAnchorType", "AT_PAGE")
+            # No border unless the case gives one: sizes are shown with it.
+            for side in ("Left", "Right", "Top", "Bottom"):
+                frame.setPropertyValue(side + "Border", uno.createUnoStruct("com.sun.star.table.BorderLine2"))
+                frame.setPropertyValue(side + "BorderDistance", 0)
             for key, value in props.items():
                 if key == LOCK:
                     set_lock(frame, value)
@@ -460,9 +468,128 @@ UNSHOWN = [
                          "HoriOrientRelation": R["FRAME"], "VertOrientRelation": R["FRAME"]}),
 ]
 ODD_WORDS = ("its width is 50% of the paragraph area", "text runs through it (wrap Through)",
-             "its horizontal position is measured from the paragraph text area",
              "its left and right spacing differ (0.1 cm, 0.3 cm)")
 BY_CHARACTER_WORDS = "it is anchored to a character (kept while Move with text stays checked)"
+
+
+# The dialog's reference for each relation the office offers: (horizontal,
+# vertical) for a frame anchored to a paragraph, then for one anchored to the
+# page. 0 Margin, 1 Page, 2 Column or Paragraph.
+REFERENCES = {
+    "FRAME": (2, 2, 1, 1), "PRINT_AREA": (2, 2, 0, 0), "CHAR": (2, 2, 1, 1), "PAGE_LEFT": (1, 1, 1, 1),
+    "PAGE_RIGHT": (1, 1, 1, 1), "FRAME_LEFT": (2, 2, 1, 1), "FRAME_RIGHT": (2, 2, 1, 1),
+    "PAGE_FRAME": (1, 1, 1, 1), "PAGE_PRINT_AREA": (0, 0, 0, 0), "TEXT_LINE": (2, 2, 1, 1),
+    "PAGE_PRINT_AREA_BOTTOM": (0, 0, 0, 0), "PAGE_PRINT_AREA_TOP": (0, 0, 0, 0)}
+# What a picked reference writes.
+PICKED = {0: "PAGE_PRINT_AREA", 1: "PAGE_FRAME", 2: "FRAME"}
+# Orientations and the position word shown for each; with PageToggle, LEFT
+# and RIGHT are Inside and Outside.
+HORI_WORDS = [("LEFT", "Left"), ("RIGHT", "Right"), ("CENTER", "Center"), ("INSIDE", "Inside"),
+              ("OUTSIDE", "Outside"), ("FULL", "Left"), ("LEFT_AND_WIDTH", "Left"), ("NONE", "0.50")]
+VERT_WORDS = [("TOP", "Top"), ("CENTER", "Center"), ("BOTTOM", "Bottom"), ("CHAR_TOP", "Top"),
+              ("CHAR_CENTER", "Center"), ("CHAR_BOTTOM", "Bottom"), ("LINE_TOP", "Top"), ("LINE_CENTER", "Center"),
+              ("LINE_BOTTOM", "Bottom"), ("NONE", "0.50")]
+
+
+def relation_frames():
+    """A frame for every relation on both sides, anchored to a paragraph and
+    to the page, each with another orientation; a first paragraph frame
+    takes the Move box's first tick."""
+    frames = [("Starter", 1, {"VertOrientRelation": const("RelOrientation", "FRAME")})]
+    for i, name in enumerate(REFERENCES):
+        hori, vert = HORI_WORDS[i % len(HORI_WORDS)][0], VERT_WORDS[i % len(VERT_WORDS)][0]
+        props = {"HoriOrientRelation": const("RelOrientation", name), "VertOrientRelation":
+                 const("RelOrientation", name), "HoriOrient": const("HoriOrientation", hori),
+                 "VertOrient": const("VertOrientation", vert), "HoriOrientPosition": 500,
+                 "VertOrientPosition": 500, "WidthType": FIX, "Width": 2000}
+        frames.append(("Para " + name, 2 + i % 10, dict(props)))
+        frames.append(("Page " + name, None, dict(props)))
+    return frames
+
+
+def printed(stdout):
+    """{frame: {control.property: value}} of the print lines, by the frame shown."""
+    out, frame = {}, None
+    for line in stdout.splitlines():
+        title = re.match(r'^frame \d+ of \d+: "([^"]*)"', line)
+        if title:
+            frame = title.group(1)
+        value = re.match(r"^\s*= (\w+\.\w+) (.*)$", line)
+        if value and frame:
+            out.setdefault(frame, {})[value.group(1)] = value.group(2).strip('"')
+    return out
+
+
+class RelationsAndOrientations(OfficeTest):
+    """Every relation and orientation of the office is shown as the nearest
+    reference and word, goes back exactly as it was when left alone, and a
+    reference the user picks is written."""
+
+    def setUp(self):
+        super().setUp()
+        self.office.new_document(self.doc, relation_frames())
+        self.before = self.office.frames(self.doc)
+        self.count = len(self.before)
+
+    def walk(self, each):
+        return self.run_macro((each + "click BtnNext\n") * self.count + "click BtnExit\n")
+
+    def wanted(self, frame, side):
+        """The reference the table gives for the relation the frame holds:
+        the office keeps in a file only the relations it offers there."""
+        names = {v: k for k, v in R_ALL.items()}
+        held = self.before[frame]["HoriOrientRelation" if side == "Horz" else "VertOrientRelation"]
+        return REFERENCES[names[held]][2 * (self.before[frame]["AnchorType"] == "AT_PAGE") + (side == "Vert")]
+
+    def framed(self):
+        return [f for f in self.before if f != "Starter"]
+
+    def test_shown_as_the_nearest_and_kept_when_left_alone(self):
+        p = self.walk("print HorzRelDDB.itemindex\nprint VertRelDDB.itemindex\nprint HorzPosDDB.text\n"
+                      "print VertPosDDB.text\nclick BtnApply\n")
+        seen = printed(p.stdout)
+        hori = {const("HoriOrientation", n): w for n, w in HORI_WORDS}
+        vert = {const("VertOrientation", n): w for n, w in VERT_WORDS}
+        relations = {"Horz": set(), "Vert": set()}
+        for frame in self.framed():
+            got, held = seen[frame], self.before[frame]
+            for side in ("Horz", "Vert"):
+                self.assertEqual(int(got[side + "RelDDB.itemindex"]), self.wanted(frame, side), (frame, side))
+                relations[side].add(held[side[:4].replace("Horz", "Hori") + "OrientRelation"])
+            self.assertEqual(got["HorzPosDDB.text"], hori[held["HoriOrient"]], frame)
+            self.assertEqual(got["VertPosDDB.text"], vert[held["VertOrient"]], frame)
+        # Every relation the office offers on each side was among them.
+        self.assertEqual(len(relations["Horz"]), 9, relations)
+        self.assertEqual(len(relations["Vert"]), 8, relations)
+        # Nothing to name, nothing to tell.
+        self.assertNotIn("not in the dialog", p.stdout)
+        self.assertNotIn("zemtar_frames:", p.stderr)
+        self.assertFramesEqual(self.office.frames(self.doc), self.before)
+
+    def test_a_picked_reference_is_written(self):
+        # Each reference picked on every frame in turn; a frame that showed
+        # it already keeps its relation exactly (nothing changed).
+        for side, prop in (("Horz", "HoriOrientRelation"), ("Vert", "VertOrientRelation")):
+            page = '"  Horz  "' if side == "Horz" else '"  Vert  "'
+            for ref in (0, 1, 2):
+                with self.subTest(side=side, ref=ref):
+                    self.office.new_document(self.doc, relation_frames())
+                    # Picking Margin or Page clears Move: the next frame
+                    # should find it ticked again, as the first one did.
+                    again = "click VertMoveCB\n" if side == "Vert" and ref != 2 else ""
+                    self.walk("tab TabSet1 %s\npick %sRelDDB %d\nclick BtnApply\n%s" % (page, side, ref, again))
+                    after = self.office.frames(self.doc)
+                    for frame in self.framed():
+                        # On a page the office writes the paragraph's areas
+                        # as the page's, which they are there.
+                        same = {R_ALL["FRAME"]: R_ALL["PAGE_FRAME"], R_ALL["PRINT_AREA"]: R_ALL["PAGE_PRINT_AREA"]} \
+                            if after[frame]["AnchorType"] == "AT_PAGE" else {}
+                        meaning = lambda rel: same.get(rel, rel)
+                        wanted = self.before[frame][prop] if self.wanted(frame, side) == ref else R_ALL[PICKED[ref]]
+                        self.assertEqual(meaning(after[frame][prop]), meaning(wanted), frame)
+                        if side == "Horz":
+                            other = "VertOrientRelation"
+                            self.assertEqual(meaning(after[frame][other]), meaning(self.before[frame][other]), frame)
 
 
 def title_line(output, name):
@@ -484,7 +611,7 @@ click NumSetBtn
 pick WidthDDB "Auto"
 click TextWrapCB
 tab TabSet1 "  Horz  "
-expect HorzRelDDB.itemindex -1
+expect HorzRelDDB.text "Column"
 expect HorzPosDDB.text "Left"
 pick HorzRelDDB "Page"
 tab TabSet1 " Height "
@@ -498,19 +625,21 @@ click TextWrapCB
 click BtnApply
 click BtnExit
 """)
-        # Named in the title line, every time the frame is shown, and to the
-        # user before the dialog opens.
+        # Named once, in the frame's first title line; no box before the
+        # dialog. A change the user made to it is told after Apply.
         odd = title_line(p.stdout, "Odd")
         self.assertTrue(odd.startswith('frame 1 of 2: "Odd"; not in the dialog, kept: '), odd)
         for words in ODD_WORDS:
             self.assertIn(words, odd)
-            self.assertIn(words, p.stderr)
-        self.assertEqual(len(re.findall(r'^frame 1 of 2: "Odd"; not in the dialog', p.stdout, re.M)), 2)
+            self.assertNotIn(words, p.stderr)
+        self.assertEqual(len(re.findall(r'^frame 1 of 2: "Odd"', p.stdout, re.M)), 2)
+        self.assertEqual(len(re.findall(r'^frame 1 of 2: "Odd"; not in the dialog', p.stdout, re.M)), 1)
         self.assertEqual(title_line(p.stdout, "By character"),
                          'frame 2 of 2: "By character"; not in the dialog, kept: ' + BY_CHARACTER_WORDS)
-        self.assertIn('Frame "By character": %s. The dialog cannot show this' % BY_CHARACTER_WORDS, p.stderr)
-        self.assertIn('Frame "Odd": the wrap, width and horizontal reference are left as they are', p.stderr)
-        before["Odd"]["SizeType"] = MIN
+        self.assertNotIn("The dialog cannot show this", p.stderr)
+        self.assertIn('Frame "Odd": the wrap and width are left as they are', p.stderr)
+        # The reference picked is written; the settings not shown are kept.
+        before["Odd"].update(SizeType=MIN, HoriOrientRelation=R["PAGE_FRAME"])
         before["By character"]["TextWrap"] = "NONE"
         self.assertFramesEqual(self.office.frames(self.doc), before)
 
@@ -528,7 +657,8 @@ class NothingToDo(OfficeTest):
         script = 'expect WidthDDB.text "Exactly"\nclick BtnApply\nclick BtnExit\n'
         no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None}
         # A display that nothing serves: the library can show no dialog there.
-        dead_display = {"DISPLAY": ":65535", "WAYLAND_DISPLAY": None}
+        dead_display = {"DISPLAY": ":65535", "WAYLAND_DISPLAY": None, "ZEMTAR_BACKEND": None}
+        headless = dict(dead_display, ZEMTAR_BACKEND="headless")
         cases = [
             ("no frames", [], None, script, None, "The document has no text frames; nothing was changed."),
             ("office unreachable", THREE, free_port(), script, None, "Cannot reach LibreOffice at 127.0.0.1:"),
@@ -537,9 +667,15 @@ class NothingToDo(OfficeTest):
             ("no display", THREE, None, None, no_display,
              "There is no display to show the Zemtar dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set), so "
              "nothing was changed. To play the user with an automation script instead, name one with --script"),
-            ("no dialog on the display", THREE, None, None, dead_display,
-             "The Zemtar dialog could not be shown here, so nothing was changed. To play the user with an "
-             "automation script instead, name one with --script"),
+            # Each with what the user can do about it.
+            ("no dialog without the module", THREE, None, None, dead_display,
+             "The Zemtar dialog could not be shown here: its GTK back-end, %s, is missing beside the library; "
+             "build ZEMTAR with GTK 3's development packages installed (libgtk-3-dev, libxtst-dev) and keep "
+             "ZEMTAR-gtk.so beside ZEMTAR.so. So nothing was changed. To play the user with an automation script "
+             "instead, name one with --script" % os.path.join(self.dir, "lib", "ZEMTAR-gtk.so")),
+            ("no dialog when headless is asked for", THREE, None, None, headless,
+             "The Zemtar dialog could not be shown here: ZEMTAR_BACKEND is set to headless, which shows no "
+             "window; unset it. So nothing was changed."),
         ]
         for what, frames, port, script, env, message in cases:
             with self.subTest(what):
@@ -608,16 +744,13 @@ class InTheOffice(OfficeTest):
         um.undo()
         self.assertEqual(doc.TextFrames.getByName("Note").TextWrap.value, "NONE")
 
-    def test_unshown_named_before_the_dialog(self):
+    def test_unshown_named_once_and_no_box(self):
         doc, macro = self.open_shown(UNSHOWN, "Odd")
-        out = self.invoke(macro, "click BtnNext\nclick BtnExit\n")
-        odd, by_character = title_line(out, "Odd"), title_line(out, "By character")
-        told = out.index('zemtar_frames: Frame "Odd": ')
-        self.assertLess(out.index(odd), told)
-        self.assertLess(told, out.index("ODZEMTARDLG(0) -> 102"))
-        self.assertLess(out.index("ODZEMTARDLG(0) -> 102"), out.index(by_character))
-        self.assertLess(out.index('zemtar_frames: Frame "By character": ' + BY_CHARACTER_WORDS),
-                        out.index("ODZEMTARDLG(0) -> 2"))
+        out = self.invoke(macro, "click BtnNext\nclick BtnPrev\nclick BtnExit\n")
+        self.assertEqual(visited(out), ["Odd", "By character", "Odd"])
+        self.assertEqual(len(re.findall(r'"Odd"; not in the dialog, kept: ', out)), 1)
+        self.assertIn('"By character"; not in the dialog, kept: ' + BY_CHARACTER_WORDS, out)
+        self.assertNotIn("zemtar_frames: Frame", out)
         self.assertFalse(doc.isModified())
 
 
@@ -838,6 +971,60 @@ def menu_entries(office):
     return entries
 
 
+def macro_libraries(office):
+    """The path of each library of the user's macros (My Macros in the macro
+    selector), to the depth of a package's macro files."""
+    factory = office.ctx.getValueByName("/singletons/com.sun.star.script.browse.theBrowseNodeFactory")
+    places = []
+
+    def walk(node, path):
+        for child in node.getChildNodes():
+            place = path + (child.getName(),)
+            places.append(place)
+            if len(place) < 3 and place[0] == "user":
+                walk(child, place)
+
+    walk(factory.createView(0), ())  # BrowseNodeFactoryViewTypes.MACROSELECTOR
+    return places
+
+
+class SecondRequest(unittest.TestCase):
+    """A request while a session edits frames changes nothing and says where
+    the open dialog is."""
+
+    def test_names_the_document_being_edited(self):
+        zf = macro_module()
+
+        class Doc:
+            def __init__(self, title):
+                self.title = title
+
+            def getTitle(self):
+                if self.title is None:
+                    raise RuntimeError("no title")
+                return self.title
+
+        cases = [("Report.odt", 'Zemtar is already editing frames of "Report.odt"; finish that first: its dialog '
+                                "stands over that document's window."),
+                 (None, "Zemtar is already editing frames; finish that first.")]
+        for title, message in cases:
+            with self.subTest(title=title):
+                logged = []
+                inner = []
+
+                def edit(*_args, **_kwargs):
+                    zf._session(Doc("Other.odt"), logged.append)
+                    inner.append(True)
+
+                with mock.patch.object(zf, "edit_frames", edit), mock.patch.object(zf, "has_display", lambda: False):
+                    zf._session(Doc(title), logged.append)
+                self.assertEqual(inner, [True])
+                self.assertEqual(logged, ["zemtar_frames: " + message])
+                self.assertEqual(zf._SESSION_STATE.title, "")
+                self.assertTrue(zf._SESSION.acquire(blocking=False))
+                zf._SESSION.release()
+
+
 class Extension(unittest.TestCase):
     """zemtar.oxt as a user installs it: unopkg add into a fresh profile, the
     macro run through its menu entry's command, unopkg remove."""
@@ -849,7 +1036,9 @@ class Extension(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.profile = os.path.join(self.dir, "profile")
         make_profile(self.profile, "cm")
-        self.oxt = os.path.join(self.dir, "zemtar.oxt")
+        # Renamed, as a browser renames a second download. (The office
+        # cannot install a package of macros from a file name with a blank.)
+        self.oxt = os.path.join(self.dir, "zemtar(1).oxt")
         shutil.copy(EXTENSION, self.oxt)
         self.script = os.path.join(self.dir, "user.script")
         self.doc = os.path.join(self.dir, "frames.odt")
@@ -864,10 +1053,13 @@ class Extension(unittest.TestCase):
         try:
             [(merge_point, url)] = menu_entries(office)
             self.assertTrue(merge_point.startswith(".uno:FormatMenu\\"), merge_point)
-            self.assertTrue(url.startswith("vnd.sun.star.script:"), url)
+            self.assertEqual(url, "service:org.zemtar.frames.Command?edit")
             office.new_document(self.doc, THREE)
             doc = office.open(self.doc, hidden=False)
             doc.getCurrentController().select(doc.TextFrames.getByName("Note"))
+            # Where Tools > Macros > Run Macro lists it: My Macros, the
+            # package under its file's name, the macro file.
+            self.assertIn(("user", os.path.basename(self.oxt), "zemtar_frames"), macro_libraries(office))
             helper = office.ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.DispatchHelper",
                                                                          office.ctx)
             helper.executeDispatch(doc.getCurrentController().getFrame(), url, "", 0, ())
@@ -880,7 +1072,7 @@ class Extension(unittest.TestCase):
         # The library that ran is the package's: its settings file and its
         # help are beside it, in the profile's copy of the package.
         [lib] = glob.glob(os.path.join(self.profile, "user", "uno_packages", "cache", "uno_packages", "*",
-                                       "zemtar.oxt", "lib"))
+                                       "zemtar(1).oxt", "lib"))
         self.assertTrue(os.path.isfile(os.path.join(lib, "ZEMTAR.INI")))
         if os.path.isdir(os.path.join(os.path.dirname(LIBRARY), "help")):
             self.assertTrue(os.path.isfile(os.path.join(lib, "help", "pages.txt")))
@@ -934,6 +1126,44 @@ click BtnExit
             before["Picture"]["Width"] = after["Picture"]["Width"]
             self.assertFramesEqual(after, before)
 
+        def test_sizes_count_the_border_spacing(self):
+            # As the office's own frame dialog shows them: with the spacing
+            # to the contents and the lines on both sides.
+            line = uno.createUnoStruct("com.sun.star.table.BorderLine2")
+            line.LineWidth, line.OuterLineWidth = 35, 35
+            self.office.new_document(self.doc, [("Boxed", 3, {
+                "WidthType": FIX, "Width": 3000, "SizeType": MIN, "Height": 800, "LeftBorderDistance": 250,
+                "RightBorderDistance": 300, "TopBorderDistance": 200, "BottomBorderDistance": 150,
+                "LeftBorder": line, "RightBorder": line, "TopBorder": line, "BottomBorder": line})])
+            before = self.office.frames(self.doc)
+            doc = self.office.open(self.doc)
+            sides = {"Width": 250 + 300 + 2 * 35, "Height": 200 + 150 + 2 * 35}
+            # What the office keeps of them, rounded to twips.
+            box = doc.TextFrames.getByName("Boxed")
+            space = lambda side: box.getPropertyValue(side + "BorderDistance") + \
+                box.getPropertyValue(side + "Border").LineWidth
+            kept = {"Width": space("Left") + space("Right"), "Height": space("Top") + space("Bottom")}
+            doc.close(True)
+            self.assertLessEqual(abs(kept["Width"] - sides["Width"]), 4, kept)
+            width, height = (shown(before["Boxed"][k] + kept[k], per_unit) for k in ("Width", "Height"))
+            self.run_macro("""
+expect WidthLabel.caption "= %s"
+click BtnApply
+tab TabSet1 " Height "
+expect HeightLabel.caption "= %s"
+click HeightBtn
+spin NumSB3 up
+click NumSetBtn
+click BtnApply
+click BtnExit
+""" % (width, height))
+            after = self.office.frames(self.doc)
+            # Left alone, the width stays exactly; the height is written
+            # without the border, as the property holds it.
+            self.assertEqual(after["Boxed"]["Width"], before["Boxed"]["Width"])
+            self.assertNear(after["Boxed"]["Height"], round((float(height) + step) * per_unit) - kept["Height"],
+                            "Boxed height")
+
     RoundTrip.unit = unit
     RoundTrip.__name__ = RoundTrip.__qualname__ = "RoundTrip_" + unit
     return RoundTrip
@@ -971,12 +1201,29 @@ class DesktopOffice(Office):
                      '<prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>\n')
 
 
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+IS_VIEWABLE = 2
+
+
 class X11:
-    """What the X server says of toplevel windows, through Xlib itself."""
+    """What the X server says of toplevel windows, through Xlib itself, and
+    a person's pointer through XTEST."""
 
     def __init__(self, display):
         import ctypes.util
         self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
         self.x.XOpenDisplay.restype = ctypes.c_void_p
         self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
         self.x.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -985,26 +1232,68 @@ class X11:
             ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
         self.x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
         self.x.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
+        self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        self.x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                                 ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                                 ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        self.x.XSetErrorHandler.restype = ctypes.c_void_p
         self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.display = self.x.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError("cannot open the display " + display)
+        # A window that goes while it is looked at is no reason to end.
+        self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda _d, _e: 0)
+        self.x.XSetErrorHandler(self._ignore)
+        self.root = self.x.XDefaultRootWindow(self.display)
 
     def close(self):
         self.x.XCloseDisplay(self.display)
 
-    def toplevels(self):
-        """{window: (name, the window it stands over or 0)} of the root's
-        children: without a window manager, every toplevel."""
+    def _children(self, window):
         root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), \
             ctypes.c_uint()
-        if not self.x.XQueryTree(self.display, self.x.XDefaultRootWindow(self.display), ctypes.byref(root),
-                                 ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
-            return {}
+        if not self.x.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return []
         windows = [children[i] for i in range(count.value)]
         if children:
             self.x.XFree(children)
+        return windows
+
+    def client_list(self):
+        """The window manager's managed windows (_NET_CLIENT_LIST); None without one."""
+        atom = self.x.XInternAtom(self.display, b"_NET_CLIENT_LIST", 0)
+        kind, fmt, count, after, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
+            ctypes.c_void_p()
+        if self.x.XGetWindowProperty(self.display, self.root, atom, 0, 4096, 0, 0, ctypes.byref(kind),
+                                     ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after),
+                                     ctypes.byref(data)) != 0 or not data.value:
+            return None
+        windows = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value]) if fmt.value == 32 else []
+        self.x.XFree(data)
+        return windows if kind.value else None
+
+    def toplevels(self):
+        """{window: (name, the window it stands over or 0)} of every toplevel:
+        the managed ones under a window manager, the root's children without."""
+        windows = self.client_list()
+        if windows is None:
+            windows = self._children(self.root)
         out = {}
         for w in windows:
             name, owner = ctypes.c_char_p(), ctypes.c_ulong(0)
@@ -1013,6 +1302,85 @@ class X11:
             self.x.XGetTransientForHint(self.display, w, ctypes.byref(owner))
             out[w] = ((name.value or b"").decode("latin-1"), owner.value)
         return out
+
+    def popups(self):
+        """The viewable override-redirect children of the root: menus, hints."""
+        shown = set()
+        for w in self._children(self.root):
+            a = XWindowAttributes()
+            if self.x.XGetWindowAttributes(self.display, w, ctypes.byref(a)) and a.map_state == IS_VIEWABLE \
+                    and a.override_redirect:
+                shown.add(w)
+        return shown
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window on the screen."""
+        a = XWindowAttributes()
+        if not self.x.XGetWindowAttributes(self.display, window, ctypes.byref(a)):
+            return None
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self.x.XTranslateCoordinates(self.display, window, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                     ctypes.byref(child))
+        return x.value, y.value, a.width, a.height
+
+    def key(self, keysym):
+        code = self.x.XKeysymToKeycode(self.display, keysym)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x.XSync(self.display, 0)
+
+    def click(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+        self.x.XSync(self.display, 0)
+
+
+class Desktop:
+    """A display of the tests' own with a window manager on it, as a person's
+    desktop has: Xvfb and openbox, ended with the tests."""
+
+    SIZE = "1024x768x24"
+
+    def __init__(self):
+        self.processes = []
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", self.SIZE, "-nolisten", "tcp"],
+                                pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.processes.append(xvfb)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.display),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+        self.processes.append(wm)
+        x = X11(self.display)
+        try:
+            deadline = time.monotonic() + 10
+            while x.client_list() is None:
+                if time.monotonic() > deadline or wm.poll() is not None:
+                    self.stop()
+                    raise RuntimeError("openbox did not start on " + self.display)
+                time.sleep(0.05)
+        finally:
+            x.close()
+
+    def stop(self):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.processes = []
 
 
 DIALOG_TITLE = "Ondrik Zemtar"
@@ -1035,8 +1403,9 @@ class OnTheDesktop(OfficeTest):
         with open(viewer, "w") as f:
             f.write("#!/bin/sh\necho \"$@\" >> '%s'\n" % cls.opened)
         os.chmod(viewer, 0o755)
+        cls.desktop = Desktop()
         cls.env = {"ZEMTAR_SCRIPT": cls.script, "ZEMTAR_BACKEND": "gtk", "SAL_USE_VCLPLUGIN": "gtk3",
-                   "DISPLAY": os.environ["ZEMTAR_TEST_DISPLAY"],
+                   "DISPLAY": cls.desktop.display,
                    "PATH": os.path.dirname(viewer) + os.pathsep + os.environ.get("PATH", "")}
         # The test documents are made and read back by a headless office: a
         # desktop office aborted on a hidden document closed over UNO while
@@ -1046,13 +1415,116 @@ class OnTheDesktop(OfficeTest):
     @classmethod
     def tearDownClass(cls):
         cls.files.stop()
+        cls.desktop.stop()
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def desktop_office(self, document):
-        self.office = DesktopOffice(self.unit, env=self.env, user_scripts=True,
-                                    unset=("WAYLAND_DISPLAY", "ZEMTAR_LIBRARY"), documents=(document,))
+    def desktop_office(self, *documents, person=False):
+        """The office with the documents open; with person, no script plays
+        the user: the test does, through XTEST."""
+        env = {k: v for k, v in self.env.items() if not (person and k == "ZEMTAR_SCRIPT")}
+        unset = ("WAYLAND_DISPLAY", "ZEMTAR_LIBRARY") + (("ZEMTAR_SCRIPT",) if person else ())
+        self.office = DesktopOffice(self.unit, env=env, user_scripts=True, documents=documents, unset=unset)
         self.addCleanup(self.office.stop)
-        return self.office.document(document)
+        found = [self.office.document(d) for d in documents]
+        return found[0] if len(found) == 1 else found
+
+    def test_no_office_window_takes_input_while_the_dialog_shows(self):
+        other = os.path.join(self.work, "other.odt")
+        self.files.new_document(self.doc, THREE)
+        self.files.new_document(other, [])
+        doc, second = self.desktop_office(self.doc, other, person=True)
+        x = X11(self.desktop.display)
+        self.addCleanup(x.close)
+        # Side by side, so that a click can reach each.
+        for d, bounds in ((doc, (0, 0, 600, 700)), (second, (620, 0, 400, 700))):
+            window = d.getCurrentController().getFrame().getContainerWindow()
+            window.IsMaximized = False
+            window.setPosSize(*bounds, 15)  # 15: POSSIZE
+        handle = lambda d: d.getCurrentController().getFrame().getContainerWindow().getWindowHandle(
+            uno.ByteSequence(b""), 6).WindowHandle
+        time.sleep(1.0)
+        doc_box, second_box = x.geometry(handle(doc)), x.geometry(handle(second))
+        # The macro works on the office's current document: the first.
+        window = doc.getCurrentController().getFrame().getContainerWindow()
+        for _ in range(50):
+            window.toFront()
+            window.setFocus()
+            time.sleep(0.1)
+            if self.office.desktop.getCurrentComponent() == doc:
+                break
+        def state():
+            ctl = doc.getCurrentController()
+            selection = ctl.getSelection()
+            return {"undo": doc.getUndoManager().getAllUndoActionTitles(), "text": hash(doc.Text.getString()),
+                    "selected": getattr(selection, "Name", None) if selection.supportsService(
+                        "com.sun.star.text.TextFrame") else "not a frame",
+                    "other cursor": second.getCurrentController().getViewCursor().getPosition().Y,
+                    "current": self.office.desktop.getCurrentComponent() == doc}
+
+        seen = {}
+        enabled = lambda: [d.getCurrentController().getFrame().getContainerWindow().isEnabled()
+                           for d in (doc, second)]
+
+        def person():
+            deadline = time.monotonic() + 30
+            dialog = None
+            while dialog is None and time.monotonic() < deadline:
+                dialog = next((w for w, (name, _) in x.toplevels().items() if name == DIALOG_TITLE), None)
+                time.sleep(0.05)
+            if dialog is None:
+                return
+            time.sleep(1.0)
+            seen["before"] = state()
+            box = x.geometry(dialog)
+            if box is None:
+                seen["gone"] = dialog
+                return
+            outside = lambda px, py: not (box[0] - 10 <= px <= box[0] + box[2] + 10 and
+                                          box[1] - 40 <= py <= box[1] + box[3] + 10)
+            popups = x.popups()
+            # The document's menu bar (File, then Edit), its text below the
+            # dialog, and the second document's text.
+            targets = [(doc_box[0] + 20, doc_box[1] + 10), (doc_box[0] + 60, doc_box[1] + 10),
+                       (doc_box[0] + doc_box[2] // 2, doc_box[1] + doc_box[3] - 60),
+                       (second_box[0] + second_box[2] // 2, second_box[1] + second_box[3] // 2)]
+            seen["targets"] = [t for t in targets if outside(*t)]
+            seen["boxes"] = (doc_box, second_box, box)
+            for t in seen["targets"]:
+                x.click(*t)
+                time.sleep(0.6)
+                seen.setdefault("menus", set()).update(x.popups() - popups)
+            seen["during"] = state()
+            seen["enabled during"] = enabled()
+            # Typing still goes to the dialog: Esc on its first page leaves.
+            x.key(0xFF1B)  # XK_Escape
+
+        looker = threading.Thread(target=person)
+        looker.start()
+        mark = len(self.office.output())
+        macro = threading.Thread(target=lambda: doc.getScriptProvider().getScript(IN_OFFICE_MACRO).invoke(
+            (), (), ()), daemon=True)
+        macro.start()
+        looker.join()
+        macro.join(30)
+        out = self.office.output()[mark:]
+        self.assertFalse(macro.is_alive(), "the dialog did not end with Esc (%s):\n%s" % (seen, out))
+        self.assertIn("before", seen, "the dialog did not show (%s):\n%s" % (seen, out))
+        self.assertEqual(len(seen["targets"]), 4, "a click target lies under the dialog (%s)" % seen)
+        self.assertEqual(seen["menus"], set(), "a menu opened under the dialog")
+        self.assertEqual(seen["during"], seen["before"])
+        self.assertEqual(visited(out), ["Caption"], out)
+        self.assertEqual(seen["enabled during"], [False, False])
+        self.assertEqual(enabled(), [True, True])
+        # After the showing the office takes a person's input again: the
+        # document's File menu opens.
+        time.sleep(0.5)
+        popups = x.popups()
+        for _ in range(20):
+            x.click(doc_box[0] + 20, doc_box[1] + 10)
+            time.sleep(0.5)
+            if x.popups() - popups:
+                break
+        self.assertTrue(x.popups() - popups, "the office's menu does not open after the showing")
 
     def test_session_in_the_office_window(self):
         self.files.new_document(self.doc, THREE)
@@ -1093,7 +1565,7 @@ click BtnExit
         seen, stop, served = {}, threading.Event(), threading.Event()
 
         def look():
-            x = X11(os.environ["ZEMTAR_TEST_DISPLAY"])
+            x = X11(self.desktop.display)
             try:
                 while not stop.is_set() and not seen.get("owner"):
                     for w, (name, owner) in x.toplevels().items():
@@ -1151,8 +1623,9 @@ class _Served(unohelper.Base, XCallback):
 
 def desktop_missing():
     """Why the desktop office's tests cannot run here, or None."""
-    if not os.environ.get("ZEMTAR_TEST_DISPLAY"):
-        return "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)"
+    for program, package in (("Xvfb", "xvfb"), ("openbox", "openbox")):
+        if not shutil.which(program):
+            return "no desktop for the office (%s is missing: install %s)" % (program, package)
     if not glob.glob("/usr/lib/libreoffice/program/libvclplug_gtk3lo.so"):
         return "no desktop office (the office's GTK 3 interface, libreoffice-gtk3, is not installed)"
     if not shutil.which("soffice"):
@@ -1180,7 +1653,8 @@ def main():
     parser.add_argument("--extension", help="zemtar.oxt (default: the one beside the library's lib/ folder)")
     parser.add_argument("--budget", type=int, default=900, help="seconds before the whole run is stopped")
     parser.add_argument("--desktop", action="store_true",
-                        help="the desktop office's tests, on the display ZEMTAR_TEST_DISPLAY, in place of the others")
+                        help="the desktop office's tests, on a display of their own with a window manager, in "
+                             "place of the others")
     args, rest = parser.parse_known_args()
     if args.desktop:
         why = desktop_missing()

@@ -22,13 +22,13 @@
 # |-------|----------------------|--------------------------------|---------------------------------------------------|-------------------------------------------------|------------------------------------------------|
 # | 1     | unit code            | the view's ruler unit (HorizontalRulerMetric), which follows Tools > Options > Writer > General > Measurement unit | inch 0; cm, mm, m, km 1 (no mm in the dialog); point, twip 2; pica 3; others 0 | -                                               | -                                              |
 # | 2     | wrap                 | TextWrap                       | NONE 0; PARALLEL, DYNAMIC, LEFT, RIGHT 1          | 0 NONE, 1 PARALLEL                              | THROUGH (shown as 0)                           |
-# | 3, 4  | width rule, width    | WidthType, Width               | FIX 1 Exactly; MIN, VARIABLE 0 Auto; Width        | 1: FIX and Width; 0: MIN (the office's auto width), Width kept | RelativeWidth not 0 (shown as Exactly, current width) |
-# | 5, 6  | height rule, height  | SizeType, Height               | VARIABLE 0 Auto, MIN 1 At Least, FIX 2 Exactly; Height | the same; Auto keeps Height. A saved file has no automatic height: the office saves VARIABLE as MIN, so Auto reopens as At Least | RelativeHeight not 0 (shown with the current rule and height) |
-# | 7     | horizontal position  | HoriOrient, PageToggle, HoriOrientPosition | LEFT "Left", RIGHT "Right", CENTER "Center"; LEFT or INSIDE with PageToggle "Inside", RIGHT or OUTSIDE with PageToggle "Outside"; NONE: the distance | Inside, Outside: LEFT, RIGHT with PageToggle (what a file keeps); Left, Right, Center: without it; a number or "Exact" (0): NONE at that distance, without PageToggle | NONE with PageToggle (a distance from the inside, shown as the distance), FULL, LEFT_AND_WIDTH (shown as no position) |
-# | 8     | horizontal reference | HoriOrientRelation             | PAGE_PRINT_AREA 0 Margin, PAGE_FRAME 1 Page, FRAME 2 Column (the paragraph area); anchored to the page: PRINT_AREA 0, FRAME 1 | 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME (a frame anchored to the page measures that from the page) | any other relation, and any relation of a frame anchored as a character or to a frame (shown as no reference, 255) |
+# | 3, 4  | width rule, width    | WidthType, Width, the left and right border (spacing and lines) | FIX 1 Exactly; MIN, VARIABLE 0 Auto; Width with the border, as the office's Frame dialog shows it | 1: FIX and Width (the shown width less the border); 0: MIN (the office's auto width), Width kept | RelativeWidth not 0 (shown as Exactly, current width) |
+# | 5, 6  | height rule, height  | SizeType, Height, the top and bottom border | VARIABLE 0 Auto, MIN 1 At Least, FIX 2 Exactly; Height with the border | the same; Auto keeps Height. A saved file has no automatic height: the office saves VARIABLE as MIN, so Auto reopens as At Least | RelativeHeight not 0 (shown with the current rule and height) |
+# | 7     | horizontal position  | HoriOrient, PageToggle, HoriOrientPosition | LEFT "Left", RIGHT "Right", CENTER "Center"; LEFT or INSIDE with PageToggle "Inside", RIGHT or OUTSIDE with PageToggle "Outside"; FULL, LEFT_AND_WIDTH "Left" ("Inside" with PageToggle); NONE: the distance (with PageToggle, from the inside) | changed only: Inside, Outside: LEFT, RIGHT with PageToggle (what a file keeps); Left, Right, Center: without it; a number or "Exact" (0): NONE at that distance, without PageToggle | - |
+# | 8     | horizontal reference | HoriOrientRelation             | the nearest reference (table below) | changed only: 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME (a frame anchored to the page measures that from the page) | - |
 # | 9     | horizontal gap       | LeftMargin, RightMargin        | both, when equal                                  | both                                            | different left and right spacing (shown: left) |
-# | 10    | vertical position    | VertOrient, VertOrientPosition | TOP "Top", BOTTOM "Bottom", CENTER "Center"; NONE: the distance | the same; a number or "Exact" (0): NONE     | character and line alignments (shown as no position) |
-# | 11    | vertical reference   | VertOrientRelation             | PAGE_PRINT_AREA 0 Margin, PAGE_FRAME 1 Page, FRAME 2 Paragraph; anchored to the page: PRINT_AREA 0, FRAME 1 | 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME | as for the horizontal reference            |
+# | 10    | vertical position    | VertOrient, VertOrientPosition | TOP, CHAR_TOP, LINE_TOP "Top"; BOTTOM, CHAR_BOTTOM, LINE_BOTTOM "Bottom"; CENTER, CHAR_CENTER, LINE_CENTER "Center"; NONE: the distance | changed only: Top, Bottom, Center: TOP, BOTTOM, CENTER; a number or "Exact" (0): NONE | - |
+# | 11    | vertical reference   | VertOrientRelation             | the nearest reference (table below) | changed only: 0 PAGE_PRINT_AREA, 1 PAGE_FRAME, 2 FRAME | - |
 # | 12    | vertical gap         | TopMargin, BottomMargin        | both, when equal                                  | both                                            | different top and bottom spacing (shown: top)  |
 # | 13    | move with text       | AnchorType                     | AT_PARAGRAPH, AT_CHARACTER 1; AT_PAGE 0           | 1: AT_PARAGRAPH where the frame stands; 0: AT_PAGE on its page; then the positions are set again | AS_CHARACTER (shown as 1), AT_FRAME (shown as 0) |
 # | 14    | lock anchor          | UserDefinedAttributes "zemtar:lock-anchor" (namespace urn:zemtar:frame); the office has no such property | "true" 1, anything else 0 | "true" or "false"                          | -                                              |
@@ -36,12 +36,13 @@
 #
 # A text that comes back as it went in is not written: the frame keeps its own
 # value, since the office rounds to twips and the dialog to two decimals. A
-# size that leaves Auto is written as the dialog shows it. A setting that the
-# last column names is shown as said there, named in the frame's title line
-# every time the frame is shown and to the user once per frame before the
-# dialog opens, and never written, whatever the dialog hands back for it. A
-# frame anchored to a character is named too: it keeps that anchor while Move
-# with text stays checked.
+# size that leaves Auto is written as the dialog shows it. Every relation is
+# shown as the nearest reference (REFERENCE_OF_RELATION) and goes back exactly
+# as it was unless the user picks a reference. A setting that the last column
+# names is shown as said there, named once in the frame's first title line,
+# and never written, whatever the dialog hands back for it. A frame anchored
+# to a character is named too: it keeps that anchor while Move with text
+# stays checked. While the dialog shows, no window of the office takes input.
 #
 # Results of the dialog: 1 applies and shows the same frame again (with the
 # dialog as it was left), 2 ends, 3 removes the frame (the user has
@@ -66,6 +67,7 @@ import uno
 import unohelper
 from com.sun.star.awt import XCallback
 from com.sun.star.document import UndoFailedException, XUndoAction
+from com.sun.star.task import XJobExecutor
 from com.sun.star.lang import DisposedException
 from com.sun.star.uno import RuntimeException
 
@@ -77,7 +79,6 @@ UNIT_OF_FIELD_UNIT = {1: UNIT_CM, 2: UNIT_CM, 3: UNIT_CM, 4: UNIT_CM, 5: UNIT_PO
                       7: UNIT_PICA, 8: UNIT_INCH}
 
 RESULT_APPLY, RESULT_EXIT, RESULT_REMOVE, RESULT_PREV, RESULT_NEXT = 1, 2, 3, 101, 102
-NO_REFERENCE = 255
 OUT_FIELDS = ("wrap", "width_rule", "width", "height_rule", "height", "horz_pos", "horz_rel", "horz_gap",
               "vert_pos", "vert_rel", "vert_gap", "move", "lock", "marks")
 MEASURES = ("width", "height", "horz_gap", "vert_gap")
@@ -96,7 +97,8 @@ def _enum(group, name):
 SIZE = {n: _const("SizeType", n) for n in ("VARIABLE", "FIX", "MIN")}
 HORI = {n: _const("HoriOrientation", n)
         for n in ("NONE", "RIGHT", "CENTER", "LEFT", "INSIDE", "OUTSIDE", "FULL", "LEFT_AND_WIDTH")}
-VERT = {n: _const("VertOrientation", n) for n in ("NONE", "TOP", "CENTER", "BOTTOM")}
+VERT = {n: _const("VertOrientation", n) for n in ("NONE", "TOP", "CENTER", "BOTTOM", "CHAR_TOP", "CHAR_CENTER",
+                                                  "CHAR_BOTTOM", "LINE_TOP", "LINE_CENTER", "LINE_BOTTOM")}
 REL = {n: _const("RelOrientation", n)
        for n in ("FRAME", "PRINT_AREA", "CHAR", "PAGE_LEFT", "PAGE_RIGHT", "FRAME_LEFT", "FRAME_RIGHT",
                  "PAGE_FRAME", "PAGE_PRINT_AREA", "TEXT_LINE", "PAGE_PRINT_AREA_BOTTOM", "PAGE_PRINT_AREA_TOP")}
@@ -108,6 +110,18 @@ REL_NAME = {REL["FRAME"]: "paragraph area", REL["PRINT_AREA"]: "paragraph text a
             REL["PAGE_PRINT_AREA_TOP"]: "top page margin"}
 REL_OF_REFERENCE = {0: REL["PAGE_PRINT_AREA"], 1: REL["PAGE_FRAME"], 2: REL["FRAME"]}
 HORZ_WORDS = ("left", "right", "center", "inside", "outside")
+# The nearest position word for each orientation (and mirrored pages); a
+# distance (NONE) is shown as the number. (Also in docs/host-interface.md.)
+HORZ_WORD_OF = {(HORI["LEFT"], False): "Left", (HORI["LEFT"], True): "Inside",
+                (HORI["RIGHT"], False): "Right", (HORI["RIGHT"], True): "Outside",
+                (HORI["CENTER"], False): "Center", (HORI["CENTER"], True): "Center",
+                (HORI["INSIDE"], False): "Inside", (HORI["INSIDE"], True): "Inside",
+                (HORI["OUTSIDE"], False): "Outside", (HORI["OUTSIDE"], True): "Outside",
+                (HORI["FULL"], False): "Left", (HORI["FULL"], True): "Inside",
+                (HORI["LEFT_AND_WIDTH"], False): "Left", (HORI["LEFT_AND_WIDTH"], True): "Inside"}
+VERT_WORD_OF = {VERT["TOP"]: "Top", VERT["CENTER"]: "Center", VERT["BOTTOM"]: "Bottom",
+                VERT["CHAR_TOP"]: "Top", VERT["CHAR_CENTER"]: "Center", VERT["CHAR_BOTTOM"]: "Bottom",
+                VERT["LINE_TOP"]: "Top", VERT["LINE_CENTER"]: "Center", VERT["LINE_BOTTOM"]: "Bottom"}
 VERT_WORDS = ("top", "bottom", "center")
 
 
@@ -262,6 +276,55 @@ def host_window(doc):
         return 0
 
 
+class OfficeBlocked:
+    """No window of the office takes input while the dialog shows, as under
+    the office's own dialogs: a toolkit's grab does not reach the office's
+    windows, so every frame's window is disabled for the showing and enabled
+    again however it ends. Only the windows this disabled are enabled."""
+
+    def __init__(self, doc, log=lambda _text: None):
+        self.doc, self.log, self.disabled = doc, log, []
+
+    def __enter__(self):
+        try:
+            frames = self.doc.getCurrentController().getFrame().getCreator().getFrames()
+            windows = [frames.getByIndex(i).getContainerWindow() for i in range(frames.getCount())]
+        except Exception as e:
+            self.log("the office's windows stay as they are: %s" % getattr(e, "Message", e))
+            return self
+        for window in windows:
+            try:
+                if window is not None and window.isEnabled():
+                    window.setEnable(False)
+                    self.disabled.append(window)
+            except Exception:
+                pass  # a window that went meanwhile
+        return self
+
+    def __exit__(self, *_exc):
+        for window in self.disabled:
+            try:
+                window.setEnable(True)
+            except Exception:
+                pass
+        self.disabled = []
+        return False
+
+
+def why_no_dialog(library):
+    """Why the library showed no dialog, in words a user can act on."""
+    if os.name == "nt":
+        return "the library showed no window"
+    if os.environ.get("ZEMTAR_BACKEND") == "headless":
+        return "ZEMTAR_BACKEND is set to headless, which shows no window; unset it"
+    module = os.path.join(os.path.dirname(os.path.abspath(library)), "ZEMTAR-gtk.so")
+    if not os.path.isfile(module):
+        return ("its GTK back-end, %s, is missing beside the library; build ZEMTAR with GTK 3's development "
+                "packages installed (libgtk-3-dev, libxtst-dev) and keep ZEMTAR-gtk.so beside ZEMTAR.so" % module)
+    return ("the GTK back-end could not open the display %s; start with ZEMTAR_BACKEND=gtk to see why"
+            % (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")))
+
+
 def has_display():
     """Whether a dialog has anything to be shown on."""
     return os.name == "nt" or bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
@@ -285,14 +348,32 @@ def _anchor(frame):
     return frame.AnchorType.value
 
 
-def _reference(frame, relation):
-    """Reference index of a relation, or None when the dialog has none for it."""
-    anchor = _anchor(frame)
-    if anchor == "AT_PAGE":
-        return {REL["PAGE_PRINT_AREA"]: 0, REL["PRINT_AREA"]: 0, REL["PAGE_FRAME"]: 1, REL["FRAME"]: 1}.get(relation)
-    if anchor in ("AT_PARAGRAPH", "AT_CHARACTER"):
-        return {REL["PAGE_PRINT_AREA"]: 0, REL["PAGE_FRAME"]: 1, REL["FRAME"]: 2}.get(relation)
-    return None
+# The nearest reference of the dialog for every relation the office offers,
+# by direction and by what the frame is anchored to (also in
+# docs/host-interface.md). A frame anchored to the page measures FRAME from
+# the whole page and PRINT_AREA from its text area; one anchored to a frame,
+# from that frame. What the user leaves alone goes back as it was.
+_PAGE_REFERENCE = {"FRAME": 1, "PRINT_AREA": 0, "PAGE_FRAME": 1, "PAGE_PRINT_AREA": 0, "PAGE_LEFT": 1,
+                   "PAGE_RIGHT": 1, "PAGE_PRINT_AREA_TOP": 0, "PAGE_PRINT_AREA_BOTTOM": 0}
+REFERENCE_OF_RELATION = {
+    # (direction, anchored to the page) -> relation -> reference
+    ("horz", False): {"FRAME": 2, "PRINT_AREA": 2, "CHAR": 2, "FRAME_LEFT": 2, "FRAME_RIGHT": 2, "TEXT_LINE": 2,
+                      "PAGE_FRAME": 1, "PAGE_LEFT": 1, "PAGE_RIGHT": 1, "PAGE_PRINT_AREA": 0,
+                      "PAGE_PRINT_AREA_TOP": 0, "PAGE_PRINT_AREA_BOTTOM": 0},
+    ("vert", False): {"FRAME": 2, "PRINT_AREA": 2, "CHAR": 2, "FRAME_LEFT": 2, "FRAME_RIGHT": 2, "TEXT_LINE": 2,
+                      "PAGE_FRAME": 1, "PAGE_LEFT": 1, "PAGE_RIGHT": 1, "PAGE_PRINT_AREA": 0,
+                      "PAGE_PRINT_AREA_TOP": 0, "PAGE_PRINT_AREA_BOTTOM": 0},
+    ("horz", True): dict(_PAGE_REFERENCE, CHAR=1, FRAME_LEFT=1, FRAME_RIGHT=1, TEXT_LINE=1),
+    ("vert", True): dict(_PAGE_REFERENCE, CHAR=1, FRAME_LEFT=1, FRAME_RIGHT=1, TEXT_LINE=1),
+}
+
+
+def _reference(frame, side, relation, on_page=None):
+    """The dialog's reference nearest to the frame's relation on that side
+    (for a frame anchored to the page or not, by default as it is now)."""
+    on_page = _anchor(frame) == "AT_PAGE" if on_page is None else on_page
+    name = next((n for n, v in REL.items() if v == relation), None)
+    return REFERENCE_OF_RELATION[(side, on_page)].get(name, 1 if on_page else 2)
 
 
 def _anchor_words(frame):
@@ -301,6 +382,22 @@ def _anchor_words(frame):
     if _anchor(frame) == "AT_FRAME":
         return "anchored to a frame"
     return None
+
+
+def _line_width(line):
+    if line is None:
+        return 0
+    width = getattr(line, "LineWidth", 0) or 0
+    return width or (line.OuterLineWidth + line.InnerLineWidth + (line.LineDistance if line.InnerLineWidth else 0))
+
+
+def border_space(frame, size):
+    """What the frame's border takes on both sides, in 1/100 mm: the spacing
+    to its contents, and the lines. The office's frame dialog shows a size
+    with it; the Width and Height properties leave it out."""
+    sides = ("Left", "Right") if size == "width" else ("Top", "Bottom")
+    return sum(frame.getPropertyValue(side + "BorderDistance") + _line_width(frame.getPropertyValue(side + "Border"))
+               for side in sides)
 
 
 def read_frame(frame, unit):
@@ -312,49 +409,29 @@ def read_frame(frame, unit):
     if wrap == "THROUGH":
         s.alone["wrap"] = "text runs through it (wrap Through)"
 
+    # Sizes as the office's frame dialog shows them: with the border's
+    # spacing and lines.
     s.width_rule = 1 if frame.WidthType == SIZE["FIX"] else 0
-    s.width = m(frame.Width)
+    s.width = m(frame.Width + border_space(frame, "width"))
     if frame.RelativeWidth:
         s.width_rule = 1
         s.alone["width"] = "its width is %d%% of the %s" % (frame.RelativeWidth,
                                                              REL_NAME.get(frame.RelativeWidthRelation, "page"))
     s.height_rule = {SIZE["VARIABLE"]: 0, SIZE["MIN"]: 1, SIZE["FIX"]: 2}.get(frame.SizeType, 1)
-    s.height = m(frame.Height)
+    s.height = m(frame.Height + border_space(frame, "height"))
     if frame.RelativeHeight:
         s.alone["height"] = "its height is %d%% of the %s" % (frame.RelativeHeight,
                                                                REL_NAME.get(frame.RelativeHeightRelation, "page"))
 
     hori, toggle = frame.HoriOrient, frame.PageToggle
-    words = {HORI["LEFT"]: "Inside" if toggle else "Left", HORI["RIGHT"]: "Outside" if toggle else "Right",
-             HORI["CENTER"]: "Center", HORI["INSIDE"]: "Inside", HORI["OUTSIDE"]: "Outside"}
-    if hori in words:
-        s.horz_pos = words[hori]
-    elif hori == HORI["NONE"]:
+    if hori == HORI["NONE"]:
         s.horz_pos = m(frame.HoriOrientPosition)
-        if toggle:
-            s.alone["horz_pos"] = "its horizontal position is measured from the inside of mirrored pages"
     else:
-        s.horz_pos = ""
-        s.alone["horz_pos"] = "its horizontal position spans the reference (%s)" % (
-            "full width" if hori == HORI["FULL"] else "left and width")
-
+        s.horz_pos = HORZ_WORD_OF.get((hori, bool(toggle)), "Left")
     vert = frame.VertOrient
-    words = {VERT["TOP"]: "Top", VERT["BOTTOM"]: "Bottom", VERT["CENTER"]: "Center"}
-    if vert in words:
-        s.vert_pos = words[vert]
-    elif vert == VERT["NONE"]:
-        s.vert_pos = m(frame.VertOrientPosition)
-    else:
-        s.vert_pos = ""
-        s.alone["vert_pos"] = "it is aligned to a character or line (vertical alignment %d)" % vert
-
-    for side, prop in (("horz", "HoriOrientRelation"), ("vert", "VertOrientRelation")):
-        relation = getattr(frame, prop)
-        ref = _reference(frame, relation)
-        setattr(s, side + "_rel", NO_REFERENCE if ref is None else ref)
-        if ref is None:
-            why = _anchor_words(frame) or "measured from the %s" % REL_NAME.get(relation, "relation %d" % relation)
-            s.alone[side + "_rel"] = "its %s position is %s" % ("horizontal" if side == "horz" else "vertical", why)
+    s.vert_pos = m(frame.VertOrientPosition) if vert == VERT["NONE"] else VERT_WORD_OF.get(vert, "Top")
+    s.horz_rel = _reference(frame, "horz", frame.HoriOrientRelation)
+    s.vert_rel = _reference(frame, "vert", frame.VertOrientRelation)
 
     for field, a, b, what in (("horz_gap", "LeftMargin", "RightMargin", "left and right"),
                               ("vert_gap", "TopMargin", "BottomMargin", "top and bottom")):
@@ -421,12 +498,18 @@ def _orient(w, side, shown, base, out, anchor_changed, unit, raw):
     """Sets one side's reference and position from the dialog's texts."""
     prefix = "Hori" if side == "horz" else "Vert"
     rel_f, pos_f = side + "_rel", side + "_pos"
-    if rel_f in shown.alone:
-        if anchor_changed:
-            w.put(prefix + "OrientRelation", raw[prefix + "OrientRelation"])
-    elif anchor_changed or not _same(rel_f, base[rel_f], out[rel_f]):
-        ref = int(out[rel_f])
+    # The office's relation stays exactly as it was unless the user picked
+    # a reference, or a new anchor gives the old relation another meaning:
+    # then the reference the dialog shows is written.
+    ref, relation = int(out[rel_f]), raw[prefix + "OrientRelation"]
+    if not _same(rel_f, base[rel_f], out[rel_f]):
         if ref in REL_OF_REFERENCE:
+            w.put(prefix + "OrientRelation", REL_OF_REFERENCE[ref])
+    elif anchor_changed:
+        on_page = _anchor(w.frame) == "AT_PAGE"
+        if _reference(w.frame, side, relation, on_page) == ref:
+            w.put(prefix + "OrientRelation", relation)
+        elif ref in REL_OF_REFERENCE:
             w.put(prefix + "OrientRelation", REL_OF_REFERENCE[ref])
     none = HORI["NONE"] if side == "horz" else VERT["NONE"]
     changed = not _same(pos_f, base[pos_f], out[pos_f])
@@ -494,7 +577,7 @@ def apply_frame(frame, shown, base, out, unit, step=lambda restore, replay: None
         if rule in rules and rule != 0 and (changed(field) or was == 0):
             value = parse_number(out[field])
             if value is not None:
-                w.put(size_prop, measure_hmm(value, unit))
+                w.put(size_prop, max(0, measure_hmm(value, unit) - border_space(frame, field)))
 
     for field, props in (("horz_gap", ("LeftMargin", "RightMargin")), ("vert_gap", ("TopMargin", "BottomMargin"))):
         if not alone(field) and changed(field):
@@ -661,7 +744,7 @@ class Outcome:
         self.ok, self.message, self.changes = ok, message, changes
 
 
-SCRIPT_HINT = "name one with --script (see docs/automation.md)"
+SCRIPT_HINT = "name one with --script (docs/automation.md in ZEMTAR's sources tells how to write one)"
 
 
 def _frame_named(doc, name):
@@ -741,17 +824,16 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
             if ctl is not None:
                 ctl.select(frame)
             shown = read_frame(frame, unit)
-            unshown = shown.unshown()
+            # What the dialog cannot show is named once per frame, in its
+            # title line; the office's value stays.
+            unshown = shown.unshown() if name not in told else []
+            told.add(name)
             log('frame %d of %d: "%s"%s' % (current + 1, len(names), name,
                                            "; not in the dialog, kept: " + "; ".join(unshown) if unshown else ""))
-            if unshown and name not in told:
-                told.add(name)
-                say('Frame "%s": %s. The dialog cannot show %s, so the macro leaves %s as %s.' % (
-                    name, "; ".join(unshown),
-                    *(("this", "it", "it is") if len(unshown) == 1 else ("these", "them", "they are"))))
             lib.params_in(unit, shown)
             base = lib.params_out()
-            result = lib.ODZEMTARDLG(keep)
+            with OfficeBlocked(doc, log):
+                result = lib.ODZEMTARDLG(keep)
             out = lib.params_out()
             log("ODZEMTARDLG(%d) -> %d" % (keep, result))
             _follow_marks(ctl, out["marks"] != "0", log)
@@ -761,8 +843,9 @@ def edit_frames(doc, library=None, script=None, script_name="script", say=print,
                 break
             if result not in (RESULT_APPLY, RESULT_REMOVE, RESULT_PREV, RESULT_NEXT):
                 if script is None:
-                    outcome = Outcome(False, "The Zemtar dialog could not be shown here, so %s. To play the user "
-                                             "with an automation script instead, %s." % (
+                    outcome = Outcome(False, "The Zemtar dialog could not be shown here: %s. So %s. To play the "
+                                             "user with an automation script instead, %s." % (
+                                                 why_no_dialog(library or default_library()),
                                                  "nothing more was changed" if changes else "nothing was changed",
                                                  script_hint))
                 else:
@@ -868,9 +951,32 @@ def _message_box(doc, text):
         pass  # the text is in the log already
 
 
-OFFICE_SCRIPT_HINT = "start the office with ZEMTAR_SCRIPT naming it (see docs/automation.md)"
+OFFICE_SCRIPT_HINT = ("start the office with ZEMTAR_SCRIPT naming it (docs/automation.md in ZEMTAR's sources tells "
+                      "how to write one)")
 MAIN_THREAD_SECONDS = 60
-_SESSION = threading.Lock()  # one session at a time in an office
+# One session at a time in an office, whichever of the office's loaders
+# (the script provider's, the component loader's) loaded this file.
+_SESSION_STATE = sys.modules.setdefault("zemtar_frames_session", type(sys)("zemtar_frames_session"))
+_SESSION_STATE.__dict__.setdefault("lock", threading.Lock())
+# The title of the document being edited, for a second request meanwhile.
+_SESSION_STATE.__dict__.setdefault("title", "")
+_SESSION = _SESSION_STATE.lock
+
+
+def _title_of(doc):
+    try:
+        return doc.getTitle() or ""
+    except Exception:
+        return ""
+
+
+def busy_text(title):
+    """What a second request hears while a session edits frames: where the
+    open dialog is, since another document's window may hide it."""
+    if not title:
+        return "Zemtar is already editing frames; finish that first."
+    return ('Zemtar is already editing frames of "%s"; finish that first: its dialog stands over that '
+            "document's window." % title)
 
 
 class _Callback(unohelper.Base, XCallback):
@@ -919,7 +1025,7 @@ def _run_on_main_thread(ctx, run):
     return True
 
 
-def _session(doc, log):
+def _session(doc, log, library=None):
     script, name = None, "script"
 
     def say(text):
@@ -930,8 +1036,9 @@ def _session(doc, log):
             _message_box(doc, text)
 
     if not _SESSION.acquire(blocking=False):
-        say("Zemtar is already editing frames; finish that first.")
+        say(busy_text(_SESSION_STATE.title))
         return
+    _SESSION_STATE.title = _title_of(doc)
     try:
         path = os.environ.get("ZEMTAR_SCRIPT")
         if path:
@@ -942,30 +1049,68 @@ def _session(doc, log):
                 say("Cannot read the script %s: %s" % (path, e.strerror))
                 return
             script, name = text, os.path.basename(path)
-        edit_frames(doc, script=script, script_name=name, say=say, log=log, script_hint=OFFICE_SCRIPT_HINT,
+        edit_frames(doc, library, script=script, script_name=name, say=say, log=log, script_hint=OFFICE_SCRIPT_HINT,
                     undo=UndoSteps())
     finally:
+        _SESSION_STATE.title = ""
         _SESSION.release()
 
 
-def zemtar_frames(*_args):
-    """Tools > Macros entry and the extension's menu command: the document of
-    the macro's call."""
-    doc = XSCRIPTCONTEXT.getDocument()  # noqa: F821 (set by the office's script provider)
-    ctx = XSCRIPTCONTEXT.getComponentContext()  # noqa: F821
+def _start(ctx, doc, library=None):
     log = lambda t: print(t, file=sys.stderr, flush=True)
     if _on_main_thread():
-        _session(doc, log)
+        _session(doc, log, library)
         return
     # Called over UNO, on a thread of the office's bridge: a dialog there
     # would fight the office's own event loop.
     log("zemtar_frames: called on another thread; runs on the office's main thread")
-    if not _run_on_main_thread(ctx, lambda: _session(doc, log)):
+    if not _run_on_main_thread(ctx, lambda: _session(doc, log, library)):
         log("zemtar_frames: the office's main thread did not take the call within %d s; nothing was changed."
             % MAIN_THREAD_SECONDS)
 
 
+def zemtar_frames(*_args):
+    """Tools > Macros entry: the document of the macro's call."""
+    _start(XSCRIPTCONTEXT.getComponentContext(), XSCRIPTCONTEXT.getDocument())  # noqa: F821 (the script provider's)
+
+
 g_exportedScripts = (zemtar_frames,)
+
+
+EXTENSION_ID = "org.zemtar.frames"
+COMMAND_IMPLEMENTATION = "org.zemtar.frames.Command"
+
+
+def packaged_library(ctx):
+    """The library of the installed extension, found by the extension's
+    identifier: its folder is named after the file it was installed from,
+    which a browser may have renamed. None when it is not installed."""
+    try:
+        info = ctx.getValueByName("/singletons/com.sun.star.deployment.PackageInformationProvider")
+        url = info.getPackageLocation(EXTENSION_ID)
+    except Exception:
+        return None
+    if not url:
+        return None
+    name = "ZEMTAR.DLL" if os.name == "nt" else "ZEMTAR.so"
+    return os.path.join(uno.fileUrlToSystemPath(url), "lib", name)
+
+
+class FramesCommand(unohelper.Base, XJobExecutor):
+    """The extension's menu command (service:org.zemtar.frames.Command): the
+    office's current document, with the extension's library unless
+    ZEMTAR_LIBRARY names another."""
+
+    def __init__(self, ctx):
+        self.ctx = ctx
+
+    def trigger(self, _argument):
+        desktop = self.ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", self.ctx)
+        library = None if os.environ.get("ZEMTAR_LIBRARY") else packaged_library(self.ctx)
+        _start(self.ctx, desktop.getCurrentComponent(), library)
+
+
+g_ImplementationHelper.addImplementation(FramesCommand, COMMAND_IMPLEMENTATION, (COMMAND_IMPLEMENTATION,))
 
 
 # ---------------------------------------------------------------- over a UNO connection
@@ -1017,7 +1162,21 @@ def main(argv=None):
     finally:
         if opened:
             doc.close(True)
+        _end_bridges()
     return 0 if outcome.ok else 1
+
+
+def _end_bridges():
+    """Ends the connection to the office before the process exits: a call
+    from the office still being read while the exit takes the UNO runtime
+    down crashed the process now and then."""
+    local = uno.getComponentContext()
+    try:
+        factory = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.BridgeFactory", local)
+        for bridge in factory.getExistingBridges():
+            bridge.dispose()
+    except Exception:
+        pass  # gone already
 
 
 def _document(desktop, path):

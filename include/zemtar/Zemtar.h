@@ -57,6 +57,8 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
                                                int16_t horzRel, const char* horzGap, const char* vertPos,
                                                int16_t vertRel, const char* vertGap, int16_t moveWithText,
                                                int16_t lockAnchor);
+/* Called again while its dialog shows (from a host's callback), it shows no
+ * second dialog and returns 0, and brings the showing one to the front. */
 ZEMTAR_EXPORT int16_t ZEMTAR_API ODZEMTARDLG(int16_t keepEditor);
 ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSOUT(char* wrap, char* widthRule, char* width, char* heightRule,
                                                 char* height, char* horzPos, char* horzRel, char* horzGap,

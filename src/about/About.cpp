@@ -15,7 +15,8 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner)
     SetFont(TFont{"System", -13, false, clWindowText});
     SetBounds(278, 200, 0, 0);
     SetClientSize(196, 113);
-    Position = TPosition::poScreenCenter;
+    // Over the dialog it is opened from, wherever that stands.
+    Position = TPosition::poMainFormCenter;
     PixelsPerInch = 96;
 
     Panel1 = Make<TPanel>(this, this, "Panel1");

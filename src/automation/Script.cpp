@@ -150,18 +150,18 @@ bool TScript::Load(std::string_view text, std::string name, bool applySetup)
     helpSeen_ = platform::HelpRequests().size();
     messagesSeen_ = ApplicationExists() ? Application().ShownMessages.size() : 0;
     int number = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
+    for (const std::string_view content : words::Lines(text)) {
         ++number;
         TScriptLine line;
         line.Number = number;
-        line.Text = std::string(text.substr(start, end - start));
-        while (!line.Text.empty() && (line.Text.back() == '\r' || line.Text.back() == ' '))
+        line.Text = std::string(content);
+        while (!line.Text.empty() && line.Text.back() == ' ')
             line.Text.pop_back();
-        std::string why;
+        std::string why = words::NulByteIn(line.Text);
+        if (!why.empty()) {
+            Fail(line, why);
+            return false;
+        }
         if (!words::Split(line.Text, line.Words, why)) {
             Fail(line, why);
             return false;
@@ -190,7 +190,6 @@ bool TScript::Load(std::string_view text, std::string name, bool applySetup)
                 lines_.push_back(std::move(line));
             }
         }
-        start = end + 1;
     }
     // Set-up lines at the top apply at once, before any form is made.
     auto setup = [this] { return lines_[next_].Words[0] == "screen" || lines_[next_].Words[0] == "ppi"; };
@@ -414,7 +413,7 @@ std::string TScript::Expect(const TScriptLine& line, bool printOnly)
     } else {
         auto dot = target.rfind('.');
         if (dot == std::string::npos)
-            return "expect names CONTROL.PROPERTY, focus, active, hint, help or message";
+            return w[0] + " names CONTROL.PROPERTY, focus, active, hint, help or message, not " + Quote(target);
         std::string path = target.substr(0, dot), prop = target.substr(dot + 1);
         TControl* c = FindControl(path);
         if (!c)

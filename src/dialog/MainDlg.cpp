@@ -438,6 +438,9 @@ void TZemtarDlg::FormCreate(TObject*)
         tabs.push_back(page->Caption());
     TabSet1->SetTabs(std::move(tabs));
 
+    // One reading of the file for every value: a file that another program
+    // keeps locked costs the opening one wait.
+    SettingsFile->BeginRead();
     TextMarksCB->SetChecked(SettingsFile->ReadBool(SettingsSection, "TextMarks", false));
     HintsCB->SetChecked(SettingsFile->ReadBool(SettingsSection, "ShowHints", true));
 
@@ -446,6 +449,7 @@ void TZemtarDlg::FormCreate(TObject*)
 
     SetLeft(Low16(SettingsFile->ReadInteger(SettingsSection, "Left", -1)));
     SetTop(Low16(SettingsFile->ReadInteger(SettingsSection, "Top", -1)));
+    SettingsFile->EndRead();
     if (!FitsOnScreen(Left(), Top(), Width(), Height(), Screen().Width(), Screen().Height()))
         Position = TPosition::poScreenCenter;
 }
@@ -486,9 +490,10 @@ void TZemtarDlg::BtnApplyClick(TObject*)
 
 void TZemtarDlg::BtnExitClick(TObject*)
 {
-    SettingsFile->WriteInteger(SettingsSection, "Left", Left());
-    SettingsFile->WriteInteger(SettingsSection, "Top", Top());
-    SettingsFile->WriteInteger(SettingsSection, "ShowHints", HintsCB->Checked() ? 1 : 0);
+    // One change of the file: two hosts leaving at once never leave the
+    // place of one with the other's Top.
+    SettingsFile->WriteIntegers(SettingsSection,
+                                {{"Left", Left()}, {"Top", Top()}, {"ShowHints", HintsCB->Checked() ? 1 : 0}});
 }
 
 void TZemtarDlg::BtnRemoveClick(TObject*)

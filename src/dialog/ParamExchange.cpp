@@ -8,6 +8,19 @@ namespace {
 
 std::uint8_t Low8(std::int16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
+// Whether an open edit's bounds and grid, taken when it opened, still come
+// from what the frame now says: its unit, and for a position its reference.
+bool EditorBasisKept(const TFrameParams& before, const TFrameParams& now)
+{
+    if (before.Decimals != now.Decimals || before.MinSize != now.MinSize || before.MaxSize != now.MaxSize)
+        return false;
+    if (now.EditTarget == etHorzPos)
+        return before.HorzRel == now.HorzRel;
+    if (now.EditTarget == etVertPos)
+        return before.VertRel == now.VertRel;
+    return true;
+}
+
 } // namespace
 
 void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthRule, const char* width,
@@ -15,6 +28,7 @@ void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthR
                    const char* horzGap, const char* vertPos, std::int16_t vertRel, const char* vertGap,
                    std::int16_t moveWithText, std::int16_t lockAnchor)
 {
+    const TFrameParams before = FrameParams;
     ChooseUnit(Low8(unitCode));
     const TShortString defaultSize = DefaultSizeText();
     auto& p = FrameParams;
@@ -33,6 +47,11 @@ void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthR
     p.LockAnchor = static_cast<std::int8_t>(Low8(lockAnchor));
     // An edit left open now goes back to the host's text, not the old frame's.
     TargetTextStored(p.EditTarget);
+    // One left open in another unit would step and bound the new frame's
+    // value on the old unit's grid: it ends, and the dialog shows the host's
+    // text, which is what goes back.
+    if (ZemtarDlg && p.EditTarget != etNone && !EditorBasisKept(before, p))
+        ZemtarDlg->EndEdit();
 
     if (ZemtarDlg)
         ZemtarDlg->ShowFrameParams(p);

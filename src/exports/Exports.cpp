@@ -18,6 +18,7 @@
 #include "vcl/Driver.h"
 #include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
+#include "vcl/Robot.h"
 
 using namespace vcl;
 
@@ -142,6 +143,18 @@ void DestroyStaleForms()
             Application().DestroyComponent(f);
 }
 
+// A finished script plays the user no more: a showing after it is a
+// person's again, with a person's time, pointer, help viewer and screen.
+// Its error stays until the next script starts.
+void EndScript()
+{
+    platform::SetHelpViewerEnabled(true);
+    if (!DriversExist())
+        return;
+    EventLoop().SetUserInputSource(nullptr);
+    Robot().Reset();
+}
+
 // What a standard exception of a script export says is kept for zemtar_automation_error.
 void RecordScriptError(const char* what) { scriptError = what; }
 
@@ -206,8 +219,17 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
 ZEMTAR_EXPORT int16_t ZEMTAR_API ODZEMTARDLG(int16_t keepEditor)
 {
     return GuardedExport<int16_t>(0, [&]() -> int16_t {
-        if (!OnLibraryThread() || busy || ToolkitRefused())
+        if (!OnLibraryThread() || ToolkitRefused())
             return 0;
+        if (busy) {
+            // Asked again while the dialog shows (the host's menu used from
+            // another window): no second showing, but the one running comes
+            // to the front, with whichever of its windows is active.
+            if (ZemtarDlg && ZemtarDlg->Modal())
+                if (TForm* active = Screen().ActiveForm())
+                    active->Changed(TProp::Active);
+            return 0;
+        }
         TBusy scope;
         return RunFrameDialog(keepEditor);
     });
@@ -290,6 +312,7 @@ ZEMTAR_EXPORT int zemtar_automation_finish(void)
             TBusy scope;
             bool ok = script->Finish();
             scriptError = script->Error();
+            EndScript();
             return ok ? 0 : 1;
         },
         RecordScriptError);

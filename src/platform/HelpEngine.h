@@ -24,6 +24,11 @@ struct THelpRequest {
 // Asks the help engine to carry out one command; true when it accepted it.
 bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data);
 
+// Why the last request could not be shown, in words for the user, where
+// the platform's engine does not tell the user itself; empty when it could,
+// or when nothing is known. The caller shows it.
+std::string HelpFailure();
+
 // Every request made in this process, oldest first, so automation and the host can see them.
 const std::vector<THelpRequest>& HelpRequests();
 // Forgets them, and frees what held them: the library's exit calls it last.

@@ -25,7 +25,9 @@ class TEventLoop {
 public:
     void Post(std::function<void()> message);
     // Delivers the native input that waits and every posted message, those
-    // posted meanwhile included; does nothing when called from inside itself.
+    // posted meanwhile included, up to a bound of deliveries and time, so that
+    // input that never runs out still ends it; does nothing when called from
+    // inside itself.
     void DispatchMessages();
     // The same, also from inside a delivery: what a user's action caused is
     // delivered before the action counts as done.

@@ -214,8 +214,16 @@ void TForm::SetActiveControl(TWinControl* control)
 
 void TForm::PlaceOnScreen()
 {
-    int left = std::max(0, HalfDown(Screen().Width() - Width()));
-    int top = std::max(0, HalfDown(Screen().Height() - Height()));
+    int left = HalfDown(Screen().Width() - Width());
+    int top = HalfDown(Screen().Height() - Height());
+    // Over the main form where it shows: the window the user looks at.
+    TForm* main = ApplicationExists() ? Application().MainForm() : nullptr;
+    if (Position == TPosition::poMainFormCenter && main && main != this && main->Visible()) {
+        left = main->Left() + HalfDown(main->Width() - Width());
+        top = main->Top() + HalfDown(main->Height() - Height());
+    }
+    left = std::max(0, left);
+    top = std::max(0, top);
     SetBounds(left, top, Width(), Height());
     Position = TPosition::poDesigned;
 }
@@ -229,8 +237,11 @@ void TForm::SetVisible(bool visible)
     }
     if (visible) {
         HandleNeeded();
-        if (Position == TPosition::poScreenCenter)
+        if (Position != TPosition::poDesigned)
             PlaceOnScreen();
+        // The work of the control whose hint shows has begun.
+        if (ApplicationExists())
+            Application().CancelHint();
         TControl::SetVisible(true);
         if (!TaskDisabled)
             Screen().SetActiveForm(this);
@@ -330,7 +341,12 @@ void TForm::HelpCommand(const std::string& helpFile, unsigned command, std::uint
     if (!helpFile.empty() && command != platform::HelpCommandQuit &&
         std::find(helpFiles_.begin(), helpFiles_.end(), helpFile) == helpFiles_.end())
         helpFiles_.push_back(helpFile);
-    platform::WinHelp(window, helpFile.c_str(), command, data);
+    if (platform::WinHelp(window, helpFile.c_str(), command, data))
+        return;
+    // Where the platform's engine says nothing of a failure, the layer does.
+    const std::string why = platform::HelpFailure();
+    if (!why.empty())
+        MessageDlg(why, TMsgDlgType::mtError, mbOK, 0);
 }
 
 bool TForm::Active() const { return theScreen && theScreen->ActiveForm() == this; }
@@ -393,6 +409,8 @@ bool TForm::UnderOverlay(const TControl& control) const
 void TForm::OverlayVisibilityChanged(TWinControl& overlay, bool visible)
 {
     if (visible) {
+        if (ApplicationExists())
+            Application().CancelHint();
         if (!Inside(activeControl_, overlay))
             overlayReturn_ = activeControl_;
         std::vector<TWinControl*> list;
@@ -614,6 +632,11 @@ void TApplication::UserMouseRest(TControl* control)
     CancelHint();
     TForm* form = control ? control->ParentForm() : nullptr;
     if (!form || !control->Showing() || !ShowHint || !form->ShowHint() || control->Hint().empty())
+        return;
+    // None on a form that another's modal showing disables, nor on one behind
+    // the active form: a rest timed before a click whose work showed another
+    // form comes too late.
+    if (form->TaskDisabled || !form->Enabled() || (Screen().ActiveForm() && Screen().ActiveForm() != form))
         return;
     hintControl_ = control;
     WindowDriver().ShowHintFor(control, control->Hint());

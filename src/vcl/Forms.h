@@ -11,7 +11,9 @@
 
 namespace vcl {
 
-enum class TPosition { poDesigned, poScreenCenter };
+// Where a form is placed at its first showing: as designed, centred on the
+// screen, or centred over the main form while that shows (else on the screen).
+enum class TPosition { poDesigned, poScreenCenter, poMainFormCenter };
 enum class TFormBorderStyle { bsSizeable, bsDialog };
 
 class TForm : public TWinControl {

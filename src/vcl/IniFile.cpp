@@ -2,12 +2,19 @@
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "platform/ProfileFile.h"
 
 namespace vcl {
 
+struct TIniFile::TReading {
+    platform::TProfileSnapshot Snapshot;
+};
+
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+TIniFile::~TIniFile() = default;
 
 const std::string& TIniFile::FileName() const { return fileName_; }
 
@@ -16,7 +23,10 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
     // Reading cannot fail: a file too big for the memory left reads as missing.
     try {
         std::string value(def);
-        platform::ReadProfileString(section, key, fileName_, value);
+        if (reading_)
+            reading_->Snapshot.Find(section, key, value);
+        else
+            platform::ReadProfileString(section, key, fileName_, value);
         return value;
     } catch (const std::exception&) {
         return std::string(def);
@@ -33,6 +43,19 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+void TIniFile::BeginRead()
+{
+    // A file too big for the memory left is read value by value, and each
+    // read of it gives the default.
+    try {
+        reading_ = std::make_unique<TReading>(TReading{platform::TProfileSnapshot(fileName_)});
+    } catch (const std::exception&) {
+        reading_.reset();
+    }
+}
+
+void TIniFile::EndRead() { reading_.reset(); }
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     if (!platform::WriteProfileString(section, key, value, fileName_))
@@ -42,6 +65,20 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
 {
     WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteIntegers(std::string_view section,
+                             std::initializer_list<std::pair<std::string_view, std::int32_t>> values)
+{
+    std::vector<std::string> texts;
+    std::vector<platform::TProfileEntry> entries;
+    texts.reserve(values.size());
+    for (const auto& [key, value] : values)
+        texts.push_back(std::to_string(value));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        entries.push_back({values.begin()[i].first, texts[i]});
+    if (!platform::WriteProfileStrings(section, entries, fileName_))
+        throw EIniFileException("Unable to write to " + fileName_);
 }
 
 std::int32_t StrToIntDef(std::string_view text, std::int32_t def)

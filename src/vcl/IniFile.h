@@ -1,10 +1,14 @@
 #pragma once
-// The settings-file object. It holds nothing but the file name: every read
-// and every write goes straight to the file through the platform's private
-// profile functions, so changes made by others are seen at the next read.
+// The settings-file object. It holds the file name and, between BeginRead
+// and EndRead, one reading of the file: every other read and every write
+// goes straight to the file through the platform's private profile
+// functions, so changes made by others are seen at the next read.
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vcl/Exception.h"
 
@@ -19,6 +23,7 @@ public:
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
+    ~TIniFile();
 
     const std::string& FileName() const;
 
@@ -29,12 +34,24 @@ public:
     // True for any number other than 0.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
+    // Until EndRead every read comes from one reading of the file, made now:
+    // a file that another program keeps locked costs one wait, not one per
+    // value, and the values read belong together.
+    void BeginRead();
+    void EndRead();
+
     // Each write throws EIniFileException when the file cannot be written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    // Every value as one change of the file, which no other writer's change
+    // comes between.
+    void WriteIntegers(std::string_view section,
+                       std::initializer_list<std::pair<std::string_view, std::int32_t>> values);
 
 private:
+    struct TReading;
     std::string fileName_;
+    std::unique_ptr<TReading> reading_;
 };
 
 // The value of text as a signed 32-bit number, or def when it is none.

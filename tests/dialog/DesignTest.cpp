@@ -512,7 +512,7 @@ TEST(AboutDesign, FormAsDesigned)
     EXPECT_EQ(about.Top(), 200);
     EXPECT_EQ(about.ClientWidth(), 196);
     EXPECT_EQ(about.ClientHeight(), 113);
-    EXPECT_EQ(about.Position, TPosition::poScreenCenter);
+    EXPECT_EQ(about.Position, TPosition::poMainFormCenter);
     EXPECT_EQ(about.Font(), (TFont{"System", -13, false, clWindowText}));
     EXPECT_EQ(about.PixelsPerInch, 96);
     EXPECT_EQ(about.ActiveControl(), about.OKButton);

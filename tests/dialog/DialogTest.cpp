@@ -2,6 +2,7 @@
 // through automation on the headless back-end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -186,6 +187,65 @@ TEST_F(DialogTest, AboutBoxIsCentredAtItsFirstShowingAndKeepsItsPlace)
     EXPECT_TRUE(std::filesystem::exists(dir / "ZEMTAR.INI"));
 }
 
+// The About box comes up over the dialog, wherever the dialog stands, and
+// stays inside the screen.
+TEST_F(DialogTest, AboutBoxFirstShowsCentredOverTheDialog)
+{
+    const struct {
+        const char* Move;
+        const char* Bounds;
+    } cases[] = {
+        {"move ZemtarDlg 20 30\n", "expect AboutBox.bounds 24 33 204 141\n"},
+        {"move ZemtarDlg 420 300\n", "expect AboutBox.bounds 424 303 204 141\n"},
+        {"move ZemtarDlg 0 0\nmove ZemtarDlg -100 -60\n", "expect AboutBox.bounds 0 0 204 141\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Move);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Modal(std::string(c.Move) + "tab TabSet1 4\nclick AboutBtn\n" + c.Bounds +
+                        "key Enter\ntab TabSet1 0\nkey Esc\n"),
+                  2)
+            << Error();
+    }
+}
+
+// A hint goes as its control's work begins, and does not come back while
+// that work shows in front of the dialog: a question over it, the About box.
+TEST_F(DialogTest, HintsGoWhenTheirControlsWorkStarts)
+{
+    EXPECT_EQ(Modal("rest WidthBtn\n"
+                    "expect hint \"Set width of frame\"\n"
+                    "click WidthBtn\n"
+                    "expect hint \"\"\n"
+                    "rest NumSB1\n"
+                    "expect hint \"+-1.0\"\n"
+                    "click NumSetBtn\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"Remove the selected frame\"\n"
+                    "click BtnRemove\n"
+                    "expect hint \"\"\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"\"\n"
+                    "click MessageDlg.No\n"
+                    "rest BtnRemove\n"
+                    "expect hint \"Remove the selected frame\"\n"
+                    "tab TabSet1 4\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"Access About Dialog Box\"\n"
+                    "click AboutBtn\n"
+                    "expect hint \"\"\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"\"\n"
+                    "key Enter\n"
+                    "rest AboutBtn\n"
+                    "expect hint \"Access About Dialog Box\"\n"
+                    "tab TabSet1 0\n"
+                    "key Esc\n"),
+              2)
+        << Error();
+}
+
 std::vector<platform::THelpRequest> viewerCalls;
 
 bool RecordViewerCall(std::uintptr_t window, const char* file, unsigned command, std::uint32_t data)
@@ -193,6 +253,40 @@ bool RecordViewerCall(std::uintptr_t window, const char* file, unsigned command,
     viewerCalls.push_back({window, file, command, data});
     return false; // a viewer that could not open the file: nothing is reported
 }
+
+#if !defined(_WIN32)
+// A build without its help folder on a desktop: Help and F1 say which file
+// is missing, in the layer's message box, and the dialog goes on.
+TEST_F(DialogTest, HelpThatCannotOpenNamesTheMissingFileAndTheDialogStays)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    setenv("DISPLAY", ":99", 1);
+    platform::SetHelpViewerEnabled(true);
+    const std::string missing = "\"Cannot find the help file " + (dir / "help" / "pages.txt").string() + ".\"";
+    const TModalResult result = Modal("tab TabSet1 4\n"
+                                      "click HelpBtn\n"
+                                      "expect active MessageDlg\n"
+                                      "expect message \"Error\" " +
+                                      missing +
+                                      "\n"
+                                      "key Enter\n"
+                                      "expect active ZemtarDlg\n"
+                                      "tab TabSet1 0\n"
+                                      "key Tab\n"
+                                      "key F1\n"
+                                      "expect message \"Error\" " +
+                                      missing +
+                                      "\n"
+                                      "key Enter\n"
+                                      "expect message none\n"
+                                      "expect ZemtarDlg.visible true\n"
+                                      "click BtnExit\n");
+    platform::SetHelpViewerEnabled(false);
+    display ? setenv("DISPLAY", saved.c_str(), 1) : unsetenv("DISPLAY");
+    EXPECT_EQ(result, 2) << Error();
+}
+#endif
 
 TEST_F(DialogTest, HelpRequestsReachThePlatformsViewerOnBehalfOfTheDialog)
 {

@@ -8,6 +8,12 @@
 
 #include "exports/ExportsHarness.h"
 
+#if !defined(_WIN32)
+#include <chrono>
+
+#include "support/FileLockHolder.h"
+#endif
+
 namespace {
 
 using namespace exports_test;
@@ -40,6 +46,38 @@ TEST_F(Exports, FormsFollowTheHostsAddInCalls)
     EXPECT_EQ(lib.Out()[13], "0");
     EXPECT_EQ(lib.Show("click BtnApply"), ZemtarResultApply);
 }
+
+#if !defined(_WIN32)
+// Another program keeps the settings file locked for the whole session: the
+// open reads it once and waits once (five seconds, not one wait per value),
+// and Exit's write waits once and fails whole with one error box.
+TEST_F(Exports, ASettingsFileLockedByAnotherProgramCostsTheSessionOneWaitToReadAndOneToWrite)
+{
+    const fs::path ini = dir.Path() / "ZEMTAR.INI";
+    const std::string settings = "[Zemtar]\nTextMarks=1\nShowHints=0\nLeft=10\nTop=20\n";
+    WriteBytes(ini, settings);
+    zemtar_test::TFileLockHolder holder(ini.string());
+    ASSERT_TRUE(holder.Held());
+    using TClock = std::chrono::steady_clock;
+    auto seconds = [](TClock::time_point since) {
+        return std::chrono::duration<double>(TClock::now() - since).count();
+    };
+
+    const TClock::time_point start = TClock::now();
+    ASSERT_EQ(lib.AutoOpen(0), 1);
+    const double opening = seconds(start);
+    lib.In(Frame{});
+    EXPECT_EQ(lib.Show("expect TextMarksCB.checked true\nexpect HintsCB.checked false\n"
+                       "expect ZemtarDlg.left 10\nexpect ZemtarDlg.top 20\nclick BtnExit\n"
+                       "expect message \"Error\" \"Unable to write to ${MODULEDIR}ZEMTAR.INI.\"\nkey Enter\n"),
+              ZemtarResultExit);
+    const double session = seconds(start);
+    EXPECT_EQ(zemtar_test::ReadBytes(ini.string()), settings);
+    // One wait is five seconds.
+    EXPECT_LT(opening, 8.0) << "seconds for WDAUTOOPEN";
+    EXPECT_LT(session, 13.0) << "seconds for the open and a showing left with Exit";
+}
+#endif
 
 TEST(ExportsAutoOpen, IgnoresTheValueItIsPassed)
 {

@@ -4,12 +4,19 @@
 //   zemtar-exit-probe LIBRARY CALLS WAY
 // CALLS is any of: p (a frame in and out), s (a showing in which the user
 // opens help and applies), r (WDAUTOREMOVE). WAY is return (from main),
-// exit (the C library's exit) or unload (dlclose, FreeLibrary, then return).
+// exit (the C library's exit), unload (dlclose, FreeLibrary, then return) or
+// thread (the unload from another thread; then, on Windows, every window of
+// the main thread gets messages, a broadcast among them, before the return).
 // Exits 0 unless a call went wrong; what the library does at its exit shows
 // only as a crash or as the memory checker's complaint.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "zemtar/ZemtarExports.h"
 
@@ -21,6 +28,30 @@ int Fail(const std::string& why)
     return 2;
 }
 
+#if defined(_WIN32)
+BOOL CALLBACK PokeWindow(HWND window, LPARAM)
+{
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &answer);
+    char text[64];
+    GetWindowTextA(window, text, sizeof text);
+    return TRUE;
+}
+#endif
+
+// What a host's message loop and the system do to windows left alive: a
+// window whose procedure is gone faults at the first of them.
+void PokeWindows()
+{
+#if defined(_WIN32)
+    EnumThreadWindows(GetCurrentThreadId(), PokeWindow, 0);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
+    for (MSG msg; PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);)
+        DispatchMessageA(&msg);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -28,7 +59,7 @@ int main(int argc, char** argv)
     if (argc != 4)
         return Fail("usage: zemtar-exit-probe LIBRARY CALLS WAY");
     const std::string calls = argv[2], way = argv[3];
-    if (way != "return" && way != "exit" && way != "unload")
+    if (way != "return" && way != "exit" && way != "unload" && way != "thread")
         return Fail("no way out named " + way);
 
     TZemtarLibrary lib;
@@ -67,5 +98,9 @@ int main(int argc, char** argv)
         std::exit(0);
     if (way == "unload")
         lib.Unload();
+    if (way == "thread") {
+        std::thread([&lib] { lib.Unload(); }).join();
+        PokeWindows();
+    }
     return 0;
 }

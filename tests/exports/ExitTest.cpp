@@ -1,8 +1,10 @@
 // Hosts that never call WEP: each case is a process of its own (the exit
 // probe) that opens the add-in, makes some calls and leaves by returning from
-// main, by exit() or by unloading the library, with no message dispatch in
-// between. Every way must end with status 0 and nothing said on the error
-// output; on Linux also under valgrind's memcheck.
+// main, by exit() or by unloading the library (from its own thread or from
+// another), with no message dispatch in between; after an unload from
+// another thread, on Windows, the forms' windows get messages (a broadcast
+// among them) and must still answer. Every way must end with status 0 and
+// nothing said on the error output; on Linux also under valgrind's memcheck.
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -51,7 +53,15 @@ int Run(const std::vector<std::string>& args, const fs::path& output)
         return -1;
     }
     CloseHandle(out);
-    WaitForSingleObject(child.hProcess, INFINITE);
+    // A probe that hangs (a library unloaded under its windows deadlocks or
+    // spins the loop) fails, and its process goes.
+    if (WaitForSingleObject(child.hProcess, 60000) != WAIT_OBJECT_0) {
+        TerminateProcess(child.hProcess, 124);
+        WaitForSingleObject(child.hProcess, 10000);
+        CloseHandle(child.hProcess);
+        CloseHandle(child.hThread);
+        return 124;
+    }
     DWORD status = 0;
     GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hProcess);
@@ -92,7 +102,7 @@ std::vector<TCase> Cases(std::initializer_list<const char*> sessions)
 {
     std::vector<TCase> cases;
     for (const char* calls : sessions)
-        for (const char* way : {"return", "exit", "unload"})
+        for (const char* way : {"return", "exit", "unload", "thread"})
             cases.push_back({calls, way});
     return cases;
 }

@@ -74,6 +74,65 @@ click BtnApply)",
     }
 }
 
+#if !defined(_WIN32)
+// A finished script plays no more: a showing without one is a person's, and
+// does not end as the script's. Headless, no person ever comes, and the
+// showing ends with 0; the script's error stays as it was. (On a desktop the
+// person's showing waits for the person: the GTK host tests show it.)
+TEST_F(Exports, AShowingAfterAFinishedScriptIsAPersons)
+{
+    OpenForms();
+    lib.In(Frame{});
+    ASSERT_EQ(lib.Show("click BtnApply"), ZemtarResultApply);
+    EXPECT_EQ(lib.Dlg(0), 0);
+    EXPECT_STREQ(lib.ScriptError(), "");
+    ASSERT_EQ(lib.Show("click BtnNext"), ZemtarResultNextFrame);
+}
+#endif
+
+// A frame handed in while the number editor is left open, in another unit
+// or (for a position) measured from elsewhere: the editor's bounds and grid
+// were the old ones, so the edit ends and the dialog shows the host's text,
+// which is what goes back; a new edit takes the new unit's bounds and grid.
+TEST(ExportsKeepEditor, AnEditLeftOpenEndsWhenTheFrameComesInAnotherUnit)
+{
+    struct Case {
+        const char* Name;
+        Frame First;
+        const char* Open;
+        Frame Second;
+        const char* Script;
+        int Field;
+        const char* Out;
+    };
+    const Case cases[] = {
+        {"centimetres, then points", Frame{.unit = 1, .widthRule = 1, .width = "3.81"},
+         "click WidthBtn\nspin NumSB3 up", Frame{.unit = 2, .widthRule = 1, .width = "100"},
+         "expect NumBox.visible false\nexpect WidthLabel.caption \"= 100.00\"\nclick BtnApply", 2, "100.00"},
+        {"then a step in points", Frame{.unit = 1, .widthRule = 1, .width = "3.81"}, "click WidthBtn\nspin NumSB3 up",
+         Frame{.unit = 2, .widthRule = 1, .width = "100"},
+         "click WidthBtn\nexpect NumText.caption \"100.0\"\nspin NumSB3 up\nexpect NumText.caption \"100.1\"\n"
+         "click NumSetBtn\nclick BtnApply",
+         2, "100.1"},
+        {"a position from the page, then from the margin", Frame{.unit = 1, .horzPos = "Left", .horzRel = 1},
+         "tab TabSet1 2\npick HorzPosDDB 5\nspin NumSB3 down", Frame{.unit = 1, .horzPos = "Left", .horzRel = 0},
+         "expect NumBox.visible false\npick HorzPosDDB 5\nspin NumSB3 down\nexpect NumText.caption \"-0.01\"\n"
+         "click NumSetBtn\nclick BtnApply",
+         5, "-0.01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        Library lib(dir);
+        ASSERT_EQ(lib.AutoOpen(0), 1);
+        lib.In(c.First);
+        ASSERT_EQ(lib.Show(std::string(c.Open) + "\nclick BtnNext"), ZemtarResultNextFrame);
+        lib.In(c.Second);
+        EXPECT_EQ(lib.Show(std::string("check shown\n") + c.Script, 1), ZemtarResultApply);
+        EXPECT_EQ(lib.Out()[c.Field], c.Out);
+    }
+}
+
 TEST_F(Exports, TakingAFrameInKeepsThePageShownAndTheMarksBox)
 {
     OpenForms();

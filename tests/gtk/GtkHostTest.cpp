@@ -8,11 +8,23 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,63 +32,14 @@
 #include <thread>
 #include <vector>
 
+#include "GtkLibrary.h"
+#include "support/ErrorOutput.h"
 #include "support/LoadedLibrary.h"
 #include "zemtar/Zemtar.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The copy of the library, with the module beside it unless told not to,
-// in the folder named, with the help beside it if asked for.
-class TGtkLibrary : public zemtar_test::TLoadedLibrary {
-public:
-    explicit TGtkLibrary(bool withModule = true, const std::string& folder = {}, bool withHelp = false)
-    {
-        const fs::path dir = fs::path(folder);
-        const fs::path file = dir_.Copy(ZEMTAR_LIBRARY, dir / zemtar_test::kLibraryName);
-        if (withModule)
-            dir_.Copy(ZEMTAR_GTK_MODULE, dir / fs::path(ZEMTAR_GTK_MODULE).filename());
-        if (withHelp)
-            fs::copy(fs::path(ZEMTAR_LIBRARY).parent_path() / "help", dir_.Path() / dir / "help",
-                     fs::copy_options::recursive);
-        Open(file);
-    }
-    // Unloaded before its folder goes.
-    ~TGtkLibrary() { Close(); }
-
-    fs::path Dir() const { return dir_.Path(); }
-    void Frame() { ParamsIn(1, 1, 1, "3.81 cm", 0, "Auto", "Left", 0, "0.32 cm", "2.5 cm", 2, "0 cm", 1, 0); }
-    int Play(const char* script)
-    {
-        if (ScriptStart(script, "test", nullptr, nullptr) != 0)
-            return -1;
-        const int result = Dlg(0);
-        Failed = ScriptFinish() != 0;
-        Error = ScriptError();
-        return result;
-    }
-    bool Failed = false;
-    std::string Error;
-
-private:
-    zemtar_test::TTempDir dir_;
-};
-
-bool HaveDisplay() { return std::getenv("ZEMTAR_TEST_DISPLAY") && *std::getenv("ZEMTAR_TEST_DISPLAY"); }
-
-// Our dialog's windows, as the host's GTK lists them.
-GtkWindow* LibraryWindow()
-{
-    GtkWindow* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next)
-        if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(l->data)), "ZemtarForm") == 0 &&
-            gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            found = GTK_WINDOW(l->data);
-    g_list_free(all);
-    return found;
-}
 
 bool ModuleLoaded(const fs::path& dir)
 {
@@ -420,6 +383,11 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
     // Another toolkit's window: plain Xlib, which GDK knows nothing of.
     const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 20, 20, 50, 50, 0, 0, 0);
     XMapWindow(x, other);
+    // Inside it, as a toolkit hands over its document's inner window.
+    const Window inner = XCreateSimpleWindow(x, other, 5, 5, 20, 20, 0, 0, 0);
+    const Window innermost = XCreateSimpleWindow(x, inner, 2, 2, 10, 10, 0, 0, 0);
+    XMapWindow(x, inner);
+    XMapWindow(x, innermost);
     const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 20, 20, 50, 50, 0, 0, 0);
     XDestroyWindow(x, gone);
     XSync(x, False);
@@ -467,6 +435,7 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
     } cases[] = {
         {"a window of the host's GTK", named, named},
         {"another toolkit's window", other, other},
+        {"a window inside another toolkit's window", innermost, other},
         {"a window that is gone", gone, usual},
     };
     for (const auto& c : cases)
@@ -476,6 +445,108 @@ TEST_F(GtkHost, DialogStandsOverTheWindowTheHostNames)
     gtk_widget_destroy(second);
     while (gtk_events_pending())
         gtk_main_iteration();
+}
+
+// A hint is a popup of the dialog's window that never takes the focus, so
+// that a display which places windows only relative to another (Wayland)
+// shows it by its control and typed keys stay in the dialog.
+TEST_F(GtkHost, HintIsAFocuslessPopupOfItsForm)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TSeen {
+        bool Found = false, Popup = false, TakesFocus = true, FocusOnMap = true, OverDialog = false;
+    } seen;
+    ASSERT_EQ(lib.ScriptStart(
+                  "rest WidthBtn\nexpect hint \"Set width of frame\"\nclick BtnExit\n", "test",
+                  +[](void* data, const char* line) {
+                      auto* s = static_cast<TSeen*>(data);
+                      if (std::string(line) != "    > expect hint \"Set width of frame\"")
+                          return;
+                      GList* all = gtk_window_list_toplevels();
+                      for (GList* l = all; l; l = l->next) {
+                          auto* w = GTK_WINDOW(l->data);
+                          if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(w)), "ZemtarHint") ||
+                              !gtk_widget_get_visible(GTK_WIDGET(w)))
+                              continue;
+                          s->Found = true;
+                          s->Popup = gtk_window_get_window_type(w) == GTK_WINDOW_POPUP;
+                          s->TakesFocus = gtk_window_get_accept_focus(w);
+                          s->FocusOnMap = gtk_window_get_focus_on_map(w);
+                          s->OverDialog = gtk_window_get_transient_for(w) == LibraryWindow();
+                      }
+                      g_list_free(all);
+                  },
+                  &seen),
+              0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    ASSERT_TRUE(seen.Found);
+    EXPECT_TRUE(seen.Popup);
+    EXPECT_FALSE(seen.TakesFocus);
+    EXPECT_FALSE(seen.FocusOnMap);
+    EXPECT_TRUE(seen.OverDialog);
+}
+
+// The host asks for the dialog again while it shows, from another of its
+// windows, which has the focus: no second showing, and the one running comes
+// to the front with the focus (which the script's next line reads back).
+TEST_F(GtkHost, DialogAskedForAgainWhileItShowsComesToTheFront)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(other), 300, 300);
+    gtk_widget_show(other);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    struct TState {
+        TGtkLibrary* Lib;
+        GtkWidget* Other;
+        int Nested = -1;
+        bool OtherHadFocus = false, DialogGotFocus = false;
+    } state{&lib, other};
+    ASSERT_EQ(lib.ScriptStart(
+                  "print focus\nexpect active ZemtarDlg\nclick BtnExit\n", "test",
+                  +[](void* data, const char* line) {
+                      auto* s = static_cast<TState*>(data);
+                      if (std::string(line) != "    > expect active ZemtarDlg" || s->Nested != -1)
+                          return;
+                      Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+                      const Window w = GDK_WINDOW_XID(gtk_widget_get_window(s->Other));
+                      XSetInputFocus(x, w, RevertToParent, CurrentTime);
+                      XSync(x, False);
+                      Window focus = 0;
+                      int revert = 0;
+                      XGetInputFocus(x, &focus, &revert);
+                      s->OtherHadFocus = focus == w;
+                      s->Nested = s->Lib->Dlg(0);
+                      // The server's focus, at once: in the dialog's window
+                      // or one GDK made inside it.
+                      gdk_display_flush(gdk_display_get_default());
+                      XSync(x, False);
+                      XGetInputFocus(x, &focus, &revert);
+                      const Window dialog = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(LibraryWindow())));
+                      Window root = 0, parent = 0, *kids = nullptr;
+                      unsigned n = 0;
+                      if (focus != dialog && focus > PointerRoot && XQueryTree(x, focus, &root, &parent, &kids, &n)) {
+                          if (kids)
+                              XFree(kids);
+                          focus = parent;
+                      }
+                      s->DialogGotFocus = focus == dialog;
+                  },
+                  &state),
+              0);
+    EXPECT_EQ(lib.Dlg(0), ZemtarResultExit);
+    EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
+    EXPECT_TRUE(state.OtherHadFocus);
+    EXPECT_EQ(state.Nested, 0);
+    EXPECT_TRUE(state.DialogGotFocus);
+    gtk_widget_destroy(other);
 }
 
 // A host that ties a lock of its own to GDK's holds it while its code runs,
@@ -526,8 +597,10 @@ TEST_F(GtkHost, DialogLetsGoOfTheHostsLockWhileItWaits)
 // A person's F1 opens the page of the focused control in the desktop's
 // browser: xdg-open, found on PATH (here a stand-in that notes what it was
 // given), with the help file's URL, its path percent-encoded, at the
-// control's anchor. A script's F1 opens nothing (the office test shows it).
-TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
+// control's anchor. A script's F1 opens nothing (the office test shows it),
+// and a script that has run and finished leaves the dialog a person's again:
+// the person's showing waits for the person, whose F1 opens the browser.
+TEST_F(GtkHost, HelpOpensInTheBrowserForAPersonAfterAScriptFinished)
 {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     zemtar_test::TTempDir bin;
@@ -545,23 +618,25 @@ TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
         int Ticks = 0;
         bool Pressed = false;
     } state{opened};
-    guint tick = g_timeout_add(
-        30,
-        +[](gpointer data) -> gboolean {
-            auto* s = static_cast<TState*>(data);
-            GtkWindow* dialog = LibraryWindow();
-            if (!dialog || ++s->Ticks < 3)
+    auto person = [&state] {
+        return g_timeout_add(
+            30,
+            +[](gpointer data) -> gboolean {
+                auto* s = static_cast<TState*>(data);
+                GtkWindow* dialog = LibraryWindow();
+                if (!dialog || ++s->Ticks < 3)
+                    return G_SOURCE_CONTINUE;
+                // F1 once; Esc once the browser was asked, or after ten seconds.
+                if (!s->Pressed) {
+                    s->Pressed = true;
+                    PressKey(dialog, XK_F1);
+                } else if (fs::exists(s->Opened) || s->Ticks > 330) {
+                    PressKey(dialog, XK_Escape);
+                }
                 return G_SOURCE_CONTINUE;
-            // F1 once; Esc once the browser was asked, or after ten seconds.
-            if (!s->Pressed) {
-                s->Pressed = true;
-                PressKey(dialog, XK_F1);
-            } else if (fs::exists(s->Opened) || s->Ticks > 330) {
-                PressKey(dialog, XK_Escape);
-            }
-            return G_SOURCE_CONTINUE;
-        },
-        &state);
+            },
+            &state);
+    };
     int result = 0;
     fs::path dir;
     {
@@ -569,9 +644,13 @@ TEST_F(GtkHost, HelpOpensInTheBrowserForAPerson)
         dir = lib.Dir() / "help and #1";
         lib.AutoOpen(0);
         lib.Frame();
+        EXPECT_EQ(lib.Play("tab TabSet1 4\nclick HelpBtn\ntab TabSet1 0\nkey Enter\n"), ZemtarResultApply);
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        const guint tick = person();
         result = lib.Dlg(0);
+        g_source_remove(tick);
+        EXPECT_EQ(lib.ScriptError(), std::string()) << "the person's showing was taken for the script's";
     }
-    g_source_remove(tick);
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(result, ZemtarResultExit);
     std::ifstream in(opened);
@@ -633,6 +712,43 @@ TEST_F(GtkHost, DialogRefusedWhileAnotherThreadOwnsTheMainContext)
     EXPECT_FALSE(lib.Failed) << lib.Error;
 }
 
+// A host whose idle work never runs out (an office's keeps its main context
+// pending): a dispatch of the library's messages returns all the same, and a
+// script playing the user still gets its turn in the dialog's loop.
+TEST_F(GtkHost, LoopsEndWhileTheHostsIdleWorkNeverRunsOut)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    // A hang fails the test rather than the whole run.
+    signal(
+        SIGALRM, +[](int) {
+            static const char said[] = "the library's loop never returned\n";
+            (void)!write(2, said, sizeof said - 1);
+            _exit(1);
+        });
+    alarm(20);
+    int idles = 0;
+    const guint idle = g_idle_add(
+        +[](gpointer n) -> gboolean {
+            ++*static_cast<int*>(n);
+            return G_SOURCE_CONTINUE;
+        },
+        &idles);
+    {
+        TGtkLibrary lib;
+        lib.AutoOpen(0);
+        lib.Frame();
+        lib.Dispatch();
+        EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit);
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        lib.Dispatch();
+        lib.AutoRemove();
+        lib.Dispatch();
+    }
+    alarm(0);
+    g_source_remove(idle);
+    EXPECT_GT(idles, 0) << "the host's idle work ran under the library's loops";
+}
+
 // Without the module beside it (a machine without GTK), or when asked to,
 // the library serves headless on a display all the same.
 TEST_F(GtkHost, WithoutTheModuleOrWhenToldTheLibraryIsHeadless)
@@ -646,6 +762,87 @@ TEST_F(GtkHost, WithoutTheModuleOrWhenToldTheLibraryIsHeadless)
         EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit) << "module " << withModule;
         EXPECT_FALSE(lib.Failed) << lib.Error;
         EXPECT_FALSE(ModuleLoaded(lib.Dir())) << "module " << withModule;
+    }
+}
+
+// An X server that takes every connection and never answers: a listening
+// socket that no one reads, on TCP (DISPLAY 127.0.0.1:N) or where a local
+// server listens first, the abstract socket (DISPLAY :N).
+class TSilentServer {
+public:
+    explicit TSilentServer(bool tcp)
+    {
+        for (int number = 90; number < 190 && fd_ < 0; ++number) {
+            const int fd = socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            bool bound = false;
+            if (tcp) {
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            } else {
+                const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path + 1, path.c_str(), path.size());
+                bound = bind(fd, reinterpret_cast<sockaddr*>(&address),
+                             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
+            }
+            if (bound && listen(fd, 8) == 0) {
+                fd_ = fd;
+                display_ = (tcp ? "127.0.0.1:" : ":") + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~TSilentServer()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    const std::string& Name() const { return display_; }
+
+private:
+    int fd_ = -1;
+    std::string display_;
+};
+
+// The library waits a bounded time for such a server's first answer, never
+// hands the display to GTK, and serves headless; asked for GTK by name, it
+// says why.
+TEST(SilentDisplay, LibraryWaitsBoundedAndServesHeadless)
+{
+    // The hang this guards against would otherwise hold the suite.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::fprintf(stderr, "the library still waits for a display that never answers\n");
+        std::_Exit(1);
+    }).detach();
+    unsetenv("WAYLAND_DISPLAY");
+    const struct {
+        bool Tcp;
+        const char* Backend;
+    } cases[] = {{true, "gtk"}, {false, "gtk"}, {true, nullptr}};
+    for (const auto& c : cases) {
+        TSilentServer server(c.Tcp);
+        ASSERT_FALSE(server.Name().empty());
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        if (c.Backend)
+            setenv("ZEMTAR_BACKEND", c.Backend, 1);
+        else
+            unsetenv("ZEMTAR_BACKEND");
+        TGtkLibrary lib;
+        const std::string said = zemtar_test::ErrorOutputOf([&] { lib.AutoOpen(0); });
+        if (c.Backend)
+            EXPECT_NE(said.find("the X server at " + server.Name() + " did not answer"), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "");
+        lib.Frame();
+        EXPECT_EQ(lib.Play(kWidthScript), ZemtarResultExit) << server.Name();
+        EXPECT_FALSE(lib.Failed) << lib.Error;
+        EXPECT_EQ(gdk_display_get_default(), nullptr) << "GTK was given " << server.Name();
     }
 }
 

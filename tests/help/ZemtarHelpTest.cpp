@@ -177,14 +177,44 @@ TEST_F(DesktopViewer, OpensThePageOnlyOnADesktopAndWhenEnabled)
     zemtar_test::TTempDir elsewhere;
     std::string noHelpBeside = elsewhere / "ZEMTAR.HLP";
 
-    // None of these may open anything.
+    // None of these may open anything. Without a desktop, or with the viewer
+    // off, nothing is told either; on a desktop what is missing is named.
     platform::SetHelpViewerEnabled(true);
     EXPECT_TRUE(platform::WinHelp(0, file, platform::HelpCommandContext, 301)); // no desktop
+    EXPECT_EQ(platform::HelpFailure(), "");
     setenv("DISPLAY", ":99", 1);
-    EXPECT_TRUE(platform::WinHelp(0, noHelpBeside.c_str(), platform::HelpCommandContents, 0));
-    EXPECT_TRUE(platform::WinHelp(0, file, platform::HelpCommandContext, 999));
+    zemtar_test::TTempDir pageless;
+    std::filesystem::create_directory(pageless / "help");
+    zemtar_test::WriteBytes(pageless / "help/pages.txt", "contents index.html\n");
+    const std::string pagelessFile = pageless / "ZEMTAR.HLP";
+    const struct {
+        std::string File;
+        unsigned Command;
+        std::uint32_t Data;
+        std::string Failure;
+    } failures[] = {
+        {noHelpBeside, platform::HelpCommandContents, 0,
+         "Cannot find the help file " + elsewhere / "help/pages.txt" + "."},
+        {file, platform::HelpCommandContext, 999,
+         "The help file " + std::string(ZEMTAR_LIB_DIR) +
+             "/help/pages.txt has no topic for this request (context 999)."},
+        {pagelessFile, platform::HelpCommandContents, 0,
+         "Cannot find the help page " + pageless / "help/index.html" + "."},
+    };
+    for (const auto& c : failures) {
+        EXPECT_FALSE(platform::WinHelp(0, c.File.c_str(), c.Command, c.Data)) << c.Failure;
+        EXPECT_EQ(platform::HelpFailure(), c.Failure);
+    }
+    EXPECT_TRUE(platform::WinHelp(0, noHelpBeside.c_str(), platform::HelpCommandQuit, 0));
+    EXPECT_EQ(platform::HelpFailure(), "");
     platform::SetHelpViewerEnabled(false);
-    EXPECT_TRUE(platform::WinHelp(0, file, platform::HelpCommandContext, 401));
+    EXPECT_TRUE(platform::WinHelp(0, noHelpBeside.c_str(), platform::HelpCommandContext, 401));
+    EXPECT_EQ(platform::HelpFailure(), "");
+    platform::SetHelpViewerEnabled(true);
+    unsetenv("PATH");
+    EXPECT_FALSE(platform::WinHelp(0, file, platform::HelpCommandContext, 301));
+    EXPECT_NE(platform::HelpFailure().find("xdg-open"), std::string::npos) << platform::HelpFailure();
+    setenv("PATH", bin_.Path().c_str(), 1);
 
     // Then on an X desktop and on a Wayland one.
     platform::SetHelpViewerEnabled(true);

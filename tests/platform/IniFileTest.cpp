@@ -1,8 +1,10 @@
 #include "vcl/IniFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,69 @@ TEST_F(IniFile, WrittenIntegersReadBack)
     EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", 0), 5);
 }
 
+// FormCreate's way: one reading for every value, then Exit's three values as
+// one write.
+TEST_F(IniFile, OneReadingServesEveryReadUntilItEnds)
+{
+    WriteBytes(file_, "[Zemtar]\nLeft=0x20\nTop=7\nShowHints=0\n");
+    vcl::TIniFile ini(file_);
+    ini.BeginRead();
+#if !defined(_WIN32)
+    // A change made meanwhile is not seen. (On Windows the system's cache
+    // answers each read, while the reading holds off the library's writers.)
+    WriteBytes(file_, "[Zemtar]\nLeft=1\nTop=2\n");
+#endif
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", -1), 32);
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "Top", -1), 7);
+    EXPECT_FALSE(ini.ReadBool("Zemtar", "ShowHints", true));
+    EXPECT_FALSE(ini.ReadBool("Zemtar", "TextMarks", false));
+    ini.EndRead();
+    WriteBytes(file_, "[Zemtar]\nLeft=1\nTop=2\n");
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", -1), 1) << "after EndRead the file is read again";
+
+    vcl::TIniFile none(dir_ / "none.ini");
+    none.BeginRead();
+    EXPECT_EQ(none.ReadInteger("Zemtar", "Left", -1), -1);
+    EXPECT_TRUE(none.ReadBool("Zemtar", "ShowHints", true));
+    none.EndRead();
+
+    ini.WriteIntegers("Zemtar", {{"Left", 12}, {"Top", -3}, {"ShowHints", 1}});
+    EXPECT_EQ(ReadLines(file_), "[Zemtar]\nLeft=12\nTop=-3\nShowHints=1\n");
+}
+
+// Two threads leave with Exit over and over while a third opens: every
+// reading finds the Left and Top of one writer. (The processes of two hosts:
+// ProfileFile.TwoProcessesWritingAPlaceNeverMixIt, on Linux.)
+TEST_F(IniFile, WritersAndReadingsOfOnePlaceNeverMixIt)
+{
+    vcl::TIniFile(file_).WriteIntegers("Zemtar", {{"Left", 0}, {"Top", 0}});
+    constexpr int Writes = 60, Readings = 120;
+    std::atomic<int> mixed{0}, failed{0};
+    auto writer = [&](int id) {
+        vcl::TIniFile ini(file_);
+        for (int i = 0; i < Writes; ++i) {
+            try {
+                ini.WriteIntegers("Zemtar", {{"Left", id * 1000 + i}, {"Top", id * 1000 + i}, {"ShowHints", 1}});
+            } catch (const vcl::Exception&) {
+                ++failed;
+            }
+        }
+    };
+    std::thread first(writer, 1), second(writer, 2);
+    vcl::TIniFile ini(file_);
+    for (int i = 0; i < Readings; ++i) {
+        ini.BeginRead();
+        const std::int32_t left = ini.ReadInteger("Zemtar", "Left", -1), top = ini.ReadInteger("Zemtar", "Top", -2);
+        ini.EndRead();
+        mixed += left != top ? 1 : 0;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(mixed, 0) << "readings of " << Readings << " that mixed two places";
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(ini.ReadInteger("Zemtar", "Left", -1), ini.ReadInteger("Zemtar", "Top", -2));
+}
+
 TEST_F(IniFile, FailedWriteRaisesWithTheFileName)
 {
     std::filesystem::create_directory(file_);
@@ -109,6 +174,12 @@ TEST_F(IniFile, FailedWriteRaisesWithTheFileName)
         EXPECT_STREQ(error.what(), ("Unable to write to " + file_).c_str());
     }
     EXPECT_THROW(ini.WriteString("Zemtar", "Left", "1"), vcl::Exception);
+    try {
+        ini.WriteIntegers("Zemtar", {{"Left", 1}, {"Top", 2}});
+        FAIL() << "no exception";
+    } catch (const vcl::EIniFileException& error) {
+        EXPECT_EQ(error.Message, "Unable to write to " + file_);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "PlatformFiles.h"
+#include "support/FileLockHolder.h"
 
 namespace {
 
@@ -541,6 +543,102 @@ TEST_F(ProfileFile, TwoProcessesLeavingTogetherLoseNoLine)
         ExpectNoStrayFiles();
     }
     EXPECT_EQ(roundsWithALoss, 0) << "rounds of " << Rounds << " that lost a line";
+}
+
+// Several values as one write: each lands where a write of it alone would
+// put it, and one that would not read back stops them all.
+TEST_F(ProfileFile, SeveralValuesGoInAsOneWrite)
+{
+    const platform::TProfileEntry exit[] = {{"Left", "12"}, {"Top", "-3"}, {"ShowHints", "1"}};
+    ASSERT_TRUE(platform::WriteProfileStrings("Zemtar", exit, file_));
+    EXPECT_EQ(ReadBytes(file_), "[Zemtar]\nLeft=12\nTop=-3\nShowHints=1\n");
+
+    WriteBytes(file_, "[Zemtar]\r\nTop=5\r\nTextMarks=1\r\n\r\n[Other]\r\nLeft=1\r\n");
+    ASSERT_TRUE(platform::WriteProfileStrings("Zemtar", exit, file_));
+    EXPECT_EQ(ReadBytes(file_),
+              "[Zemtar]\r\nTop=-3\r\nTextMarks=1\r\nLeft=12\r\nShowHints=1\r\n\r\n[Other]\r\nLeft=1\r\n");
+
+    const std::string before = ReadBytes(file_);
+    const platform::TProfileEntry refused[] = {{"Left", "1"}, {"Top", "2\n3"}};
+    EXPECT_FALSE(platform::WriteProfileStrings("Zemtar", refused, file_));
+    EXPECT_EQ(ReadBytes(file_), before);
+    ExpectNoStrayFiles();
+}
+
+// Another process holds the file's lock and never lets go.
+double SecondsOf(const std::function<void()>& action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A reading of four values and a write of three cost one wait each (a few
+// seconds), not one per value; the read gets the values all the same, the
+// write fails whole and leaves the file as it was.
+TEST_F(ProfileFile, ALockHeldByAnotherProcessCostsOneWaitPerReadingAndPerWrite)
+{
+    const std::string before = "[Zemtar]\nLeft=10\nTop=20\nShowHints=0\nTextMarks=1\n";
+    WriteBytes(file_, before);
+    zemtar_test::TFileLockHolder holder(file_);
+    ASSERT_TRUE(holder.Held());
+    std::vector<std::string> values;
+    const double reading = SecondsOf([&] {
+        const platform::TProfileSnapshot snapshot(file_);
+        for (const char* key : {"TextMarks", "ShowHints", "Left", "Top"}) {
+            std::string value;
+            values.push_back(snapshot.Find("Zemtar", key, value) ? value : "missing");
+        }
+    });
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "0", "10", "20"}));
+    const platform::TProfileEntry exit[] = {{"Left", "1"}, {"Top", "2"}, {"ShowHints", "1"}};
+    bool written = true;
+    const double writing = SecondsOf([&] { written = platform::WriteProfileStrings("Zemtar", exit, file_); });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(file_), before);
+    // One wait is five seconds; two would be ten.
+    EXPECT_LT(reading, 8.0) << "seconds for one reading";
+    EXPECT_LT(writing, 8.0) << "seconds for one write";
+}
+
+// Two hosts leave with Exit over and over, each writing its place as one
+// write, while a third reads the file as an opening dialog does: every
+// reading finds Left and Top of one writer, and so does the file at the end.
+// With another link to the file each write goes in place.
+TEST_F(ProfileFile, TwoProcessesWritingAPlaceNeverMixIt)
+{
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "written in place" : "replaced");
+        fs::remove_all(dir_.Path());
+        fs::create_directory(dir_.Path());
+        WriteBytes(file_, "[Zemtar]\nLeft=0\nTop=0\n");
+        if (inPlace)
+            fs::create_hard_link(file_, dir_ / "OTHER.INI");
+        const std::string file = file_;
+        constexpr int Writes = 150, Readings = 600;
+        auto writer = [file](const std::string& id) {
+            return [file, id] {
+                for (int i = 0; i < Writes; ++i) {
+                    const std::string value = id + std::to_string(i);
+                    const platform::TProfileEntry place[] = {{"Left", value}, {"Top", value}, {"ShowHints", "1"}};
+                    if (!platform::WriteProfileStrings("Zemtar", place, file))
+                        return false;
+                }
+                return true;
+            };
+        };
+        auto reader = [file] {
+            for (int i = 0; i < Readings; ++i) {
+                const platform::TProfileSnapshot snapshot(file);
+                std::string left, top;
+                if (!snapshot.Find("Zemtar", "Left", left) || !snapshot.Find("Zemtar", "Top", top) || left != top)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_EQ(RunTogether({writer("1"), writer("2"), reader}), 0) << "processes that failed or saw a mixed place";
+        EXPECT_EQ(Read("Zemtar", "Left"), Read("Zemtar", "Top"));
+    }
 }
 
 // Another program appends to the file while the library writes it, holding

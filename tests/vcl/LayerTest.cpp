@@ -690,4 +690,38 @@ TEST_F(LayerTest, ScriptErrorsNameTheLineAndNothingHangs)
     EXPECT_EQ(Error(), "test:1: expected Check.checked true, shown false");
 }
 
+// Each error names the line, the command and what is wrong; a lone CR ends
+// a line as LF and CR LF do.
+TEST_F(LayerTest, ScriptErrorsNameTheCommandTheLineAndWhatIsWrong)
+{
+    using namespace std::string_literals;
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::string Error;
+    } cases[] = {
+        {"print of no property", "print foo\n",
+         "test:1: print names CONTROL.PROPERTY, focus, active, hint, help or message, not \"foo\""},
+        {"expect of no property", "expect foo 1\n",
+         "test:1: expect names CONTROL.PROPERTY, focus, active, hint, help or message, not \"foo\""},
+        {"lone CR", "expect Check.checked false\rclick Nowhere\r", "test:2: no control named Nowhere"},
+        {"CR LF", "expect Check.checked false\r\nclick Nowhere\r\n", "test:2: no control named Nowhere"},
+        {"lone CR before a comment", "# note\rprint foo\r",
+         "test:2: print names CONTROL.PROPERTY, focus, "
+         "active, hint, help or message, not \"foo\""},
+        {"NUL after a command", "click Ok\nclick \0Quit\n"s, "test:2: \"click\" holds a NUL byte at column 7"},
+        {"NUL on a line of its own", "expect Check.checked false\r\0\nclick Ok\n"s, "test:2: a NUL byte at column 1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        automation::TScript s;
+        if (s.Load(c.Text, "test")) {
+            EventLoop().SetUserInputSource(&s);
+            EXPECT_EQ(form->ShowModal(), mrNone);
+            EventLoop().SetUserInputSource(nullptr);
+        }
+        EXPECT_EQ(s.Error(), c.Error);
+    }
+}
+
 } // namespace

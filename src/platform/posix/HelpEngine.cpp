@@ -24,6 +24,7 @@ struct TRecord {
     std::vector<THelpPage> Pages;
 };
 TRecord* record = nullptr;
+std::string failure;
 
 TRecord& Record()
 {
@@ -123,11 +124,31 @@ bool Launch(const std::string& program, const std::string& argument)
 bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::uint32_t data)
 {
     // Without a desktop there is nowhere to show a page; the request stays recorded.
-    if (!DesktopPresent())
+    if (!DesktopPresent() || command == HelpCommandQuit)
         return true;
+    // A desktop has no help engine of its own to say what went wrong, as
+    // the Windows one does: the reason goes to the caller.
+    const std::filesystem::path map = std::filesystem::path(helpFile).parent_path() / "help" / "pages.txt";
     THelpPage page = HelpPageFor(helpFile, command, data);
-    if (page.File.empty() || !std::filesystem::is_regular_file(page.File))
-        return true;
+    if (!std::filesystem::is_regular_file(map)) {
+        failure = "Cannot find the help file " + map.string() + ".";
+        return false;
+    }
+    if (page.File.empty()) {
+        failure = "The help file " + map.string() + " has no topic for this request (" +
+            (command == HelpCommandContents ? std::string("contents") : "context " + std::to_string(data)) + ").";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(page.File)) {
+        failure = "Cannot find the help page " + page.File + ".";
+        return false;
+    }
+    if (FindInPath("xdg-open").empty()) {
+        failure = "Cannot open the help page " + page.File +
+            ": xdg-open, which shows it in the desktop's browser, "
+            "is not installed.";
+        return false;
+    }
     return Launch("xdg-open", FileUrl(page));
 }
 
@@ -163,6 +184,7 @@ THelpPage HelpPageFor(const std::string& helpFile, unsigned command, std::uint32
 
 bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data)
 {
+    failure.clear();
     Requests().push_back(THelpRequest{window, helpFile ? helpFile : "", command, data});
     Pages().push_back(helpFile && helpFile[0] ? HelpPageFor(helpFile, command, data) : THelpPage{});
     // Without a file there is nothing to open; the request is still kept.
@@ -170,6 +192,8 @@ bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std:
         return false;
     return !viewerEnabled || viewer(window, helpFile, command, data);
 }
+
+std::string HelpFailure() { return failure; }
 
 const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
 

@@ -254,14 +254,18 @@ private:
 // other names of the file in other directories. Readers share the file's
 // lock, so that they never see a write in place half done.
 
-// A lock held by someone who never lets go must not hang the host.
+// A lock held by someone who never lets go must not hang the host. A read
+// waits at most this long, and so does a write, for all of its locks together.
 constexpr auto LockPatience = std::chrono::seconds(5);
+
+using TDeadline = std::chrono::steady_clock::time_point;
+
+TDeadline LockDeadline() { return std::chrono::steady_clock::now() + LockPatience; }
 
 enum class LockResult { Locked, Unsupported, TimedOut };
 
-LockResult Lock(int fd, int operation)
+LockResult Lock(int fd, int operation, TDeadline deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + LockPatience;
     for (;;) {
         if (flock(fd, operation | LOCK_NB) == 0)
             return LockResult::Locked;
@@ -592,49 +596,93 @@ std::string ValueAsRead(std::string_view text)
     return std::string(text.substr(0, ProfileValueMax));
 }
 
-} // namespace
-
-bool ReadProfileString(std::string_view section, std::string_view key, std::string_view fileName, std::string& value)
+// What a read makes of the bytes of a file: the value of key in section.
+bool FindValue(std::string_view contents, std::string_view section, std::string_view key, std::string& value)
 {
-    if (!IsValidPath(fileName))
-        return false;
-    struct stat status;
-    FileDescriptor file(OpenPlainFile(std::string(fileName), O_RDONLY, status));
-    if (file.Get() < 0)
-        return false;
-    // A lock that is not granted in time only risks reading a write half done.
-    Lock(file.Get(), LOCK_SH);
-    std::string contents;
-    if (!ReadAll(file.Get(), contents))
-        return false;
-    file.Close();
     const Profile profile = Split(contents);
     const Location location = Find(profile, Trim(section), Trim(key));
     if (!location.KeyLine)
         return false;
-    value = ValueAsRead(
-        std::string_view(contents).substr(location.Key.ValueBegin, location.Key.ValueEnd - location.Key.ValueBegin));
+    value = ValueAsRead(contents.substr(location.Key.ValueBegin, location.Key.ValueEnd - location.Key.ValueBegin));
     return true;
+}
+
+// Names and values that would read back as something else are refused.
+bool IsWritable(std::string_view section, const TProfileEntry& entry)
+{
+    const std::string_view key = Trim(entry.Key);
+    return !HasLineBreak(section) && section.find(']') == std::string_view::npos && !HasLineBreak(key) &&
+        key.find('=') == std::string_view::npos && !key.starts_with('[') && !key.starts_with(';') &&
+        !HasLineBreak(entry.Value);
+}
+
+std::string ComposeAll(std::string_view contents, std::string_view section, std::span<const TProfileEntry> entries)
+{
+    std::string out(contents);
+    for (const TProfileEntry& entry : entries)
+        out = Compose(Split(out), section, Trim(entry.Key), entry.Value);
+    return out;
+}
+
+} // namespace
+
+// Readers share the file's lock, so that a write in place (of a file with
+// other links, or a program's own) is never seen half done. Where the writer
+// replaces the file by rename, the file that a reader opened stays whole
+// without any lock, but a reader cannot tell which way the file it opened
+// will be written, so it waits, once, and reads anyway when the lock is not
+// granted in time: that only risks a write half done.
+TProfileSnapshot::TProfileSnapshot(std::string_view fileName) : fileName_(fileName)
+{
+    if (!IsValidPath(fileName))
+        return;
+    struct stat status;
+    FileDescriptor file(OpenPlainFile(fileName_, O_RDONLY, status));
+    if (file.Get() < 0)
+        return;
+    Lock(file.Get(), LOCK_SH, LockDeadline());
+    if (!ReadAll(file.Get(), contents_))
+        contents_.clear();
+}
+
+bool TProfileSnapshot::Find(std::string_view section, std::string_view key, std::string& value) const
+{
+    return FindValue(contents_, section, key, value);
+}
+
+bool ReadProfileString(std::string_view section, std::string_view key, std::string_view fileName, std::string& value)
+{
+    return TProfileSnapshot(fileName).Find(section, key, value);
 }
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         std::string_view fileName)
 {
+    const TProfileEntry entry{key, value};
+    return WriteProfileStrings(section, std::span(&entry, 1), fileName);
+}
+
+bool WriteProfileStrings(std::string_view section, std::span<const TProfileEntry> entries, std::string_view fileName)
+{
     section = Trim(section);
-    key = Trim(key);
-    // Names and values that would read back as something else are refused.
-    if (!IsValidPath(fileName) || HasLineBreak(section) || section.find(']') != std::string_view::npos ||
-        HasLineBreak(key) || key.find('=') != std::string_view::npos || key.starts_with('[') || key.starts_with(';') ||
-        HasLineBreak(value))
+    if (!IsValidPath(fileName))
         return false;
+    if (entries.empty())
+        return true;
+    for (const TProfileEntry& entry : entries)
+        if (!IsWritable(section, entry))
+            return false;
 
     const std::optional<std::string> path = ResolveForWriting(std::string(fileName));
     if (!path)
         return false;
+    // One wait for every lock the write takes, however often the file is
+    // replaced under it.
+    const TDeadline deadline = LockDeadline();
     // A directory that cannot be opened cannot be locked; its file is still
     // written, under its own lock.
     FileDescriptor dir(open(DirectoryOf(*path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0 && Lock(dir.Get(), LOCK_EX) == LockResult::TimedOut)
+    if (dir.Get() >= 0 && Lock(dir.Get(), LOCK_EX, deadline) == LockResult::TimedOut)
         return false;
 
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -645,7 +693,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
             // a read-only profile file.
             if (errno != ENOENT)
                 return false;
-            const std::string contents = Compose(Split(""), section, key, value);
+            const std::string contents = ComposeAll("", section, entries);
             if (!FitsFileSizeLimit(contents.size()))
                 return false;
             FileSizeSignalHold hold;
@@ -655,7 +703,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
                 return false;
             continue;
         }
-        if (Lock(file.Get(), LOCK_EX) == LockResult::TimedOut)
+        if (Lock(file.Get(), LOCK_EX, deadline) == LockResult::TimedOut)
             return false;
         if (!StillNamed(*path, status))
             continue;
@@ -663,7 +711,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
         std::string contents;
         if (fstat(file.Get(), &status) != 0 || !ReadAll(file.Get(), contents))
             return false;
-        const std::string changed = Compose(Split(contents), section, key, value);
+        const std::string changed = ComposeAll(contents, section, entries);
         if (changed == contents)
             return true;
         return Store(*path, file.Get(), status, contents, changed);

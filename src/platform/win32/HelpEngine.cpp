@@ -48,6 +48,9 @@ void ClearHelpRequests()
     requests = nullptr;
 }
 
+// The Windows help engine tells the user itself.
+std::string HelpFailure() { return {}; }
+
 void SetHelpViewerEnabled(bool enabled) { viewerEnabled = enabled; }
 
 void SetHelpViewerCall(THelpViewerCall call) { viewer = call ? call : WindowsHelp; }

@@ -207,23 +207,30 @@ private:
     static gboolean OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self);
     static gboolean OnShield(GtkWidget*, GdkEvent* event, TFormPeer* self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self);
+    static void OnRealizeFrame(GtkWidget* window, TFormPeer* self);
+    static void OnPressed(GtkGestureMultiPress*, gint, gdouble, gdouble, TFormPeer* self);
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, TFormPeer* self);
     static void OnSetFocus(GtkWindow*, GtkWidget* widget, TFormPeer* self);
     static void OnMnemonics(GtkWindow* window, GParamSpec*, TFormPeer* self);
     void KeyPress(const GdkEventKey& event);
+    void GiveBackHostGroups();
 
     TForm& form_;
     // Over the client area while the form is blocked, it takes every
     // pointer event, as a disabled window does.
     GtkWidget* shield_ = nullptr;
     GtkWindowGroup* group_ = nullptr;
+    GtkGesture* press_ = nullptr;
     std::vector<std::pair<int, int>> movesAsked_;
     int focusAsked_ = 0;
     std::vector<GtkWidget*> hostDisabled_;
     // The host's window of another toolkit that the modal showing stands
     // over, while it does.
     GdkWindow* foreignOwner_ = nullptr;
+    // The host's windows that a modal showing moved out of their own window
+    // groups into the one its grab holds, with the group each goes back to.
+    std::vector<std::pair<GtkWindow*, GtkWindowGroup*>> hostGroups_;
     bool shown_ = false;
 };
 
@@ -233,6 +240,12 @@ GdkWindow* HostGdkWindow(GtkWidget* on, std::uintptr_t id);
 // Marks the realized toplevel as standing over owner, another client's
 // window that GTK does not own (null: over nothing any more).
 void SetForeignOwner(GtkWidget* window, GdkWindow* owner);
+// Whether the toplevel shows on the screen: mapped, and so is the frame a
+// window manager put it in (which stands at its place only then).
+bool Viewable(GtkWidget* window);
+// Whether the display places a window only relative to another of the
+// client's (Wayland): no place on the screen, no pointer position there.
+bool PlacesInWindow(GdkDisplay* display);
 
 std::unique_ptr<TPeer> MakeButtonPeer(TControl& control, TControlKind kind); // check box, group box, bit button
 std::unique_ptr<TPeer> MakeComboPeer(TComboBox& box);
@@ -309,6 +322,10 @@ public:
     // from it is no user's.
     void FocusAsked(GtkWidget* window) { focusAsked_.push_back(window); }
     bool TakeFocusAsked(GtkWidget* window);
+    bool FocusAskedFor(GtkWidget* window) const;
+    // Button presses that reached our forms' windows, blocked ones included.
+    void PressArrived() { ++presses_; }
+    unsigned Presses() const { return presses_; }
     void FormGone(TFormPeer& form);
 
 private:
@@ -324,6 +341,7 @@ private:
     bool hoverSuppressed_ = false;
     guint hoverTimer_ = 0;
     std::vector<GtkWidget*> focusAsked_;
+    unsigned presses_ = 0;
 };
 
 // GTK's main context under the layer's event loop: its events, wake-ups for
@@ -393,6 +411,8 @@ private:
     std::string PressAt(GtkWidget* widget, int x, int y, bool press, bool release);
     std::string ClickControl(TControl& control);
     std::string FocusForm(TFormPeer& form);
+    void AwaitAskedFocus();
+    void AwaitViewable(GtkWidget* window);
     void MovePointer(int rootX, int rootY);
 
     // A window of our own whose property changes mark how far the events
@@ -401,6 +421,36 @@ private:
     unsigned long markerSent_ = 0, markerSeen_ = 0;
     unsigned long syncedRequest_ = 0;
 };
+
+// The X connection that GTK opens for us (GtkXConnection.cpp).
+// A connection of its own that sends the X server named the first request
+// and waits up to timeoutMs for any answer. It stays open while it lives: a
+// server whose last client leaves resets, and refuses GTK's connection
+// meanwhile.
+class TXServerProbe {
+public:
+    TXServerProbe(const char* name, int timeoutMs);
+    ~TXServerProbe();
+    TXServerProbe(const TXServerProbe&) = delete;
+    TXServerProbe& operator=(const TXServerProbe&) = delete;
+    bool Answered() const { return answered_; }
+    // What the server did instead.
+    const std::string& Why() const { return why_; }
+
+private:
+    bool Ask(const char* name, int timeoutMs);
+    int fd_ = -1;
+    bool answered_ = false;
+    std::string why_;
+};
+// The host's X error handlers, read before GDK opens its display and puts
+// its own in. Once it has, the host's serve every connection but GDK's
+// again; where GDK opened none on X11, they are simply put back.
+void KeepHostXHandlers();
+void ChainXHandlers();
+// The connection GDK opened for us is gone: no input comes any more and
+// nothing shows.
+bool DisplayLost();
 
 // This back-end's own drivers, for its other parts; BackendExists is false
 // once the layer has ended them and before it makes them again.

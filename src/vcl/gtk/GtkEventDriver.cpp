@@ -37,6 +37,9 @@ TGtkEventDriver::~TGtkEventDriver()
 
 TNativeEvent TGtkEventDriver::HandleNext()
 {
+    // With the display gone every loop of ours ends, nested ones too.
+    if (DisplayLost())
+        return TNativeEvent::Quit;
     {
         // Even the look for pending events runs GDK's event source.
         THostLockReleased unlocked;
@@ -65,8 +68,8 @@ bool TGtkEventDriver::Wait(unsigned timeoutMs)
     }
     if (timer)
         g_source_remove(timer);
-    // A toolkit's input may always come.
-    return true;
+    // A toolkit's input may always come, while its display is there.
+    return !DisplayLost();
 }
 
 gboolean TGtkEventDriver::OnWake(gpointer self)
@@ -94,6 +97,8 @@ std::unique_ptr<IModalScope> TGtkEventDriver::BeginModal(TForm& form)
 
 bool TGtkEventDriver::UsableHere()
 {
+    if (DisplayLost())
+        return false;
     if (!g_main_context_acquire(nullptr))
         return false;
     g_main_context_release(nullptr);

@@ -1,6 +1,10 @@
 // The module's entry: it starts GTK where this thread may own its main
 // context and a display opens, and hands the layer this back-end's drivers.
 // The look our windows share is set here once for the process.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "vcl/gtk/GtkBackend.h"
 
 namespace vcl::gtk {
@@ -8,6 +12,9 @@ namespace vcl::gtk {
 namespace {
 
 int syncDepth = 0;
+
+// How long an X server may take to answer a new connection.
+constexpr int kDisplayAnswerMs = 2000;
 
 // Our windows are named, so that these rules reach no widget of the host's.
 // The controls keep their designed sizes: a theme's minimum sizes and
@@ -110,11 +117,30 @@ extern "C" __attribute__((visibility("default"))) bool zemtar_backend_module_ope
         return fail("this thread cannot own GTK's main context");
     g_main_context_release(nullptr);
     if (!gdk_display_get_default()) {
-        // Automation plays the user through XTEST, so X comes first.
-        gdk_set_allowed_backends("x11,*");
-        if (!gtk_init_check(nullptr, nullptr))
+        // A server that takes the connection and never answers would hold
+        // the host in GTK's start for good: it gets the first request alone,
+        // and a bounded wait.
+        const char* x11 = std::getenv("DISPLAY");
+        const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
+        std::optional<TXServerProbe> probe;
+        if (x11 && *x11)
+            probe.emplace(x11, kDisplayAnswerMs);
+        if (probe && !probe->Answered()) {
+            if (!wayland)
+                return fail(probe->Why().c_str());
+            gdk_set_allowed_backends("wayland");
+        } else {
+            // Automation plays the user through XTEST, so X comes first.
+            gdk_set_allowed_backends("x11,*");
+        }
+        KeepHostXHandlers();
+        const bool opened = gtk_init_check(nullptr, nullptr);
+        ChainXHandlers();
+        if (!opened)
             return fail("GTK cannot open the display");
     }
+    if (DisplayLost())
+        return fail("the connection to the display was lost");
     LoadStyle();
     theHost = host;
     *backend = vcl::TBackend{std::make_unique<TGtkWindowDriver>(), std::make_unique<TGtkEventDriver>(),

@@ -110,14 +110,31 @@ std::vector<GtkWindow*> HostWindows()
     return out;
 }
 
+// The window of our form that runs modally now, other than the one given:
+// the latest shown, over which a form shown meanwhile stands.
+GtkWindow* ModalFormWindow(const TForm& except)
+{
+    GtkWindow* found = nullptr;
+    for (TForm* f : Host().Forms())
+        if (f != &except && f->Visible() && f->Modal())
+            if (TPeer* p = TPeer::Of(f); p && p->Widget())
+                found = GTK_WINDOW(p->Widget());
+    return found;
+}
+
 } // namespace
 
 TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
 {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(window, "ZemtarForm");
-    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    // The frame the form asks for: a dialog frame takes no resizing and
+    // offers no maximise or minimise, and only a form with a close box
+    // offers one; the window manager is told so on realize (OnRealize).
+    const bool sizeable = form.BorderStyle == TFormBorderStyle::bsSizeable;
+    gtk_window_set_resizable(GTK_WINDOW(window), sizeable);
+    gtk_window_set_deletable(GTK_WINDOW(window), form.BorderIcons);
+    gtk_window_set_type_hint(GTK_WINDOW(window), sizeable ? GDK_WINDOW_TYPE_HINT_NORMAL : GDK_WINDOW_TYPE_HINT_DIALOG);
     // Access keys are always underlined, and the focus always shows, as on
     // the platform the dialog was designed for.
     gtk_window_set_mnemonics_visible(GTK_WINDOW(window), TRUE);
@@ -145,11 +162,18 @@ TFormPeer::TFormPeer(TForm& form) : TPeer(form), form_(form)
     // Keys reach the window before its focused widget: all go to the layer.
     Connect(window, "key-press-event", G_CALLBACK(&TFormPeer::OnKey));
     Connect(window, "key-release-event", G_CALLBACK(&TFormPeer::OnKey));
-    for (const char* signal : {"motion-notify-event", "leave-notify-event", "button-press-event", "scroll-event"})
+    for (const char* signal : {"motion-notify-event", "leave-notify-event", "scroll-event"})
         Connect(window, signal, G_CALLBACK(&TFormPeer::OnPointer));
     for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event"})
         Connect(shield_, signal, G_CALLBACK(&TFormPeer::OnShield));
     Connect(window, "delete-event", G_CALLBACK(&TFormPeer::OnDelete));
+    Connect(window, "realize", G_CALLBACK(&TFormPeer::OnRealizeFrame), true);
+    // A press anywhere in the window, seen before the widget under it takes
+    // it (a button does, and its parents never hear of it): the hint goes.
+    press_ = gtk_gesture_multi_press_new(window);
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press_), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press_), GTK_PHASE_CAPTURE);
+    g_signal_connect(press_, "pressed", G_CALLBACK(&TFormPeer::OnPressed), this);
     Connect(window, "configure-event", G_CALLBACK(&TFormPeer::OnConfigure));
     Connect(window, "focus-in-event", G_CALLBACK(&TFormPeer::OnFocusIn), true);
     Connect(window, "set-focus", G_CALLBACK(&TFormPeer::OnSetFocus), true);
@@ -169,10 +193,13 @@ TFormPeer::~TFormPeer()
     for (GtkWidget* w : hostDisabled_)
         g_object_unref(w);
     hostDisabled_.clear();
+    GiveBackHostGroups();
     if (foreignOwner_)
         g_object_unref(foreignOwner_);
     if (group_)
         g_object_unref(group_);
+    if (press_)
+        g_object_unref(press_);
 }
 
 bool TFormPeer::Blocked() const { return g_object_get_data(G_OBJECT(Widget()), kBlockedKey) != nullptr; }
@@ -237,6 +264,14 @@ void TFormPeer::ApplyVisible()
             if (!shown_) {
                 FlushForm(form_);
                 shown_ = true;
+            }
+            // A form shown over a modal one of ours (the About box over the
+            // dialog) stands over it; a modal showing sets its own owner.
+            if (!form_.Modal()) {
+                gtk_window_set_transient_for(Window(), ModalFormWindow(form_));
+                // GTK puts it in its owner's group, whose modal grab would
+                // keep its input: it stays in its own.
+                gtk_window_group_add_window(group_, Window());
             }
             gtk_window_move(Window(), form_.Left(), form_.Top());
             ApplyDueTree();
@@ -364,11 +399,14 @@ void TFormPeer::BeginModal()
         if (!owner || gtk_window_is_active(w))
             owner = w;
     // The window the host named stands under the first of our forms to
-    // show; one shown over that form keeps the rule above.
+    // show; one shown over a modal form of ours (a question over the
+    // dialog) stands over that form.
     bool first = true;
     for (TForm* f : Host().Forms())
         if (f != &form_ && f->Visible())
             first = false;
+    if (GtkWindow* ours = ModalFormWindow(form_))
+        owner = ours;
     if (GdkWindow* named = first ? HostGdkWindow(Widget(), Host().HostWindow()) : nullptr) {
         // A window of the host's own GTK is set as GTK's owner; one of ours
         // never is.
@@ -391,8 +429,35 @@ void TFormPeer::BeginModal()
         gtk_widget_realize(Widget());
         SetForeignOwner(Widget(), foreignOwner_);
     }
-    gtk_window_group_add_window(gtk_window_get_group(nullptr), Window());
+    // A host that keeps its windows in groups of their own (an office does)
+    // would see the grab pass them by: for the showing they join the
+    // default group too. A form shown over this one finds them there.
+    GtkWindowGroup* shared = gtk_window_get_group(nullptr);
+    for (GtkWindow* w : host)
+        if (GtkWindowGroup* own = gtk_window_get_group(w); own != shared) {
+            g_object_ref(w);
+            g_object_ref(own);
+            hostGroups_.emplace_back(w, own);
+            gtk_window_group_add_window(shared, w);
+        }
+    gtk_window_group_add_window(shared, Window());
     gtk_window_set_modal(Window(), TRUE);
+}
+
+void TFormPeer::GiveBackHostGroups()
+{
+    // Only a window that is still the host's goes back to its group.
+    if (hostGroups_.empty())
+        return;
+    GList* all = gtk_window_list_toplevels();
+    for (auto& [w, own] : hostGroups_) {
+        if (g_list_find(all, w) && gtk_window_get_group(w) == gtk_window_get_group(nullptr))
+            gtk_window_group_add_window(own, w);
+        g_object_unref(own);
+        g_object_unref(w);
+    }
+    g_list_free(all);
+    hostGroups_.clear();
 }
 
 void TFormPeer::EndModal()
@@ -400,6 +465,7 @@ void TFormPeer::EndModal()
     TSyncScope sync;
     gtk_window_set_modal(Window(), FALSE);
     gtk_window_set_transient_for(Window(), nullptr);
+    GiveBackHostGroups();
     if (foreignOwner_) {
         SetForeignOwner(Widget(), nullptr);
         g_object_unref(foreignOwner_);
@@ -411,7 +477,7 @@ void TFormPeer::EndModal()
 void TFormPeer::ShownBounds(int& left, int& top, int& width, int& height) const
 {
     GdkWindow* window = gtk_widget_get_window(Widget());
-    if (window && gtk_widget_get_mapped(Widget())) {
+    if (window && Viewable(Widget())) {
         gdk_window_get_root_origin(window, &left, &top);
         width = gtk_widget_get_allocated_width(Widget());
         height = gtk_widget_get_allocated_height(Widget());
@@ -460,9 +526,6 @@ gboolean TFormPeer::OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self)
     if (!BackendExists() || self->Blocked())
         return event->type == GDK_SCROLL;
     switch (event->type) {
-    case GDK_BUTTON_PRESS:
-        Windows().PointerPressed(*self);
-        return FALSE;
     case GDK_SCROLL:
         // A wheel would turn a list's selection by itself.
         return TRUE;
@@ -479,6 +542,30 @@ gboolean TFormPeer::OnPointer(GtkWidget*, GdkEvent* event, TFormPeer* self)
     }
 }
 
+void TFormPeer::OnPressed(GtkGestureMultiPress*, gint, gdouble, gdouble, TFormPeer* self)
+{
+    if (!BackendExists())
+        return;
+    Windows().PressArrived();
+    if (!self->Blocked())
+        Windows().PointerPressed(*self);
+}
+
+void TFormPeer::OnRealizeFrame(GtkWidget* window, TFormPeer* self)
+{
+    // GTK's own realize set the window manager's functions from the
+    // deletable flag alone; a dialog frame keeps a person from resizing,
+    // maximising and minimising it too, as its frame has no such boxes.
+    GdkWindow* own = gtk_widget_get_window(window);
+    if (!own || self->form_.BorderStyle == TFormBorderStyle::bsSizeable)
+        return;
+    gdk_window_set_functions(
+        own, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | (self->form_.BorderIcons ? GDK_FUNC_CLOSE : 0)));
+    gdk_window_set_decorations(own,
+                               static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
+                                                            (self->form_.BorderIcons ? GDK_DECOR_MENU : 0)));
+}
+
 gboolean TFormPeer::OnShield(GtkWidget*, GdkEvent*, TFormPeer* self)
 {
     // Only a blocked form's shield lies over the controls.
@@ -487,6 +574,8 @@ gboolean TFormPeer::OnShield(GtkWidget*, GdkEvent*, TFormPeer* self)
 
 gboolean TFormPeer::OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self)
 {
+    // The window manager's close request: the layer's close box, which a
+    // form without one ignores. The window itself always stays.
     if (BackendExists() && !self->Blocked())
         Host().UserClose(self->form_);
     return TRUE;
@@ -495,6 +584,10 @@ gboolean TFormPeer::OnDelete(GtkWidget*, GdkEvent*, TFormPeer* self)
 gboolean TFormPeer::OnConfigure(GtkWidget*, GdkEventConfigure*, TFormPeer* self)
 {
     if (!BackendExists() || !gtk_widget_get_visible(self->Widget()))
+        return FALSE;
+    // Until the window manager has shown its frame, the window may lie in a
+    // frame not placed yet (at the screen's corner): no place of the user's.
+    if (!Viewable(self->Widget()))
         return FALSE;
     // Where the window stands now: its frame's corner, as a window
     // manager places it; without one, the window's own.

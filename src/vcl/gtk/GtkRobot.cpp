@@ -19,10 +19,12 @@ namespace vcl::gtk {
 
 namespace {
 
+constexpr int kDeliverBudget = 1000;
+
 Display* XDisplay()
 {
     GdkDisplay* d = gdk_display_get_default();
-    return d && GDK_IS_X11_DISPLAY(d) ? gdk_x11_display_get_xdisplay(d) : nullptr;
+    return d && GDK_IS_X11_DISPLAY(d) && !DisplayLost() ? gdk_x11_display_get_xdisplay(d) : nullptr;
 }
 
 bool HaveXTest(Display* x)
@@ -37,10 +39,11 @@ bool HaveXTest(Display* x)
     return have;
 }
 
+// 0 for a window of another kind of display (Wayland), which has no id.
 Window XidOf(GtkWidget* window)
 {
     GdkWindow* w = gtk_widget_get_window(window);
-    return w ? GDK_WINDOW_XID(w) : 0;
+    return w && GDK_IS_X11_WINDOW(w) ? GDK_WINDOW_XID(w) : 0;
 }
 
 KeySym SymOf(TKey key, char letter)
@@ -203,19 +206,50 @@ bool TGtkRobot::Deliver(bool sure)
             g_source_remove(tick);
         }
         Layout();
-        bool any = false;
-        while (g_main_context_pending(nullptr)) {
+        // A host's idle work may keep the context pending for ever: what is
+        // still pending after this many is the host's, not what we caused.
+        int count = 0;
+        while (count < kDeliverBudget && g_main_context_pending(nullptr)) {
             g_main_context_iteration(nullptr, FALSE);
-            any = true;
+            ++count;
         }
-        handled = handled || any;
-        if (!any)
+        handled = handled || count > 0;
+        if (count == 0 || count == kDeliverBudget)
             break;
     }
+    if (sure)
+        AwaitAskedFocus();
     Layout();
     if (x)
         syncedRequest_ = XNextRequest(x);
     return handled;
+}
+
+// Under a window manager the focus that the layer asked for comes when the
+// window manager gives it, after our own requests went through: what the
+// script reads next waits for it a while (once per request; one refused
+// is shown as it is).
+void TGtkRobot::AwaitAskedFocus()
+{
+    TForm* active = Host().ActiveForm();
+    auto* form = active ? dynamic_cast<TFormPeer*>(TPeer::Of(active)) : nullptr;
+    if (!form || !gtk_widget_get_visible(form->Widget()) || gtk_window_is_active(form->Window()) ||
+        !Windows().FocusAskedFor(form->Widget()) ||
+        !gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(form->Widget()),
+                                             gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")))
+        return;
+    // The form may go meanwhile.
+    GtkWidget* window = GTK_WIDGET(g_object_ref(form->Widget()));
+    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+    guint tick = g_timeout_add(
+        20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (BackendExists() && TPeer::From(window) == form && !gtk_window_is_active(GTK_WINDOW(window)) &&
+           g_get_monotonic_time() < deadline)
+        g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+    if (BackendExists())
+        Windows().TakeFocusAsked(window);
+    g_object_unref(window);
 }
 
 void TGtkRobot::MovePointer(int rootX, int rootY)
@@ -247,8 +281,28 @@ std::string TGtkRobot::PressAt(GtkWidget* widget, int wx, int wy, bool press, bo
         return "the widget is not on the screen";
     Display* x = XDisplay();
     MovePointer(ox + wx, oy + wy);
+    const unsigned before = Windows().Presses();
     if (press)
         XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    // A window manager may hold a press on a window it then focuses and
+    // let it through only later: a release sent meanwhile would be its, and
+    // the press would reach the window without one. The release waits
+    // until the press has come (a while, into one of our forms' windows).
+    if (press && release && TPeer::From(gtk_widget_get_toplevel(widget)) &&
+        dynamic_cast<TFormPeer*>(TPeer::From(gtk_widget_get_toplevel(widget))) &&
+        gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(widget),
+                                            gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
+        Deliver();
+        const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+        guint tick = g_timeout_add(
+            20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+        {
+            THostLockReleased unlocked;
+            while (BackendExists() && Windows().Presses() == before && g_get_monotonic_time() < deadline)
+                g_main_context_iteration(nullptr, TRUE);
+        }
+        g_source_remove(tick);
+    }
     if (release)
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
     Deliver();
@@ -265,10 +319,33 @@ std::string TGtkRobot::FocusForm(TFormPeer& form)
     const Window xid = XidOf(form.Widget());
     if (!x || !xid)
         return form.FormControl().Name + " has no window";
+    // A window manager shows a window a while after it was mapped; only a
+    // window that shows can take the focus.
+    AwaitViewable(form.Widget());
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
     XRaiseWindow(x, xid);
     XSetInputFocus(x, xid, RevertToParent, CurrentTime);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
     Deliver();
-    return {};
+    return failed ? form.FormControl().Name + " does not show on the screen" : std::string();
+}
+
+void TGtkRobot::AwaitViewable(GtkWidget* window)
+{
+    if (Viewable(window) || !gtk_widget_get_mapped(window))
+        return;
+    GtkWidget* held = GTK_WIDGET(g_object_ref(window));
+    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+    guint tick = g_timeout_add(
+        20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    {
+        THostLockReleased unlocked;
+        while (BackendExists() && gtk_widget_get_mapped(held) && !Viewable(held) && g_get_monotonic_time() < deadline)
+            g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(tick);
+    g_object_unref(held);
 }
 
 std::string TGtkRobot::ClickControl(TControl& control)

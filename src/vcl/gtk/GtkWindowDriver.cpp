@@ -56,6 +56,9 @@ GtkWidget* TGtkWindowDriver::HintWindow()
         gtk_widget_set_name(hintWindow_, "ZemtarHint");
         gtk_window_set_type_hint(GTK_WINDOW(hintWindow_), GDK_WINDOW_TYPE_HINT_TOOLTIP);
         gtk_window_set_resizable(GTK_WINDOW(hintWindow_), FALSE);
+        // A hint never takes the keyboard from the dialog it stands on.
+        gtk_window_set_accept_focus(GTK_WINDOW(hintWindow_), FALSE);
+        gtk_window_set_focus_on_map(GTK_WINDOW(hintWindow_), FALSE);
         hintLabel_ = gtk_label_new("");
         SetLabelFont(hintLabel_, SansSerif(false, clBlack));
         gtk_container_add(GTK_CONTAINER(hintWindow_), hintLabel_);
@@ -76,6 +79,11 @@ void TGtkWindowDriver::ShowHintFor(TControl* control, const std::string& text)
         return;
     }
     GtkWidget* hint = HintWindow();
+    // A popup of the control's window: where the display has no places of
+    // its own for windows (Wayland), it is placed relative to that window,
+    // by its control.
+    GtkWidget* owner = gtk_widget_get_toplevel(peer->Widget());
+    gtk_window_set_transient_for(GTK_WINDOW(hint), GTK_IS_WINDOW(owner) ? GTK_WINDOW(owner) : nullptr);
     // At the scale of the control's form.
     SetLabelFont(hintLabel_, HintFontFor(Host().ParentForm(*control)));
     gtk_label_set_text(GTK_LABEL(hintLabel_), text.c_str());
@@ -85,8 +93,8 @@ void TGtkWindowDriver::ShowHintFor(TControl* control, const std::string& text)
     int x = 0, y = 0;
     RootOrigin(peer->Widget(), x, y);
     y += gtk_widget_get_allocated_height(peer->Widget()) + 2;
-    if (!Host().Automated()) {
-        GdkDisplay* display = gtk_widget_get_display(peer->Widget());
+    GdkDisplay* display = gtk_widget_get_display(peer->Widget());
+    if (!Host().Automated() && !PlacesInWindow(display)) {
         GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
         gdk_device_get_position(pointer, nullptr, &x, &y);
         y += 20;
@@ -163,6 +171,11 @@ void TGtkWindowDriver::FormGone(TFormPeer& form)
         hoverControl_ = nullptr;
     }
     focusAsked_.erase(std::remove(focusAsked_.begin(), focusAsked_.end(), form.Widget()), focusAsked_.end());
+}
+
+bool TGtkWindowDriver::FocusAskedFor(GtkWidget* window) const
+{
+    return std::find(focusAsked_.begin(), focusAsked_.end(), window) != focusAsked_.end();
 }
 
 bool TGtkWindowDriver::TakeFocusAsked(GtkWidget* window)

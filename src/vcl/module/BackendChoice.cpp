@@ -106,7 +106,7 @@ public:
     }
     void UserClose(TForm& form) override
     {
-        Input([&] { form.Close(); });
+        Input([&] { form.UserClose(); });
     }
     void UserMove(TForm& form, int left, int top) override
     {
@@ -184,11 +184,37 @@ bool Set(const char* name)
     return v && *v;
 }
 
+// Another major version of GTK that the host holds: GTK 3 beside it would
+// register the same type names and bind to its symbols, and the host dies
+// (GTK 4), or GTK 3 aborts the process at its start (GTK 2).
+std::string ForeignGtk()
+{
+    static const struct {
+        const char* Library;
+        const char* Name;
+    } kOthers[] = {{"libgtk-4.so.1", "GTK 4"}, {"libgtk-x11-2.0.so.0", "GTK 2"}, {"libgdk-x11-2.0.so.0", "GTK 2"}};
+    for (const auto& other : kOthers)
+        if (void* h = dlopen(other.Library, RTLD_NOW | RTLD_NOLOAD)) {
+            dlclose(h);
+            return other.Name;
+        }
+    // One linked into the host under another name still tells its version.
+    using TVersion = unsigned (*)();
+    if (auto version = reinterpret_cast<TVersion>(dlsym(RTLD_DEFAULT, "gtk_get_major_version")))
+        if (const unsigned major = version(); major != 3)
+            return "GTK " + std::to_string(major);
+    return {};
+}
+
 // The module's drivers, or false with the reason.
 bool OpenModule(TBackend& backend, std::string& why)
 {
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    if (const std::string other = ForeignGtk(); !other.empty()) {
+        why = other + " is loaded in this process, and GTK 3 cannot share a process with it";
         return false;
     }
     const std::string path = ModulePath();

@@ -71,6 +71,7 @@ public:
     virtual void UserSpinRelease(TSpinButton& spin) = 0;
     virtual void UserClickTab(TTabSet& tabs, int index) = 0;
     virtual void UserActivate(TForm& form) = 0;
+    // The window manager's close request, which a form without a close box ignores.
     virtual void UserClose(TForm& form) = 0;
     virtual void UserMove(TForm& form, int left, int top) = 0;
     virtual void UserMouseRest(TControl* control) = 0;

@@ -236,7 +236,14 @@ enum class TGlyphLook { Normal, Greyed };
 void DrawBitmap(HDC dc, const TBitmap& bitmap, int x, int y, int srcX, int width, TGlyphLook look, int ppi = 96);
 void StretchBitmap(HDC dc, const TBitmap& bitmap, const RECT& to);
 HCURSOR CursorFor(TCursor cursor);
+// Also lets the library be unloaded again once none of its windows is left.
 void FreeDrawingObjects();
+
+// Holds the library loaded from its first window on: a window whose
+// procedure was unmapped would fault at the next message, and a host may free
+// the library from another thread, where its windows cannot be destroyed.
+// FreeDrawingObjects lets go, on the host's call that ends the back-end.
+void HoldModule();
 
 // Our window classes, registered with the library's module.
 HINSTANCE Module();

@@ -34,8 +34,22 @@ HCURSOR MakeDragCursor()
 
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
 
+// The library's reference to itself while it may have windows; see HoldModule.
+HMODULE heldModule = nullptr;
+
+// Drops the reference, on the host's call that ends the back-end: the host
+// holds a reference of its own while it calls, so this one is never the last.
+void ReleaseModule()
+{
+    if (HMODULE module = heldModule) {
+        heldModule = nullptr;
+        FreeLibrary(module);
+    }
+}
+
 void RegisterClasses()
 {
+    HoldModule();
     if (classesRegistered)
         return;
     WNDCLASSA wc{};
@@ -54,6 +68,12 @@ void RegisterClasses()
 }
 
 } // namespace
+
+void HoldModule()
+{
+    if (!heldModule)
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&PlainProc), &heldModule);
+}
 
 HINSTANCE Module()
 {
@@ -197,13 +217,18 @@ void FreeDrawingObjects()
     if (dragCursor)
         DestroyCursor(dragCursor);
     dragCursor = nullptr;
-    // Classes of a library outlive its unloading unless it ends them.
+    // Classes of a library outlive its unloading unless it ends them. A class
+    // with a window left cannot go: every window of ours lies in a window of
+    // our classes, so while one is left the library stays loaded.
+    bool windowsGone = true;
     if (classesRegistered) {
-        UnregisterClassA("ZemtarContainer", Module());
-        UnregisterClassA("ZemtarSpin", Module());
-        UnregisterClassA("ZemtarTabs", Module());
+        for (const char* name : {"ZemtarContainer", "ZemtarSpin", "ZemtarTabs"})
+            if (!UnregisterClassA(name, Module()))
+                windowsGone = false;
         classesRegistered = false;
     }
+    if (windowsGone)
+        ReleaseModule();
 }
 
 } // namespace vcl::win32

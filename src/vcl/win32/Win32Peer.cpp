@@ -199,6 +199,7 @@ void TPeer::MakeWindow()
     cursor_ = control_.Cursor();
     pending_ = 0;
     made_ = true;
+    HoldModule();
     {
         TSyncScope sync;
         hwnd_ = CreateWindowExA(
