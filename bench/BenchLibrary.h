@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/LoadedLibrary.h"
 
@@ -61,10 +62,26 @@ inline fs::path ChosenLibrary()
     return chosen && *chosen ? fs::path(chosen) : fs::path(ZEMTAR_LIBRARY);
 }
 
+// The back-end modules that lie beside the chosen library: another build's
+// own, else this build's (the GTK module, where it was built).
+inline std::vector<fs::path> ModulesBeside()
+{
+    std::vector<fs::path> modules;
+#if defined(ZEMTAR_GTK_MODULE)
+    const char* chosen = std::getenv("ZEMTAR_BENCH_LIBRARY");
+    const fs::path module = chosen && *chosen ? fs::path(chosen).parent_path() / fs::path(ZEMTAR_GTK_MODULE).filename()
+                                              : fs::path(ZEMTAR_GTK_MODULE);
+    if (fs::exists(module))
+        modules.push_back(module);
+#endif
+    return modules;
+}
+
 class TBenchLibrary : public zemtar_test::TLibraryCopy {
 public:
     // On Windows the library's malloc can be sent to a hook that counts.
-    explicit TBenchLibrary(void* (*mallocHook)(std::size_t) = nullptr) : TLibraryCopy(ChosenLibrary())
+    explicit TBenchLibrary(void* (*mallocHook)(std::size_t) = nullptr)
+        : TLibraryCopy(ChosenLibrary(), zemtar_test::kHostEntries, ModulesBeside())
     {
 #if defined(_WIN32)
         if (mallocHook && !RedirectMalloc(Handle, mallocHook))

@@ -2,8 +2,9 @@
 // each beside a baseline run in the same program:
 //   ParamsInOut      one ODZEMTARPARAMSIN and one ODZEMTARPARAMSOUT with the
 //                    dialog created, alternating between two frames that
-//                    differ in every field, against two plain calls of the
-//                    same arity through function pointers;
+//                    differ in every field, against the same data work done
+//                    in plain C++ behind calls of the same arity through
+//                    function pointers;
 //   OpenRemove       WDAUTOOPEN, WDAUTOREMOVE and the dispatch that frees the
 //                    forms, against as many heap allocations of the same
 //                    sizes as that cycle makes;
@@ -13,10 +14,12 @@
 #include "Bench.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "CLibraryMeasure.h"
 #include "CountedNew.h"
 #include "BenchFrames.h"
 #include "BenchLibrary.h"
@@ -73,27 +76,79 @@ void BM_ParamsInOut(benchmark::State& state)
 }
 BENCHMARK(BM_ParamsInOut);
 
-// The baseline's callees do what a call must: take the arguments, touch the
-// buffers.
-void ZEMTAR_API PlainIn(int16_t unitCode, int16_t, int16_t, const char*, int16_t, const char*, const char*, int16_t,
-                        const char*, const char*, int16_t, const char*, int16_t, int16_t lockAnchor)
+// The baseline does the pair's data work in plain C++, called the same way:
+// the unit's row, the six measure texts cleaned with the C library (the
+// default size's text, formatted, where a rule says the size is automatic),
+// the small numbers kept, and on the way out the eight numbers formatted and
+// all fourteen texts copied to the host's buffers.
+struct TPlainParams {
+    std::int16_t Decimals = 2;
+    double MinSize = 0.01;
+    std::int8_t Wrap = 0, WidthRule = 0, MoveWithText = 0, LockAnchor = 0;
+    std::uint8_t HeightRule = 0, HorzRel = 0, VertRel = 0;
+    char Width[8] = {}, Height[8] = {}, HorzPos[8] = {}, HorzGap[8] = {}, VertPos[8] = {}, VertGap[8] = {};
+} plainParams;
+
+void ZEMTAR_API PlainIn(int16_t unitCode, int16_t wrap, int16_t widthRule, const char* width, int16_t heightRule,
+                        const char* height, const char* horzPos, int16_t horzRel, const char* horzGap,
+                        const char* vertPos, int16_t vertRel, const char* vertGap, int16_t moveWithText,
+                        int16_t lockAnchor)
 {
-    benchmark::DoNotOptimize(unitCode);
-    benchmark::DoNotOptimize(lockAnchor);
+    struct TUnit {
+        std::int16_t Decimals;
+        double MinSize;
+    };
+    static const TUnit units[4] = {{2, 0.01}, {2, 0.02}, {1, 0.7}, {2, 0.06}};
+    auto& p = plainParams;
+    if (const unsigned unit = unitCode & 0xFF; unit < 4) {
+        p.Decimals = units[unit].Decimals;
+        p.MinSize = units[unit].MinSize;
+    }
+    char automatic[32];
+    std::snprintf(automatic, sizeof automatic, "%5.*f", p.Decimals, p.MinSize * 100);
+    p.Wrap = static_cast<std::int8_t>(wrap & 0xFF);
+    p.WidthRule = static_cast<std::int8_t>(widthRule & 0xFF);
+    bench::CleanMeasureWithCLibrary((widthRule & 0xFF) == 0 ? automatic : width, p.Width);
+    p.HeightRule = static_cast<std::uint8_t>(heightRule & 0xFF);
+    bench::CleanMeasureWithCLibrary(p.HeightRule == 0 ? automatic : height, p.Height);
+    bench::CleanMeasureWithCLibrary(horzPos, p.HorzPos);
+    p.HorzRel = static_cast<std::uint8_t>(horzRel & 0xFF);
+    bench::CleanMeasureWithCLibrary(horzGap, p.HorzGap);
+    bench::CleanMeasureWithCLibrary(vertPos, p.VertPos);
+    p.VertRel = static_cast<std::uint8_t>(vertRel & 0xFF);
+    bench::CleanMeasureWithCLibrary(vertGap, p.VertGap);
+    p.MoveWithText = static_cast<std::int8_t>(moveWithText & 0xFF);
+    p.LockAnchor = static_cast<std::int8_t>(lockAnchor & 0xFF);
 }
 
-void ZEMTAR_API PlainOut(char* wrap, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
-                         char* marksState)
+void ZEMTAR_API PlainOut(char* wrap, char* widthRule, char* width, char* heightRule, char* height, char* horzPos,
+                         char* horzRel, char* horzGap, char* vertPos, char* vertRel, char* vertGap, char* moveWithText,
+                         char* lockAnchor, char* marksState)
 {
-    wrap[0] = '\0';
-    marksState[0] = '\0';
+    const auto& p = plainParams;
+    const auto number = [](char* out, int value) { std::snprintf(out, 8, "%d", value); };
+    const auto text = [](char* out, const char(&value)[8]) { std::memcpy(out, value, sizeof value); };
+    number(wrap, p.Wrap);
+    number(widthRule, p.WidthRule);
+    text(width, p.Width);
+    number(heightRule, p.HeightRule);
+    text(height, p.Height);
+    text(horzPos, p.HorzPos);
+    number(horzRel, p.HorzRel);
+    text(horzGap, p.HorzGap);
+    text(vertPos, p.VertPos);
+    number(vertRel, p.VertRel);
+    text(vertGap, p.VertGap);
+    number(moveWithText, p.MoveWithText);
+    number(lockAnchor, p.LockAnchor);
+    number(marksState, 0);
 }
 
 // Read back through memory each time, so the calls stay indirect.
 decltype(&ODZEMTARPARAMSIN) volatile plainIn = &PlainIn;
 decltype(&ODZEMTARPARAMSOUT) volatile plainOut = &PlainOut;
 
-void BM_ParamsInOutBaselineFunctionPointer(benchmark::State& state)
+void BM_ParamsInOutBaselinePlainCpp(benchmark::State& state)
 {
     TOutTexts out{};
     auto* b = out.Buffer;
@@ -104,8 +159,12 @@ void BM_ParamsInOutBaselineFunctionPointer(benchmark::State& state)
         benchmark::DoNotOptimize(out);
         next ^= 1;
     }
+    // The same check as the pair's.
+    const bool first = next == 1;
+    if (std::strncmp(out.Buffer[first ? 2 : 4], first ? "3.81" : "0.59", ZEMTAR_OUT_BUFFER_SIZE) != 0)
+        state.SkipWithError("the size did not come back");
 }
-BENCHMARK(BM_ParamsInOutBaselineFunctionPointer);
+BENCHMARK(BM_ParamsInOutBaselinePlainCpp);
 
 void OpenRemoveCycle(bench::TBenchLibrary& lib)
 {

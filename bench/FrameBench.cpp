@@ -4,7 +4,8 @@
 //   Varied   measures of 0.01 to 20000 with 0 to 6 decimals, some negative;
 //   Large    magnitudes of 1e6 to 1e35 (from 1e36 on FormatNumber writes
 //            the scientific form, snprintf still every digit);
-//   Small    magnitudes of 1e-12 to 0.1, and a few near the smallest double.
+//   Small    magnitudes of 1e-12 to 0.1, and a few near the smallest double;
+// the last three also as classes of 10^5 distinct values each (...Distinct).
 // ParseNumber and strtod get clean numbers that both read whole (checked
 // before the run); texts with units go through CleanMeasure, beside the same
 // steps done with strtod and snprintf. Each batch is timed whole and the
@@ -17,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CLibraryMeasure.h"
 #include "CountedNew.h"
 #include "frame/Measure.h"
 
@@ -53,13 +56,15 @@ TInputs HostInputs()
     return in;
 }
 
-TInputs VariedInputs()
+// count values, distinct where asked (a repeated value is drawn again).
+TInputs VariedInputs(int count = 60, bool distinct = false)
 {
     static const char* const Units[] = {" cm", "\"", " pt", " pi", "", " mm"};
     static const char* const Words[] = {"Auto", "Left", "Center", "Top", "Bottom", "Inside"};
     std::mt19937 random(18);
+    std::set<double> seen;
     TInputs in;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < count;) {
         int decimals = static_cast<int>(random() % 5);
         const double magnitude = Magnitude(random, -2, 4.3);
         if (magnitude < 1)
@@ -68,22 +73,27 @@ TInputs VariedInputs()
         double value = std::round(magnitude * scale) / scale;
         if (random() % 5 == 0)
             value = -value;
+        if (distinct && !seen.insert(value).second)
+            continue;
         const std::string number = Printed("%.*f", value, decimals);
         in.Values.push_back(value);
         in.Numbers.push_back(number);
         in.HostTexts.push_back(i % 6 == 5 ? std::string(Words[i / 6 % 6]) : number + Units[i % 6]);
+        ++i;
     }
     return in;
 }
 
 // Magnitudes given to 17 significant digits, signs mixed.
-TInputs SpreadInputs(double low, double high, std::vector<double> extra)
+TInputs SpreadInputs(double low, double high, std::vector<double> extra, int count = 60)
 {
     static const char* const Units[] = {" pt", " cm", "\""};
     std::mt19937 random(static_cast<unsigned>(low + 400));
     std::vector<double> values;
-    for (int i = 0; i < 60; ++i)
-        values.push_back(Magnitude(random, low, high) * (random() % 4 == 0 ? -1 : 1));
+    std::set<double> seen;
+    while (static_cast<int>(values.size()) < count)
+        if (const double value = Magnitude(random, low, high) * (random() % 4 == 0 ? -1 : 1); seen.insert(value).second)
+            values.push_back(value);
     values.insert(values.end(), extra.begin(), extra.end());
     TInputs in;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -99,6 +109,12 @@ const TInputs Host = HostInputs();
 const TInputs Varied = VariedInputs();
 const TInputs Large = SpreadInputs(6, 35.9, {});
 const TInputs Small = SpreadInputs(-12, -1, {1e-300, -2.5e-310, 4.9e-324, 1e-100});
+// The same classes with 10^5 distinct values each: no value comes twice, so
+// no branch or cache learns the set.
+constexpr int kDistinct = 100000;
+const TInputs VariedDistinct = VariedInputs(kDistinct, true);
+const TInputs LargeDistinct = SpreadInputs(6, 35.9, {}, kDistinct);
+const TInputs SmallDistinct = SpreadInputs(-12, -1, {}, kDistinct);
 
 // Runs the loop body over a batch of calls and reports allocations and
 // calls processed, so that times are per call.
@@ -166,6 +182,12 @@ BENCHMARK_CAPTURE(BM_ParseNumber, Large, &Large);
 BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, Large, &Large);
 BENCHMARK_CAPTURE(BM_ParseNumber, Small, &Small);
 BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, Small, &Small);
+BENCHMARK_CAPTURE(BM_ParseNumber, VariedDistinct, &VariedDistinct);
+BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, VariedDistinct, &VariedDistinct);
+BENCHMARK_CAPTURE(BM_ParseNumber, LargeDistinct, &LargeDistinct);
+BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, LargeDistinct, &LargeDistinct);
+BENCHMARK_CAPTURE(BM_ParseNumber, SmallDistinct, &SmallDistinct);
+BENCHMARK_CAPTURE(BM_ParseNumberBaselineStrtod, SmallDistinct, &SmallDistinct);
 
 void BM_FormatNumber(benchmark::State& state, const TInputs* in)
 {
@@ -196,6 +218,12 @@ BENCHMARK_CAPTURE(BM_FormatNumber, Large, &Large);
 BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, Large, &Large);
 BENCHMARK_CAPTURE(BM_FormatNumber, Small, &Small);
 BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, Small, &Small);
+BENCHMARK_CAPTURE(BM_FormatNumber, VariedDistinct, &VariedDistinct);
+BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, VariedDistinct, &VariedDistinct);
+BENCHMARK_CAPTURE(BM_FormatNumber, LargeDistinct, &LargeDistinct);
+BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, LargeDistinct, &LargeDistinct);
+BENCHMARK_CAPTURE(BM_FormatNumber, SmallDistinct, &SmallDistinct);
+BENCHMARK_CAPTURE(BM_FormatNumberBaselineSnprintf, SmallDistinct, &SmallDistinct);
 
 void BM_CleanMeasure(benchmark::State& state, const TInputs* in)
 {
@@ -207,48 +235,12 @@ void BM_CleanMeasure(benchmark::State& state, const TInputs* in)
     });
 }
 
-// The same steps with the C library: bounded copy, trim, cut at the quote
-// and the blank, strtod over the whole rest, "%.2f", first 7 characters.
-void CleanMeasureWithCLibrary(const char* host, char* out)
-{
-    char text[256];
-    std::size_t length = 0;
-    while (length < 255 && host[length] != '\0') {
-        text[length] = host[length];
-        ++length;
-    }
-    text[length] = '\0';
-    char* rest = text;
-    while (*rest == ' ') {
-        ++rest;
-    }
-    if (char* quote = std::strchr(rest, '"')) {
-        *quote = '\0';
-    }
-    if (char* blank = std::strchr(rest, ' ')) {
-        *blank = '\0';
-    }
-    char* end = nullptr;
-    double number = std::strtod(rest, &end);
-    if (end == rest || *end != '\0') {
-        number = 0;
-    }
-    char formatted[320];
-    if (number > 0 || rest[0] == '0') {
-        std::snprintf(formatted, sizeof formatted, "%.2f", number);
-        rest = formatted;
-    }
-    const std::size_t kept = std::strlen(rest) < 7 ? std::strlen(rest) : 7;
-    std::memcpy(out, rest, kept);
-    out[kept] = '\0';
-}
-
 void BM_CleanMeasureBaselineCLibrary(benchmark::State& state, const TInputs* in)
 {
     RunBatches(state, in->HostTexts.size(), [in] {
         for (const std::string& text : in->HostTexts) {
             char measure[8];
-            CleanMeasureWithCLibrary(text.c_str(), measure);
+            bench::CleanMeasureWithCLibrary(text.c_str(), measure);
             benchmark::DoNotOptimize(measure);
         }
     });
@@ -262,5 +254,11 @@ BENCHMARK_CAPTURE(BM_CleanMeasure, Large, &Large);
 BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, Large, &Large);
 BENCHMARK_CAPTURE(BM_CleanMeasure, Small, &Small);
 BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, Small, &Small);
+BENCHMARK_CAPTURE(BM_CleanMeasure, VariedDistinct, &VariedDistinct);
+BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, VariedDistinct, &VariedDistinct);
+BENCHMARK_CAPTURE(BM_CleanMeasure, LargeDistinct, &LargeDistinct);
+BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, LargeDistinct, &LargeDistinct);
+BENCHMARK_CAPTURE(BM_CleanMeasure, SmallDistinct, &SmallDistinct);
+BENCHMARK_CAPTURE(BM_CleanMeasureBaselineCLibrary, SmallDistinct, &SmallDistinct);
 
 } // namespace

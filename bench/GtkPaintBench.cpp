@@ -6,7 +6,9 @@
 //                  other frame exchanged before, until the dialog's window
 //                  has drawn its first frame;
 //   BuilderShown   the builder's dialog made and shown once before, hidden,
-//                  then only shown until the same holds;
+//                  then only shown until the same holds, the other frame's
+//                  changes set on its widgets first, inside the time, as
+//                  the library's dialog applies what it held back;
 //   OpenShowing    from WDAUTOOPEN on, then ODZEMTARPARAMSIN and
 //                  ODZEMTARDLG, so that the widgets are made inside the time
 //                  as the builder's are;
@@ -88,12 +90,27 @@ void EndWithEscape(GtkWidget* window)
     XFlush(x);
 }
 
+// The widgets under a window that show (are mapped), hidden pages' not.
+int MappedWidgets(GtkWidget* w)
+{
+    int count = gtk_widget_get_mapped(w) ? 1 : 0;
+    if (GTK_IS_CONTAINER(w))
+        gtk_container_forall(
+            GTK_CONTAINER(w), +[](GtkWidget* child, gpointer n) { *static_cast<int*>(n) += MappedWidgets(child); },
+            &count);
+    return count;
+}
+
+// The widgets that showed at the last showing measured.
+int lastMapped = 0;
+
 void OnAfterPaint(GdkFrameClock*, gpointer)
 {
     if (watch.Drew && !watch.Done) {
         watch.Done = true;
         watch.Painted = Now();
         watch.PaintedCpu = CpuNow();
+        lastMapped = MappedWidgets(watch.Window);
         if (watch.EndDialog)
             EndWithEscape(watch.Window);
     }
@@ -283,6 +300,42 @@ std::string BuilderCopy(GtkWidget* window, int& count)
     return xml.str();
 }
 
+// What the library does with the other frame's changes before its dialog
+// shows, done to the builder's: every widget of "to" takes what the same
+// widget of "from" (a copy of the other frame, never shown) shows, where it
+// differs.
+std::vector<GtkWidget*> Children(GtkWidget* w)
+{
+    std::vector<GtkWidget*> kids;
+    if (GTK_IS_CONTAINER(w))
+        gtk_container_forall(
+            GTK_CONTAINER(w),
+            +[](GtkWidget* child, gpointer out) { static_cast<std::vector<GtkWidget*>*>(out)->push_back(child); },
+            &kids);
+    return kids;
+}
+
+void TakeState(GtkWidget* to, GtkWidget* from)
+{
+    if (gtk_widget_get_sensitive(to) != gtk_widget_get_sensitive(from))
+        gtk_widget_set_sensitive(to, gtk_widget_get_sensitive(from));
+    if (GTK_IS_LABEL(to) && g_strcmp0(gtk_label_get_label(GTK_LABEL(to)), gtk_label_get_label(GTK_LABEL(from))) != 0)
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(to), gtk_label_get_label(GTK_LABEL(from)));
+    if (GTK_IS_COMBO_BOX(to) &&
+        gtk_combo_box_get_active(GTK_COMBO_BOX(to)) != gtk_combo_box_get_active(GTK_COMBO_BOX(from)))
+        gtk_combo_box_set_active(GTK_COMBO_BOX(to), gtk_combo_box_get_active(GTK_COMBO_BOX(from)));
+    if (GTK_IS_TOGGLE_BUTTON(to))
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(to), gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(from)));
+    const std::vector<GtkWidget*> a = Children(to), b = Children(from);
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        TakeState(a[i], b[i]);
+    // Visibility last, as the library applies it.
+    if (GTK_IS_WINDOW(to))
+        return;
+    if (gtk_widget_get_visible(to) != gtk_widget_get_visible(from))
+        gtk_widget_set_visible(to, gtk_widget_get_visible(from));
+}
+
 // ---- Measuring
 
 // One measured interval: wall time and the process's CPU time, in seconds.
@@ -448,6 +501,8 @@ int main(int argc, char** argv)
         // copies, one for each frame.
         std::string ui[2];
         int widgets = 0;
+        // Widgets that show at a showing of each frame: the library's, the builder's.
+        int mapped[2][2] = {};
         for (int f = 0; f < 2; ++f) {
             lib.Frame(f);
             if (lib.ShowUntilDrawn(TStart{}).Wall < 0) {
@@ -456,6 +511,7 @@ int main(int argc, char** argv)
             }
             widgets = 0;
             ui[f] = BuilderCopy(DialogWindow(), widgets);
+            mapped[0][f] = lastMapped;
         }
         // The builder's dialog made inside the time, then destroyed.
         auto build = [&](int f) -> TSample {
@@ -479,12 +535,24 @@ int main(int argc, char** argv)
             kept[f] = gtk_builder_new_from_string(ui[f].c_str(), -1);
             keptDialog[f] = GTK_WIDGET(gtk_builder_get_object(kept[f], "dialog"));
             ShowBuilt(keptDialog[f], TStart{});
+            mapped[1][f] = lastMapped;
             gtk_widget_hide(keptDialog[f]);
             Settle();
         }
+        // One of them shows each frame in turn, as the library's dialog
+        // does: the other's widgets hold the frame it is to show.
+        GtkBuilder* firstFrame = gtk_builder_new_from_string(ui[0].c_str(), -1);
+        GtkWidget* frames[2] = {GTK_WIDGET(gtk_builder_get_object(firstFrame, "dialog")), keptDialog[1]};
+        int keptShows = 0;
         auto showKept = [&](int f) -> TSample {
-            const TSample s = ShowBuilt(keptDialog[f], TStart{});
-            gtk_widget_hide(keptDialog[f]);
+            // Inside the time, as the library's held-back changes are.
+            const TStart start;
+            if (f != keptShows) {
+                TakeState(keptDialog[0], frames[f]);
+                keptShows = f;
+            }
+            const TSample s = ShowBuilt(keptDialog[0], start);
+            gtk_widget_hide(keptDialog[0]);
             Settle();
             return s;
         };
@@ -547,12 +615,16 @@ int main(int argc, char** argv)
             gtk_widget_destroy(keptDialog[f]);
             g_object_unref(kept[f]);
         }
+        gtk_widget_destroy(frames[0]);
+        g_object_unref(firstFrame);
         Settle();
         if (showing.Failed || builderShown.Failed || openShowing.Failed || builder.Failed) {
             std::fprintf(stderr, "gtk_paint_bench: a dialog never drew\n");
             return 1;
         }
-        std::printf("widgets under the dialog's window: %d\n", widgets);
+        std::printf("widgets under the dialog's window: %d; showing: %d and %d (the two frames), the builder's %d "
+                    "and %d\n",
+                    widgets, mapped[0][0], mapped[0][1], mapped[1][0], mapped[1][1]);
         Print("BM_GtkPaint_Showing", showing);
         Print("BM_GtkPaint_BuilderShown", builderShown);
         Print("BM_GtkPaint_OpenShowing", openShowing);

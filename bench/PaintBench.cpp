@@ -9,15 +9,19 @@
 //   OpenShowing    from WDAUTOOPEN, then ODZEMTARPARAMSIN and ODZEMTARDLG,
 //                  so that the windows are made inside the time; beside
 //   Template       from calling DialogBoxIndirectParam until the same holds.
+// Each template has the windows the native dialog has when it shows: as
+// many, of the same kinds (the nearest standard class for the library's
+// own), at the same places. The rows ...Full beside them are templates of
+// every control a window, labels and the pages not shown yet included.
 //   OpenOnly       WDAUTOOPEN alone, which makes the windows of the dialog;
 //   page switches  after WDAUTOOPEN, a click on each tab (no baseline): the
 //                  first showing of each page, then each again.
-// The templates' controls copy the native dialog's, each control a window,
-// as the dialog describes them (ZM_DESCRIBE): classes (the nearest standard
-// one for the library's own), styles, texts, places and visibility; the
-// controls it draws without a window of their own (labels, shapes) as the
-// STATIC windows they would be, and those whose windows it makes only once
-// they show (the pages not shown) as they will be made.
+// The full templates' controls copy the native dialog's, each control a
+// window, as the dialog describes them (ZM_DESCRIBE): classes (the nearest
+// standard one for the library's own), styles, texts, places and
+// visibility; the controls it draws without a window of their own (labels,
+// shapes) as the STATIC windows they would be, and those whose windows it
+// makes only once they show (the pages not shown) as they will be made.
 // "Painted" is seen from the message queue, the same way for all: a hook on
 // the thread's message retrieval notes each WM_PAINT and posts a marker
 // behind it, which is retrieved once that paint has been handled; at a
@@ -34,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,8 +78,10 @@ struct TWatch {
     bool Ended = false;
     int Paints = 0;
     double Start = 0;
-    // Filled once, from the first native showing.
+    // Filled once, from the first native showing: every control, and the
+    // windows it has.
     std::vector<TControlCopy>* Copy = nullptr;
+    std::vector<TControlCopy>* WindowCopy = nullptr;
     SIZE ClientSize{};
     int Windows = 0; // of the native dialog when it was copied
 };
@@ -159,8 +166,9 @@ LRESULT CALLBACK WatchMessages(int code, WPARAM removal, LPARAM message)
                 watch.Done = true;
                 if (watch.Copy && watch.Copy->empty()) {
                     CopyControls(watch.Root, *watch.Copy);
+                    EnumChildWindows(watch.Root, CopyWindow, reinterpret_cast<LPARAM>(watch.WindowCopy));
                     if (watch.Copy->empty())
-                        EnumChildWindows(watch.Root, CopyWindow, reinterpret_cast<LPARAM>(watch.Copy));
+                        *watch.Copy = *watch.WindowCopy;
                     EnumChildWindows(watch.Root, CountWindow, reinterpret_cast<LPARAM>(&watch.Windows));
                     RECT client;
                     GetClientRect(watch.Root, &client);
@@ -187,8 +195,10 @@ template <class F>
 double Measure(F&& show)
 {
     std::vector<TControlCopy>* copy = watch.Copy;
+    std::vector<TControlCopy>* windowCopy = watch.WindowCopy;
     watch = TWatch{};
     watch.Copy = copy;
+    watch.WindowCopy = windowCopy;
     HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, WatchMessages, nullptr, GetCurrentThreadId());
     UINT_PTR timer = SetTimer(nullptr, 0, 10000, GiveUp);
     const double start = Now();
@@ -319,6 +329,12 @@ INT_PTR CALLBACK ShownTemplateProc(HWND dialog, UINT msg, WPARAM wp, LPARAM)
     return FALSE;
 }
 
+// Makes the template's dialog and runs it until it ends.
+void ShowTemplate(const TTemplate& dialogTemplate)
+{
+    DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr, TemplateProc, 0);
+}
+
 // Shows the dialog made once and runs its loop until it is hidden again.
 void ShowMadeOnce(HWND dialog)
 {
@@ -425,8 +441,9 @@ int main(int argc, char** argv)
     }
     try {
         bench::TBenchLibrary lib;
-        std::vector<TControlCopy> controls;
+        std::vector<TControlCopy> controls, windowed;
         watch.Copy = &controls;
+        watch.WindowCopy = &windowed;
         lib.AutoOpen(0);
         FrameIn(lib, 0);
         // The first showing loads fonts and classes; it also gives the copy.
@@ -436,40 +453,42 @@ int main(int argc, char** argv)
             return 1;
         }
         watch.Copy = nullptr;
+        watch.WindowCopy = nullptr;
         const SIZE client = watch.ClientSize;
         const int windows = watch.Windows;
-        TTemplate dialogTemplate(controls, client);
-        auto showTemplate = [&] {
-            DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr, TemplateProc, 0);
-        };
-        HWND madeOnce =
-            CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), nullptr, ShownTemplateProc, 0);
-        if (!madeOnce || Measure(showTemplate) < 0 || Measure([&] { ShowMadeOnce(madeOnce); }) < 0) {
-            std::fprintf(stderr, "paint_bench: the template dialog never painted\n");
-            return 1;
+        // [0]: the windows the dialog has; [1]: every control a window.
+        const TTemplate templates[2] = {TTemplate(windowed, client), TTemplate(controls, client)};
+        HWND madeOnce[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            madeOnce[k] = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), templates[k].Get(), nullptr,
+                                                     ShownTemplateProc, 0);
+            if (!madeOnce[k] || Measure([&] { ShowTemplate(templates[k]); }) < 0 ||
+                Measure([&] { ShowMadeOnce(madeOnce[k]); }) < 0) {
+                std::fprintf(stderr, "paint_bench: the template dialog never painted\n");
+                return 1;
+            }
         }
 
-        TFigures showing, shownTemplate, openShowing, baseline, opening;
-        int paints[4] = {};
+        TFigures showing, shownTemplate[2], openShowing, baseline[2], opening;
+        int paints[6] = {};
         bool failed = false;
         auto record = [&](TFigures& into, int& paintCount, double t) {
             failed |= t < 0;
             paintCount = watch.Paints;
             into.Add(t);
         };
+        // The rows of a run in turn, in an order that turns every run, so
+        // that none always goes first.
+        auto inTurn = [](int run, const std::vector<std::function<void()>>& rows) {
+            for (std::size_t k = 0; k < rows.size(); ++k)
+                rows[(k + static_cast<std::size_t>(run)) % rows.size()]();
+        };
         for (int i = 0; i < runs; ++i) {
-            // The order within a pair turns every run, so that neither always goes first.
-            const bool productFirst = i % 2 == 0;
             FrameIn(lib, i + 1);
-            auto nativeShowing = [&] { record(showing, paints[0], Measure([&] { result = lib.Dlg(0); })); };
-            auto templateShowing = [&] { record(shownTemplate, paints[1], Measure([&] { ShowMadeOnce(madeOnce); })); };
-            if (productFirst) {
-                nativeShowing();
-                templateShowing();
-            } else {
-                templateShowing();
-                nativeShowing();
-            }
+            inTurn(i,
+                   {[&] { record(showing, paints[0], Measure([&] { result = lib.Dlg(0); })); },
+                    [&] { record(shownTemplate[0], paints[1], Measure([&] { ShowMadeOnce(madeOnce[0]); })); },
+                    [&] { record(shownTemplate[1], paints[4], Measure([&] { ShowMadeOnce(madeOnce[1]); })); }});
 
             lib.AutoRemove();
             lib.Dispatch();
@@ -478,23 +497,19 @@ int main(int argc, char** argv)
             opening.Add(Now() - openStart);
             lib.AutoRemove();
             lib.Dispatch();
-            auto nativeOpening = [&] {
-                record(openShowing, paints[2], Measure([&] {
-                           lib.AutoOpen(0);
-                           FrameIn(lib, i);
-                           result = lib.Dlg(0);
-                       }));
-            };
-            auto templateOpening = [&] { record(baseline, paints[3], Measure(showTemplate)); };
-            if (productFirst) {
-                nativeOpening();
-                templateOpening();
-            } else {
-                templateOpening();
-                nativeOpening();
-            }
+            inTurn(i,
+                   {[&] {
+                        record(openShowing, paints[2], Measure([&] {
+                                   lib.AutoOpen(0);
+                                   FrameIn(lib, i);
+                                   result = lib.Dlg(0);
+                               }));
+                    },
+                    [&] { record(baseline[0], paints[3], Measure([&] { ShowTemplate(templates[0]); })); },
+                    [&] { record(baseline[1], paints[5], Measure([&] { ShowTemplate(templates[1]); })); }});
         }
-        DestroyWindow(madeOnce);
+        for (HWND made : madeOnce)
+            DestroyWindow(made);
         for (int i = 0; i < std::max(1, runs / 4); ++i) {
             lib.AutoRemove();
             lib.Dispatch();
@@ -507,16 +522,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "paint_bench: a dialog never painted\n");
             return 1;
         }
-        std::printf("controls: %zu, each a window in the templates; the native dialog showed with %d child "
-                    "windows; client area %ld x %ld pixels\n",
+        std::printf("controls: %zu, each a window in the full templates; the native dialog showed with %d child "
+                    "windows, as many in the templates; client area %ld x %ld pixels\n",
                     controls.size(), windows, static_cast<long>(client.cx), static_cast<long>(client.cy));
         Print("BM_NativePaint_Showing", showing, paints[0]);
-        Print("BM_NativePaint_TemplateShown", shownTemplate, paints[1]);
+        Print("BM_NativePaint_TemplateShown", shownTemplate[0], paints[1]);
+        Print("BM_NativePaint_TemplateFullShown", shownTemplate[1], paints[4]);
         Print("BM_NativePaint_OpenShowing", openShowing, paints[2]);
-        Print("BM_NativePaint_Template", baseline, paints[3]);
+        Print("BM_NativePaint_Template", baseline[0], paints[3]);
+        Print("BM_NativePaint_TemplateFull", baseline[1], paints[5]);
         Print("BM_NativePaint_OpenOnly", opening, 0);
-        PrintRatio("Showing/TemplateShown", showing, shownTemplate);
-        PrintRatio("OpenShowing/Template", openShowing, baseline);
+        PrintRatio("Showing/TemplateShown", showing, shownTemplate[0]);
+        PrintRatio("Showing/TemplateFullShown", showing, shownTemplate[1]);
+        PrintRatio("OpenShowing/Template", openShowing, baseline[0]);
+        PrintRatio("OpenShowing/TemplateFull", openShowing, baseline[1]);
         if (!tabClicks.First.Ms.empty())
             std::printf("page switches by a click on a tab: first showing of a page median %.3f ms (lowest %.3f), "
                         "again %.3f ms (lowest %.3f); %zu and %zu clicks\n",

@@ -51,6 +51,22 @@ long ImageKiB()
 #endif
 }
 
+// Whether a library whose file name holds the text is mapped (Linux only):
+// the SVG loader of a GTK showing, for one.
+bool Mapped(const char* name)
+{
+#if defined(_WIN32)
+    (void)name;
+    return false;
+#else
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(name) != std::string::npos)
+            return true;
+    return false;
+#endif
+}
+
 } // namespace
 
 int main()
@@ -78,6 +94,9 @@ int main()
             return 1;
         }
         report("after one showing");
+        if (Mapped("libgtk-3"))
+            std::printf("GTK's SVG loader %s, librsvg %s\n", Mapped("libpixbufloader-svg") ? "mapped" : "not mapped",
+                        Mapped("librsvg") ? "mapped" : "not mapped");
         lib.AutoRemove();
         lib.Dispatch();
         report("after WDAUTOREMOVE and dispatch");

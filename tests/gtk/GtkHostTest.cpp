@@ -115,6 +115,70 @@ TEST_F(GtkHost, LibraryUnloadedAndLoadedAgainShowsTheDialogAgain)
     EXPECT_FALSE(lib.Failed) << lib.Error;
 }
 
+// The texts that the window's drop-down lists show, hidden pages' too, as
+// GTK holds them.
+void CollectListTexts(GtkWidget* widget, std::multiset<std::string>& texts)
+{
+    if (GTK_IS_COMBO_BOX_TEXT(widget)) {
+        gchar* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(widget));
+        texts.insert(text ? text : "");
+        g_free(text);
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            +[](GtkWidget* child, gpointer out) {
+                CollectListTexts(child, *static_cast<std::multiset<std::string>*>(out));
+            },
+            &texts);
+}
+
+// A hidden dialog holds back what each exchange changes and shows the last
+// frame handed in: after one exchange, after frames that went back to what
+// the widgets already show, and after many. The widgets are read as GTK
+// holds them at the script's first line, before automation reads any; the
+// script's later lines compare what shows with the dialog's state on every
+// page.
+TEST_F(GtkHost, FramesExchangedWhileHiddenShowTheLastOne)
+{
+    TGtkLibrary lib;
+    lib.AutoOpen(0);
+    lib.Frame();
+    ASSERT_EQ(lib.Play("click BtnApply\n"), ZemtarResultApply);
+    ASSERT_FALSE(lib.Failed) << lib.Error;
+    char out[ZEMTAR_OUT_BUFFERS][ZEMTAR_OUT_BUFFER_SIZE] = {};
+    for (const int exchanges : {1, 2, 7, 100}) {
+        for (int i = 0; i < exchanges; ++i) {
+            if (i % 2 == 0)
+                lib.ParamsIn(0, 0, 0, "Auto", 2, "0.59\"", "Center", 1, "0\"", "Top", 0, "0.1\"", 0, 1);
+            else
+                lib.Frame();
+            auto* b = out;
+            lib.ParamsOut(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13]);
+        }
+        const bool second = exchanges % 2 == 1;
+        std::multiset<std::string> shown;
+        ASSERT_EQ(lib.ScriptStart(
+                      "print BtnApply.caption\n"
+                      "tab TabSet1 1\ntab TabSet1 2\ntab TabSet1 3\ntab TabSet1 4\ntab TabSet1 0\nclick BtnApply\n",
+                      "test",
+                      +[](void* texts, const char*) {
+                          auto& seen = *static_cast<std::multiset<std::string>*>(texts);
+                          if (GtkWindow* w = LibraryWindow(); w && seen.empty())
+                              CollectListTexts(GTK_WIDGET(w), seen);
+                      },
+                      &shown),
+                  0);
+        EXPECT_EQ(lib.Dlg(0), ZemtarResultApply) << exchanges << " exchanges";
+        const int finished = lib.ScriptFinish();
+        EXPECT_EQ(finished, 0) << exchanges << " exchanges: " << std::string(lib.ScriptError());
+        // The horizontal and vertical positions, which differ between the frames.
+        const std::string positions[2][2] = {{"Left", "2.50"}, {"Center", "Top"}};
+        for (const std::string& text : positions[second ? 1 : 0])
+            EXPECT_EQ(shown.count(text), 1u) << exchanges << " exchanges: " << text;
+    }
+}
+
 // A push button lays out its glyph and caption only once it shows: one on a
 // page chosen later, or on a form shown again with other texts, shows its
 // whole caption beside its glyph all the same.

@@ -57,11 +57,20 @@ public:
 
 class TFormPeer;
 
+// Widgets learn only real changes, once, when they next matter: a hidden
+// form's controls hold their changes back until the form shows, or until
+// automation reads what they show, and each applies only what differs from
+// what its widget was last given.
 class TPeer : public IControlPeer {
 public:
     explicit TPeer(TControl& control);
     ~TPeer() override;
-    void Changed(TProp what) override;
+    void Changed(TProp what) final;
+    // Applies what was held back.
+    void Flush();
+    // Flushes the controls of a form, or a control and its parents.
+    static void FlushForm(TControl& form);
+    static void FlushWithParents(TControl& control);
     // A name or description given again, which ATK announces as it
     // changes; a value's change notified; what an overlay hides or gives
     // back told as no longer or again showing.
@@ -103,6 +112,11 @@ protected:
     void Connect(GtkWidget* widget, const char* signal, GCallback handler, bool after = false);
     // Keeps a widget of the peer's alive until the peer ends.
     void Own(GtkWidget* widget);
+    // Shows a change on the widget.
+    virtual void Apply(TProp what);
+    // A form's peer: whether its controls hold their changes back now.
+    virtual bool HoldsBack() const { return false; }
+    bool HeldBack() const;
     virtual void ApplyBounds();
     virtual void ApplyCaption() {}
     virtual void ApplyVisible();
@@ -146,6 +160,11 @@ private:
     std::vector<std::pair<GtkWidget*, gulong>> handlers_;
     TCursor shownCursor_ = crDefault;
     bool mouseDown_ = false;
+    unsigned pending_ = 0;
+    // What the widget was last given: caption, font, left, top, width, height.
+    std::string givenCaption_;
+    TFont givenFont_;
+    int givenBounds_[4] = {-1, -1, -1, -1};
     bool focusWatched_ = false;
     std::vector<GtkWidget*> speakers_;
 };
@@ -154,7 +173,8 @@ class TFormPeer final : public TPeer {
 public:
     explicit TFormPeer(TForm& form);
     ~TFormPeer() override;
-    void Changed(TProp what) override;
+    // The window shows, with what its controls held back.
+    bool Shown() const { return shown_; }
     GtkWindow* Window() const { return GTK_WINDOW(Widget()); }
     TForm& FormControl() const { return form_; }
     // Input the layer refuses: a form disabled for another's modal showing.
@@ -179,6 +199,8 @@ public:
     std::string ShownCaption() const override;
 
 protected:
+    void Apply(TProp what) override;
+    bool HoldsBack() const override { return !shown_; }
     void ApplyBounds() override;
     void ApplyCaption() override;
     void ApplyVisible() override;
@@ -213,6 +235,7 @@ private:
     // The host's windows that a modal showing moved out of their own window
     // groups into the one its grab holds, with the group each goes back to.
     std::vector<std::pair<GtkWindow*, GtkWindowGroup*>> hostGroups_;
+    bool shown_ = false;
 };
 
 // The host's window that Host().HostWindow() names (an X11 window id), as a

@@ -30,12 +30,12 @@ public:
         ApplyChecked();
     }
 
-    void Changed(TProp what) override
+    void Apply(TProp what) override
     {
         if (what == TProp::Checked && Widget())
             ApplyChecked();
         else
-            TPeer::Changed(what);
+            TPeer::Apply(what);
     }
 
     std::string ShownCaption() const override { return FromMnemonic(gtk_label_get_label(GTK_LABEL(label_))); }
@@ -165,7 +165,7 @@ public:
         ApplyLayout();
     }
 
-    void Changed(TProp what) override
+    void Apply(TProp what) override
     {
         if (!Widget())
             return;
@@ -179,7 +179,7 @@ public:
             ApplyLayout();
             break;
         default:
-            TPeer::Changed(what);
+            TPeer::Apply(what);
             break;
         }
     }

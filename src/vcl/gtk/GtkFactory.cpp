@@ -34,6 +34,30 @@ window#ZemtarHint { background-color: #ffffe1; border: 1px solid #000000; }
 window#ZemtarHint label { color: #000000; padding: 1px 3px; }
 )";
 
+// GTK's own theme draws a check box's mark and a list's arrow from SVG
+// pictures, and recolours them through the SVG loader, which brings librsvg
+// and its libraries into the host at the first showing (some 9 MB). GTK
+// holds both pictures as PNGs too, which it recolours by itself. (A
+// fallback of image() would load the SVG all the same.)
+const char kAdwaitaPictures[] = R"(
+window#ZemtarForm checkbutton check:checked {
+  -gtk-icon-source: -gtk-recolor(url("resource:///org/gtk/libgtk/theme/Adwaita/assets/check-symbolic.symbolic.png"));
+}
+window#ZemtarForm combobox arrow {
+  -gtk-icon-source: -gtk-recolor(url("resource:///org/gtk/libgtk/icons/16x16/status/pan-down-symbolic.symbolic.png"));
+  -gtk-icon-transform: scale(0.85);
+}
+)";
+
+bool AdwaitaTheme(GdkScreen* screen)
+{
+    gchar* name = nullptr;
+    g_object_get(gtk_settings_get_for_screen(screen), "gtk-theme-name", &name, nullptr);
+    const bool adwaita = !name || g_str_has_prefix(name, "Adwaita");
+    g_free(name);
+    return adwaita;
+}
+
 void LoadStyle()
 {
     static GtkCssProvider* provider = nullptr;
@@ -42,7 +66,10 @@ void LoadStyle()
         return;
     // Kept for the process: the module is never unloaded.
     provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, kStyle, -1, nullptr);
+    std::string style = kStyle;
+    if (AdwaitaTheme(screen))
+        style += kAdwaitaPictures;
+    gtk_css_provider_load_from_data(provider, style.c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }

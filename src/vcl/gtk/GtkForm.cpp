@@ -223,7 +223,7 @@ bool TFormPeer::ListDropped() const
     return owner && gtk_widget_get_toplevel(owner) == Widget();
 }
 
-void TFormPeer::Changed(TProp what)
+void TFormPeer::Apply(TProp what)
 {
     if (!Widget())
         return;
@@ -239,7 +239,7 @@ void TFormPeer::Changed(TProp what)
         ApplyActive();
         break;
     default:
-        TPeer::Changed(what);
+        TPeer::Apply(what);
         break;
     }
 }
@@ -271,6 +271,11 @@ void TFormPeer::ApplyVisible()
     {
         TSyncScope sync;
         if (form_.Visible()) {
+            // What its controls held back while it was hidden, before it lays out.
+            if (!shown_) {
+                FlushForm(form_);
+                shown_ = true;
+            }
             // A form shown over a modal one of ours (the About box over the
             // dialog) stands over it; a modal showing sets its own owner.
             if (!form_.Modal()) {
@@ -285,6 +290,7 @@ void TFormPeer::ApplyVisible()
             ApplyDefault();
             gtk_widget_show(Widget());
         } else {
+            shown_ = false;
             gtk_widget_hide(Widget());
         }
     }

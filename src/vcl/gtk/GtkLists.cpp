@@ -43,7 +43,7 @@ public:
         ApplyItems();
     }
 
-    void Changed(TProp what) override
+    void Apply(TProp what) override
     {
         if (!Widget())
             return;
@@ -54,7 +54,7 @@ public:
         else if (what == TProp::DroppedDown)
             ApplyDropped();
         else
-            TPeer::Changed(what);
+            TPeer::Apply(what);
     }
 
     bool ShownDropped() const override { return PopupShown(); }
@@ -126,6 +126,12 @@ protected:
 private:
     void ApplyItems()
     {
+        std::vector<std::string> shown;
+        int index = -1;
+        if (ShownItems(shown, index) && shown == box_.Items()) {
+            ApplyIndex();
+            return;
+        }
         {
             TSyncScope sync;
             auto* combo = GTK_COMBO_BOX_TEXT(Widget());

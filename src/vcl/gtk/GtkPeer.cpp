@@ -3,6 +3,8 @@
 // the clicks of a plain widget.
 #include "vcl/gtk/GtkBackend.h"
 
+#include <algorithm>
+
 namespace vcl::gtk {
 
 namespace {
@@ -66,6 +68,35 @@ void CorrectStates(AtkObject* a)
 }
 
 AtkObject* AccessibleOf(GtkWidget* w) { return w ? gtk_widget_get_accessible(w) : nullptr; }
+
+// The order in which held-back changes are applied: what a widget's size
+// depends on (its font, a list's items) before its place, its state before
+// its showing.
+constexpr TProp kApplyOrder[] = {TProp::Font,      TProp::Items,    TProp::Tabs,    TProp::Bounds, TProp::Caption,
+                                 TProp::ItemIndex, TProp::TabIndex, TProp::Checked, TProp::Glyph,  TProp::Default,
+                                 TProp::Hint,      TProp::Cursor,   TProp::Enabled, TProp::Visible};
+
+unsigned Bit(TProp what) { return 1u << static_cast<unsigned>(what); }
+
+// Changes that a widget shows; the others (the form's focus and activation)
+// are the form's and never wait.
+constexpr bool ShownOnWidget(TProp what)
+{
+    for (TProp p : kApplyOrder)
+        if (p == what)
+            return true;
+    return false;
+}
+
+template <typename TVisit>
+void ForEachPeer(TControl& c, const TVisit& visit)
+{
+    if (TPeer* p = TPeer::Of(&c))
+        visit(*p);
+    if (auto* w = Host().AsWinControl(c))
+        for (auto* child : w->Controls())
+            ForEachPeer(*child, visit);
+}
 
 bool Inside(GtkWidget* widget, GtkWidget* ancestor, int x, int y)
 {
@@ -193,6 +224,8 @@ void TPeer::Attach(GtkWidget* widget, GtkWidget* container)
         gtk_widget_set_focus_on_click(widget, FALSE);
     }
     Connect(widget, "realize", G_CALLBACK(&TPeer::OnRealize));
+    givenCaption_ = control_.Caption();
+    givenFont_ = Host().FontOf(control_);
     ApplyBounds();
     ApplyCaption();
     ApplyFont();
@@ -202,15 +235,59 @@ void TPeer::Attach(GtkWidget* widget, GtkWidget* container)
     ApplyVisible();
 }
 
+bool TPeer::HeldBack() const
+{
+    TForm* form = Host().ParentForm(control_);
+    if (!form || form == &control_)
+        return false;
+    TPeer* p = Of(form);
+    return p && p->HoldsBack();
+}
+
 void TPeer::Changed(TProp what)
 {
     if (!widget_)
         return;
+    if (ShownOnWidget(what) && HeldBack()) {
+        pending_ |= Bit(what);
+        return;
+    }
+    Apply(what);
+}
+
+void TPeer::Flush()
+{
+    const unsigned pending = pending_;
+    pending_ = 0;
+    if (!pending || !widget_)
+        return;
+    for (TProp what : kApplyOrder)
+        if (pending & Bit(what))
+            Apply(what);
+}
+
+void TPeer::FlushForm(TControl& form)
+{
+    ForEachPeer(form, [](TPeer& p) { p.Flush(); });
+}
+
+void TPeer::FlushWithParents(TControl& control)
+{
+    for (TControl* c = &control; c; c = c->Parent())
+        if (TPeer* p = Of(c))
+            p->Flush();
+}
+
+void TPeer::Apply(TProp what)
+{
     switch (what) {
     case TProp::Bounds:
         ApplyBounds();
         break;
     case TProp::Caption:
+        if (control_.Caption() == givenCaption_)
+            break;
+        givenCaption_ = control_.Caption();
         ApplyCaption();
         ApplyAccessible();
         break;
@@ -236,6 +313,10 @@ void TPeer::Changed(TProp what)
 
 void TPeer::ApplyBounds()
 {
+    const int given[4] = {control_.Left(), control_.Top(), control_.Width(), control_.Height()};
+    if (std::equal(given, given + 4, givenBounds_))
+        return;
+    std::copy(given, given + 4, givenBounds_);
     TSyncScope sync;
     GtkWidget* parent = gtk_widget_get_parent(widget_);
     if (parent && GTK_IS_FIXED(parent))
@@ -255,7 +336,7 @@ void TPeer::ApplyVisible()
         ApplyDueTree();
     // A hidden form's window learns its order, focus and default button as
     // it shows (TFormPeer::ApplyVisible and ApplyActive), once.
-    if (TFormPeer* f = Form(); f && f != this && f->Control().Visible()) {
+    if (TFormPeer* f = Form(); f && f != this && f->Shown()) {
         f->Restack();
         f->ApplyFocus();
         f->ApplyDefault();
@@ -269,7 +350,7 @@ void TPeer::ApplyEnabled()
         gtk_widget_set_sensitive(widget_, control_.Enabled());
     }
     // Which button Enter presses may have changed too.
-    if (TFormPeer* f = Form(); f && f != this && f->Control().Visible()) {
+    if (TFormPeer* f = Form(); f && f != this && f->Shown()) {
         f->ApplyFocus();
         f->ApplyDefault();
     }
@@ -294,7 +375,10 @@ void TPeer::ApplyDueTree()
 
 void TPeer::ApplyFontTree()
 {
-    ApplyFont();
+    if (TFont font = Host().FontOf(control_); !(font == givenFont_)) {
+        givenFont_ = std::move(font);
+        ApplyFont();
+    }
     if (auto* w = Host().AsWinControl(control_))
         for (auto* child : w->Controls())
             if (TPeer* p = Of(child); p && child->ParentFont())
@@ -382,6 +466,13 @@ void TPeer::Announce(TAccessibleChange change)
 {
     if (!widget_)
         return;
+    // No assistive tool reads a hidden form: its names are given again as it
+    // shows (as a hint's change gives them), and the rest it tells as it maps.
+    if (HeldBack()) {
+        if (change == TAccessibleChange::Name || change == TAccessibleChange::Description)
+            pending_ |= Bit(TProp::Hint);
+        return;
+    }
     switch (change) {
     case TAccessibleChange::Name:
     case TAccessibleChange::Description:

@@ -588,6 +588,8 @@ TShownState TGtkRobot::Shown(TControl& control)
     GtkWidget* w = peer ? peer->Widget() : nullptr;
     if (!w)
         return s;
+    // What a hidden form's controls held back is what they show once read.
+    TPeer::FlushWithParents(control);
     Layout();
     auto* form = dynamic_cast<TFormPeer*>(peer);
     TFormPeer* owner = FormPeerOf(control);

@@ -38,18 +38,18 @@ public:
     void Announce(TAccessibleChange change) override
     {
         TPeer::Announce(change);
-        if (change == TAccessibleChange::Name && Widget())
+        if (change == TAccessibleChange::Name && Widget() && !HeldBack())
             ApplyHalfNames();
     }
 
     GtkWidget* FocusWidget() const override { return halves_[focusedHalf_]; }
 
-    void Changed(TProp what) override
+    void Apply(TProp what) override
     {
         if (what == TProp::Glyph && Widget())
             ApplyGlyphs();
         else
-            TPeer::Changed(what);
+            TPeer::Apply(what);
     }
 
     bool ClickPoint(int& x, int& y) const override
@@ -74,6 +74,7 @@ protected:
     void ApplyHint() override
     {
         TPeer::ApplyHint();
+        ApplyHalfNames();
         for (int i = 0; i < 2; ++i)
             if (AtkObject* a = gtk_widget_get_accessible(halves_[i]))
                 atk_object_set_description(a, spin_.Hint().c_str());

@@ -88,12 +88,12 @@ public:
 
     std::string ShownCaption() const override { return caption_; }
 
-    void Changed(TProp what) override
+    void Apply(TProp what) override
     {
         if (what == TProp::Glyph && Widget())
             ApplyPicture();
         else
-            TPeer::Changed(what);
+            TPeer::Apply(what);
     }
 
 protected:

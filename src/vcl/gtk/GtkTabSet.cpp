@@ -22,7 +22,7 @@ public:
         ApplyTabs();
     }
 
-    void Changed(TProp what) override
+    void Apply(TProp what) override
     {
         if (!Widget())
             return;
@@ -31,7 +31,7 @@ public:
         else if (what == TProp::TabIndex)
             ApplyIndex();
         else
-            TPeer::Changed(what);
+            TPeer::Apply(what);
     }
 
     std::string ShownCaption() const override
