@@ -76,11 +76,8 @@ TControl::~TControl()
     if (parent_) {
         auto& v = parent_->controls_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        if (TForm* f = parent_->ParentForm()) {
-            if (f->ActiveControl() == this)
-                f->SetActiveControl(nullptr);
+        if (TForm* f = parent_->ParentForm())
             f->ForgetControl(this);
-        }
     }
 }
 

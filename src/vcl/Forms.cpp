@@ -438,6 +438,12 @@ void TForm::ForgetControl(const TControl* control)
 {
     if (overlayReturn_ == control)
         overlayReturn_ = nullptr;
+    // The control is mid-destruction: the focus goes without asking it
+    // anything (SetActiveControl would close it as a list).
+    if (activeControl_ == control) {
+        activeControl_ = nullptr;
+        Changed(TProp::Focus);
+    }
 }
 
 TTabSet* TForm::PageTabSet() const
