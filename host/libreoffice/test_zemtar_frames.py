@@ -1195,6 +1195,24 @@ class DesktopOffice(Office):
                     return doc
             time.sleep(0.2)
         raise RuntimeError("the office did not open %s within %d s" % (path, OFFICE_START_SECONDS))
+    def cpu_share(self, seconds):
+        """The share of one core that the office's process used over the seconds."""
+        def used():
+            total = 0
+            for stat in glob.glob("/proc/[0-9]*/stat"):
+                try:
+                    with open(stat) as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                # After the name: [3] the session, [11] and [12] user and system ticks.
+                if int(fields[3]) == self.process.pid:
+                    total += int(fields[11]) + int(fields[12])
+            return total
+        start = used()
+        time.sleep(seconds)
+        return (used() - start) / os.sysconf("SC_CLK_TCK") / seconds
+
     PROFILE_ITEMS = ('<item oor:path="/org.openoffice.Office.Common/Misc">'
                      '<prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>\n'
                      '<item oor:path="/org.openoffice.Office.Common/Misc">'
@@ -1385,15 +1403,35 @@ class Desktop:
 
 DIALOG_TITLE = "Ondrik Zemtar"
 
+# The office's desktop interfaces the sessions run under: its name for
+# SAL_USE_VCLPLUGIN, the module it loads and the package that holds it.
+OFFICE_INTERFACES = {"gtk3": ("libvclplug_gtk3lo.so", "libreoffice-gtk3"),
+                     "kf5": ("libvclplug_kf5lo.so", "libreoffice-kf5")}
+
+
+def interface_installed(name):
+    return os.path.exists(os.path.join("/usr/lib/libreoffice/program", OFFICE_INTERFACES[name][0]))
+
 
 class OnTheDesktop(OfficeTest):
     """A person's session in a desktop office: the macro from the user's macro
     folder through the script provider, on the document in the office's
     window; the user played through the GTK back-end's real input by the
-    script ZEMTAR_SCRIPT names; the document saved, and checked reopened."""
+    script ZEMTAR_SCRIPT names; the document saved, and checked reopened.
+    Under the office's GTK 3 interface here; the subclasses below run the
+    same under its other interfaces."""
+
+    INTERFACE = "gtk3"
+    # Whether a caller from outside is served while the dialog shows: the
+    # office's lock is let go in our loop only where its interface hands
+    # GTK the lock (gtk3).
+    SERVED_WHILE_SHOWN = True
 
     @classmethod
     def setUpClass(cls):
+        if not interface_installed(cls.INTERFACE):
+            raise unittest.SkipTest("the office's %s interface is not installed (%s)"
+                                    % (cls.INTERFACE, OFFICE_INTERFACES[cls.INTERFACE][1]))
         cls.work = tempfile.mkdtemp(prefix="zemtar-desktop-")
         cls.script = os.path.join(cls.work, "desktop.script")
         # The desktop's browser: a stand-in that notes each page it is asked for.
@@ -1404,7 +1442,7 @@ class OnTheDesktop(OfficeTest):
             f.write("#!/bin/sh\necho \"$@\" >> '%s'\n" % cls.opened)
         os.chmod(viewer, 0o755)
         cls.desktop = Desktop()
-        cls.env = {"ZEMTAR_SCRIPT": cls.script, "ZEMTAR_BACKEND": "gtk", "SAL_USE_VCLPLUGIN": "gtk3",
+        cls.env = {"ZEMTAR_SCRIPT": cls.script, "ZEMTAR_BACKEND": "gtk", "SAL_USE_VCLPLUGIN": cls.INTERFACE,
                    "DISPLAY": cls.desktop.display,
                    "PATH": os.path.dirname(viewer) + os.pathsep + os.environ.get("PATH", "")}
         # The test documents are made and read back by a headless office: a
@@ -1474,7 +1512,8 @@ class OnTheDesktop(OfficeTest):
             if dialog is None:
                 return
             time.sleep(1.0)
-            seen["before"] = state()
+            if self.SERVED_WHILE_SHOWN:
+                seen["before"] = state()
             box = x.geometry(dialog)
             if box is None:
                 seen["gone"] = dialog
@@ -1493,13 +1532,22 @@ class OnTheDesktop(OfficeTest):
                 x.click(*t)
                 time.sleep(0.6)
                 seen.setdefault("menus", set()).update(x.popups() - popups)
-            seen["during"] = state()
-            seen["enabled during"] = enabled()
+            # Typed after a click on the document: still the dialog's.
+            x.click(*seen["targets"][2])
+            time.sleep(0.3)
+            for keysym in (0x71, 0x77, 0x65):  # q w e
+                x.key(keysym)
+            time.sleep(0.3)
+            if self.SERVED_WHILE_SHOWN:
+                seen["during"] = state()
+                seen["enabled during"] = enabled()
             # Typing still goes to the dialog: Esc on its first page leaves.
             x.key(0xFF1B)  # XK_Escape
 
         looker = threading.Thread(target=person)
         looker.start()
+        if not self.SERVED_WHILE_SHOWN:
+            seen["before"] = state()
         mark = len(self.office.output())
         macro = threading.Thread(target=lambda: doc.getScriptProvider().getScript(IN_OFFICE_MACRO).invoke(
             (), (), ()), daemon=True)
@@ -1508,12 +1556,19 @@ class OnTheDesktop(OfficeTest):
         macro.join(30)
         out = self.office.output()[mark:]
         self.assertFalse(macro.is_alive(), "the dialog did not end with Esc (%s):\n%s" % (seen, out))
-        self.assertIn("before", seen, "the dialog did not show (%s):\n%s" % (seen, out))
+        self.assertIn("targets", seen, "the dialog did not show (%s):\n%s" % (seen, out))
+        # The office's main thread is idle after the showing: no pump of ours
+        # is left running on the office's own pending work.
+        busy = self.office.cpu_share(2.0)
+        self.assertLess(busy, 0.2, "the office keeps %d %% of a core after the showing" % (busy * 100))
         self.assertEqual(len(seen["targets"]), 4, "a click target lies under the dialog (%s)" % seen)
         self.assertEqual(seen["menus"], set(), "a menu opened under the dialog")
-        self.assertEqual(seen["during"], seen["before"])
+        if self.SERVED_WHILE_SHOWN:
+            self.assertEqual(seen["during"], seen["before"])
+            self.assertEqual(seen["enabled during"], [False, False])
+        # Esc left without applying: what changed, the clicks and keys did.
+        self.assertEqual(state(), seen["before"])
         self.assertEqual(visited(out), ["Caption"], out)
-        self.assertEqual(seen["enabled during"], [False, False])
         self.assertEqual(enabled(), [True, True])
         # After the showing the office takes a person's input again: the
         # document's File menu opens.
@@ -1594,8 +1649,9 @@ click BtnExit
         self.assertEqual(visited(out), ["Caption", "Picture", "Picture", "Note", "Note"], out)
         self.assertIn("the dialog stands over window 0x%x" % office_window, out)
         self.assertEqual(seen.get("owner"), office_window, "the dialog's WM_TRANSIENT_FOR (%s)" % seen)
-        self.assertTrue(seen.get("served while shown"), "the office's main thread ran nothing while the dialog "
-                                                        "waited (%s)" % seen)
+        if self.SERVED_WHILE_SHOWN:
+            self.assertTrue(seen.get("served while shown"), "the office's main thread ran nothing while the dialog "
+                                                            "waited (%s)" % seen)
         # Help was asked for, and no browser opened for the script.
         self.assertIn('= help HELP_CONTEXT 501 "${MODULEDIR}ZEMTAR.HLP"', out)
         self.assertFalse(os.path.exists(self.opened))
@@ -1611,6 +1667,16 @@ click BtnExit
         before["Picture"].update(Width=after["Picture"]["Width"], HoriOrient=H["CENTER"], PageToggle=False)
         before["Note"]["TextWrap"] = "NONE"
         self.assertFramesEqual(after, before)
+
+
+class OnTheDesktopKf5(OnTheDesktop):
+    """The same sessions in the office's KDE interface: our GTK dialog in a Qt
+    process, over windows that GTK does not know."""
+
+    INTERFACE = "kf5"
+    # The Qt interface gives GTK no lock to let go: a caller from outside
+    # waits until the dialog ends.
+    SERVED_WHILE_SHOWN = False
 
 
 class _Served(unohelper.Base, XCallback):
