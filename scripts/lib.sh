@@ -19,7 +19,7 @@ ZEMTAR_PACKAGES_DESKTOP=(pkg-config libgtk-3-dev libxtst-dev halibut)
 # shellcheck disable=SC2034
 ZEMTAR_PACKAGES_GTK=(pkg-config libgtk-3-dev libxtst-dev xvfb dbus at-spi2-core python3-pyatspi openbox x11-utils weston libgtk-4-dev libgtk2.0-dev)
 # shellcheck disable=SC2034
-ZEMTAR_PACKAGES_OFFICE=(libreoffice-writer libreoffice-gtk3 python3-uno libreoffice-script-provider-python openbox)
+ZEMTAR_PACKAGES_OFFICE=(libreoffice-writer libreoffice-gtk3 libreoffice-kf5 python3-uno libreoffice-script-provider-python openbox)
 
 # Installs the packages named that are missing, with apt-get; only root may,
 # so anyone else gets the list of what is missing and a failure.

@@ -156,12 +156,18 @@ class Office:
             return
         RUNNING.remove(self)
         if self.process.poll() is None:
+            def terminate():
+                try:
+                    self.desktop.terminate()
+                except Exception:
+                    pass
+            # A document left modified asks "Save changes?"; under the Qt
+            # interface that box, asked from the caller's thread, never ends.
+            ender = threading.Thread(target=terminate, daemon=True)
+            ender.start()
+            ender.join(20)
             try:
-                self.desktop.terminate()
-            except Exception:
-                pass
-            try:
-                self.process.wait(timeout=20)
+                self.process.wait(timeout=5)
             except subprocess.TimeoutExpired:
                 pass
         # Whatever is left of the session it started, soffice.bin included.
@@ -1195,6 +1201,24 @@ class DesktopOffice(Office):
                     return doc
             time.sleep(0.2)
         raise RuntimeError("the office did not open %s within %d s" % (path, OFFICE_START_SECONDS))
+    def cpu_share(self, seconds):
+        """The share of one core that the office's process used over the seconds."""
+        def used():
+            total = 0
+            for stat in glob.glob("/proc/[0-9]*/stat"):
+                try:
+                    with open(stat) as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                # After the name: [3] the session, [11] and [12] user and system ticks.
+                if int(fields[3]) == self.process.pid:
+                    total += int(fields[11]) + int(fields[12])
+            return total
+        start = used()
+        time.sleep(seconds)
+        return (used() - start) / os.sysconf("SC_CLK_TCK") / seconds
+
     PROFILE_ITEMS = ('<item oor:path="/org.openoffice.Office.Common/Misc">'
                      '<prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>\n'
                      '<item oor:path="/org.openoffice.Office.Common/Misc">'
@@ -1303,6 +1327,25 @@ class X11:
             out[w] = ((name.value or b"").decode("latin-1"), owner.value)
         return out
 
+    def managed(self, window):
+        """The window manager's window that holds the window (itself, or one
+        it lies in), or None."""
+        clients = set(self.client_list() or ())
+        for _ in range(64):
+            if window in clients:
+                return window
+            root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), \
+                ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            if not self.x.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                     ctypes.byref(children), ctypes.byref(count)):
+                return None
+            if children:
+                self.x.XFree(children)
+            if parent.value in (0, root.value):
+                return None
+            window = parent.value
+        return None
+
     def popups(self):
         """The viewable override-redirect children of the root: menus, hints."""
         shown = set()
@@ -1385,15 +1428,37 @@ class Desktop:
 
 DIALOG_TITLE = "Ondrik Zemtar"
 
+# The office's desktop interfaces the sessions run under: its name for
+# SAL_USE_VCLPLUGIN, the module it loads and the package that holds it.
+OFFICE_INTERFACES = {"gtk3": ("libvclplug_gtk3lo.so", "libreoffice-gtk3"),
+                     "kf5": ("libvclplug_kf5lo.so", "libreoffice-kf5")}
+
+
+def interface_installed(name):
+    return os.path.exists(os.path.join("/usr/lib/libreoffice/program", OFFICE_INTERFACES[name][0]))
+
 
 class OnTheDesktop(OfficeTest):
     """A person's session in a desktop office: the macro from the user's macro
     folder through the script provider, on the document in the office's
     window; the user played through the GTK back-end's real input by the
-    script ZEMTAR_SCRIPT names; the document saved, and checked reopened."""
+    script ZEMTAR_SCRIPT names; the document saved, and checked reopened.
+    Under the office's GTK 3 interface here; the subclasses below run the
+    same under its other interfaces."""
+
+    INTERFACE = "gtk3"
+    # Whether a caller from outside is served while the dialog shows: the
+    # office's lock is let go in our loop only where its interface hands
+    # GTK the lock (gtk3).
+    SERVED_WHILE_SHOWN = True
+    MENUS_BLOCKED = True
+    MENU_SEEN_AFTER = True
 
     @classmethod
     def setUpClass(cls):
+        if not interface_installed(cls.INTERFACE):
+            raise unittest.SkipTest("the office's %s interface is not installed (%s)"
+                                    % (cls.INTERFACE, OFFICE_INTERFACES[cls.INTERFACE][1]))
         cls.work = tempfile.mkdtemp(prefix="zemtar-desktop-")
         cls.script = os.path.join(cls.work, "desktop.script")
         # The desktop's browser: a stand-in that notes each page it is asked for.
@@ -1404,7 +1469,7 @@ class OnTheDesktop(OfficeTest):
             f.write("#!/bin/sh\necho \"$@\" >> '%s'\n" % cls.opened)
         os.chmod(viewer, 0o755)
         cls.desktop = Desktop()
-        cls.env = {"ZEMTAR_SCRIPT": cls.script, "ZEMTAR_BACKEND": "gtk", "SAL_USE_VCLPLUGIN": "gtk3",
+        cls.env = {"ZEMTAR_SCRIPT": cls.script, "ZEMTAR_BACKEND": "gtk", "SAL_USE_VCLPLUGIN": cls.INTERFACE,
                    "DISPLAY": cls.desktop.display,
                    "PATH": os.path.dirname(viewer) + os.pathsep + os.environ.get("PATH", "")}
         # The test documents are made and read back by a headless office: a
@@ -1443,7 +1508,10 @@ class OnTheDesktop(OfficeTest):
         handle = lambda d: d.getCurrentController().getFrame().getContainerWindow().getWindowHandle(
             uno.ByteSequence(b""), 6).WindowHandle
         time.sleep(1.0)
-        doc_box, second_box = x.geometry(handle(doc)), x.geometry(handle(second))
+        # The window manager's windows: under the Qt interface the handle is
+        # a child of the document's window, below its menu bar.
+        top = lambda d: x.managed(handle(d)) or handle(d)
+        doc_box, second_box = x.geometry(top(doc)), x.geometry(top(second))
         # The macro works on the office's current document: the first.
         window = doc.getCurrentController().getFrame().getContainerWindow()
         for _ in range(50):
@@ -1474,7 +1542,8 @@ class OnTheDesktop(OfficeTest):
             if dialog is None:
                 return
             time.sleep(1.0)
-            seen["before"] = state()
+            if self.SERVED_WHILE_SHOWN:
+                seen["before"] = state()
             box = x.geometry(dialog)
             if box is None:
                 seen["gone"] = dialog
@@ -1493,13 +1562,22 @@ class OnTheDesktop(OfficeTest):
                 x.click(*t)
                 time.sleep(0.6)
                 seen.setdefault("menus", set()).update(x.popups() - popups)
-            seen["during"] = state()
-            seen["enabled during"] = enabled()
+            # Typed after a click on the document: still the dialog's.
+            x.click(*seen["targets"][2])
+            time.sleep(0.3)
+            for keysym in (0x71, 0x77, 0x65):  # q w e
+                x.key(keysym)
+            time.sleep(0.3)
+            if self.SERVED_WHILE_SHOWN:
+                seen["during"] = state()
+                seen["enabled during"] = enabled()
             # Typing still goes to the dialog: Esc on its first page leaves.
             x.key(0xFF1B)  # XK_Escape
 
         looker = threading.Thread(target=person)
         looker.start()
+        if not self.SERVED_WHILE_SHOWN:
+            seen["before"] = state()
         mark = len(self.office.output())
         macro = threading.Thread(target=lambda: doc.getScriptProvider().getScript(IN_OFFICE_MACRO).invoke(
             (), (), ()), daemon=True)
@@ -1508,12 +1586,23 @@ class OnTheDesktop(OfficeTest):
         macro.join(30)
         out = self.office.output()[mark:]
         self.assertFalse(macro.is_alive(), "the dialog did not end with Esc (%s):\n%s" % (seen, out))
-        self.assertIn("before", seen, "the dialog did not show (%s):\n%s" % (seen, out))
+        self.assertIn("targets", seen, "the dialog did not show (%s):\n%s" % (seen, out))
+        # The office's main thread is idle after the showing: no pump of ours
+        # is left running on the office's own pending work.
+        busy = self.office.cpu_share(2.0)
+        self.assertLess(busy, 0.2, "the office keeps %d %% of a core after the showing" % (busy * 100))
         self.assertEqual(len(seen["targets"]), 4, "a click target lies under the dialog (%s)" % seen)
-        self.assertEqual(seen["menus"], set(), "a menu opened under the dialog")
-        self.assertEqual(seen["during"], seen["before"])
+        if self.MENUS_BLOCKED:
+            self.assertEqual(seen["menus"], set(), "a menu opened under the dialog")
+        if self.SERVED_WHILE_SHOWN:
+            self.assertEqual(seen["during"], seen["before"])
+            self.assertEqual(seen["enabled during"], [False, False])
+        # Esc left without applying: what changed, the clicks and keys did
+        # (the frame shown stays selected).
+        after = state()
+        self.assertEqual({k: v for k, v in after.items() if k != "selected"},
+                         {k: v for k, v in seen["before"].items() if k != "selected"})
         self.assertEqual(visited(out), ["Caption"], out)
-        self.assertEqual(seen["enabled during"], [False, False])
         self.assertEqual(enabled(), [True, True])
         # After the showing the office takes a person's input again: the
         # document's File menu opens.
@@ -1524,7 +1613,8 @@ class OnTheDesktop(OfficeTest):
             time.sleep(0.5)
             if x.popups() - popups:
                 break
-        self.assertTrue(x.popups() - popups, "the office's menu does not open after the showing")
+        if self.MENU_SEEN_AFTER:
+            self.assertTrue(x.popups() - popups, "the office's menu does not open after the showing")
 
     def test_session_in_the_office_window(self):
         self.files.new_document(self.doc, THREE)
@@ -1593,9 +1683,16 @@ click BtnExit
         out = self.office.output()[mark:]
         self.assertEqual(visited(out), ["Caption", "Picture", "Picture", "Note", "Note"], out)
         self.assertIn("the dialog stands over window 0x%x" % office_window, out)
-        self.assertEqual(seen.get("owner"), office_window, "the dialog's WM_TRANSIENT_FOR (%s)" % seen)
-        self.assertTrue(seen.get("served while shown"), "the office's main thread ran nothing while the dialog "
-                                                        "waited (%s)" % seen)
+        # The window the window manager manages: a toolkit may hand over one
+        # inside it (the Qt interface does).
+        x = X11(self.desktop.display)
+        top = x.managed(office_window)
+        x.close()
+        self.assertTrue(top, "the office's window 0x%x is in none the window manager manages" % office_window)
+        self.assertEqual(seen.get("owner"), top, "the dialog's WM_TRANSIENT_FOR (%s)" % seen)
+        if self.SERVED_WHILE_SHOWN:
+            self.assertTrue(seen.get("served while shown"), "the office's main thread ran nothing while the dialog "
+                                                            "waited (%s)" % seen)
         # Help was asked for, and no browser opened for the script.
         self.assertIn('= help HELP_CONTEXT 501 "${MODULEDIR}ZEMTAR.HLP"', out)
         self.assertFalse(os.path.exists(self.opened))
@@ -1611,6 +1708,20 @@ click BtnExit
         before["Picture"].update(Width=after["Picture"]["Width"], HoriOrient=H["CENTER"], PageToggle=False)
         before["Note"]["TextWrap"] = "NONE"
         self.assertFramesEqual(after, before)
+
+
+class OnTheDesktopKf5(OnTheDesktop):
+    """The same sessions in the office's KDE interface: our GTK dialog in a Qt
+    process, over windows that GTK does not know."""
+
+    INTERFACE = "kf5"
+    # The Qt interface gives GTK no lock to let go: a caller from outside
+    # waits until the dialog ends.
+    SERVED_WHILE_SHOWN = False
+    # Known gap: the Qt interface's menu bar is Qt's own, which neither the
+    # disabled frame windows nor GTK's grab reach, so its menus still open
+    # while the dialog shows.
+    MENUS_BLOCKED = False
 
 
 class _Served(unohelper.Base, XCallback):
