@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vcl/AccessibleName.h"
+#include "vcl/HeldChanges.h"
 #include "vcl/module/BackendModule.h"
 
 namespace vcl::gtk {
@@ -160,7 +161,7 @@ private:
     std::vector<std::pair<GtkWidget*, gulong>> handlers_;
     TCursor shownCursor_ = crDefault;
     bool mouseDown_ = false;
-    unsigned pending_ = 0;
+    THeldChanges held_;
     // What the widget was last given: caption, font, left, top, width, height.
     std::string givenCaption_;
     TFont givenFont_;

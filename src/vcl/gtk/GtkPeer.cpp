@@ -69,25 +69,6 @@ void CorrectStates(AtkObject* a)
 
 AtkObject* AccessibleOf(GtkWidget* w) { return w ? gtk_widget_get_accessible(w) : nullptr; }
 
-// The order in which held-back changes are applied: what a widget's size
-// depends on (its font, a list's items) before its place, its state before
-// its showing.
-constexpr TProp kApplyOrder[] = {TProp::Font,      TProp::Items,    TProp::Tabs,    TProp::Bounds, TProp::Caption,
-                                 TProp::ItemIndex, TProp::TabIndex, TProp::Checked, TProp::Glyph,  TProp::Default,
-                                 TProp::Hint,      TProp::Cursor,   TProp::Enabled, TProp::Visible};
-
-unsigned Bit(TProp what) { return 1u << static_cast<unsigned>(what); }
-
-// Changes that a widget shows; the others (the form's focus and activation)
-// are the form's and never wait.
-constexpr bool ShownOnWidget(TProp what)
-{
-    for (TProp p : kApplyOrder)
-        if (p == what)
-            return true;
-    return false;
-}
-
 template <typename TVisit>
 void ForEachPeer(TControl& c, const TVisit& visit)
 {
@@ -248,8 +229,8 @@ void TPeer::Changed(TProp what)
 {
     if (!widget_)
         return;
-    if (ShownOnWidget(what) && HeldBack()) {
-        pending_ |= Bit(what);
+    if (THeldChanges::Holds(what) && HeldBack()) {
+        held_.Hold(what);
         return;
     }
     Apply(what);
@@ -257,13 +238,11 @@ void TPeer::Changed(TProp what)
 
 void TPeer::Flush()
 {
-    const unsigned pending = pending_;
-    pending_ = 0;
-    if (!pending || !widget_)
+    if (!widget_) {
+        held_.Clear();
         return;
-    for (TProp what : kApplyOrder)
-        if (pending & Bit(what))
-            Apply(what);
+    }
+    held_.Release([this](TProp what) { Apply(what); });
 }
 
 void TPeer::FlushForm(TControl& form)
@@ -470,7 +449,7 @@ void TPeer::Announce(TAccessibleChange change)
     // shows (as a hint's change gives them), and the rest it tells as it maps.
     if (HeldBack()) {
         if (change == TAccessibleChange::Name || change == TAccessibleChange::Description)
-            pending_ |= Bit(TProp::Hint);
+            held_.Hold(TProp::Hint);
         return;
     }
     switch (change) {

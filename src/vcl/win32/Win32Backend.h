@@ -15,6 +15,7 @@
 #include "vcl/Driver.h"
 #include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
+#include "vcl/HeldChanges.h"
 #include "vcl/Robot.h"
 #include "vcl/win32/Win32Dpi.h"
 #include "vcl/win32/Win32Messages.h"
@@ -165,7 +166,7 @@ private:
     WNDPROC old_ = nullptr;
     bool mouseDown_ = false;
     const TControl* pressedDrawn_ = nullptr;
-    unsigned pending_ = 0;
+    THeldChanges held_;
 };
 
 // What a control without a window of its own shows, as its parent draws it.

@@ -25,25 +25,6 @@ std::unordered_map<HWND, TPeer*>& Peers()
     return peers;
 }
 
-// The order in which held-back changes are applied: what a window's size
-// depends on (its font, a list's items) before its place, its state before
-// its showing.
-constexpr TProp kApplyOrder[] = {TProp::Font,      TProp::Items,    TProp::Tabs,    TProp::Bounds, TProp::Caption,
-                                 TProp::ItemIndex, TProp::TabIndex, TProp::Checked, TProp::Glyph,  TProp::Default,
-                                 TProp::Cursor,    TProp::Enabled,  TProp::Visible};
-
-unsigned Bit(TProp what) { return 1u << static_cast<unsigned>(what); }
-
-// Changes that a window shows; the others (the form's focus and activation)
-// are the form's and never wait.
-constexpr bool Shows(TProp what)
-{
-    for (TProp p : kApplyOrder)
-        if (p == what)
-            return true;
-    return false;
-}
-
 // The deepest of our controls under a point of hwnd's client area, disabled
 // ones included: a hint shows for a disabled control too.
 TControl* DeepestAt(HWND hwnd, POINT pt)
@@ -197,7 +178,7 @@ void TPeer::MakeWindow()
     caption_ = control_.Caption();
     bounds_ = RECT{control_.Left(), control_.Top(), control_.Width(), control_.Height()};
     cursor_ = control_.Cursor();
-    pending_ = 0;
+    held_.Clear();
     made_ = true;
     HoldModule();
     {
@@ -290,8 +271,8 @@ void TPeer::Changed(TProp what)
             MakeWindow();
         return;
     }
-    if (Shows(what) && HeldBack()) {
-        pending_ |= Bit(what);
+    if (THeldChanges::Holds(what) && HeldBack()) {
+        held_.Hold(what);
         return;
     }
     Apply(what);
@@ -299,13 +280,11 @@ void TPeer::Changed(TProp what)
 
 void TPeer::Flush()
 {
-    const unsigned pending = pending_;
-    pending_ = 0;
-    if (!pending || (Windowed() && !hwnd_))
+    if (Windowed() && !hwnd_) {
+        held_.Clear();
         return;
-    for (TProp what : kApplyOrder)
-        if (pending & Bit(what))
-            Apply(what);
+    }
+    held_.Release([this](TProp what) { Apply(what); });
 }
 
 void TPeer::FlushForm(TControl& form)
