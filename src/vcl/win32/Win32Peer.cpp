@@ -14,8 +14,6 @@ namespace vcl::win32 {
 
 namespace {
 
-int syncDepth = 0;
-
 // Which of our peers a window is. Every message to our windows asks, so it is
 // kept here rather than in a window property, which Wine reads from its server
 // each time.
@@ -54,34 +52,6 @@ void ForEachPeer(TControl& c, const std::function<void(TPeer&)>& f)
 }
 
 } // namespace
-
-// What we do on the layer's behalf, we do per-monitor DPI aware.
-TSyncScope::TSyncScope()
-{
-    ++syncDepth;
-    EnterDpiAwareness();
-}
-TSyncScope::~TSyncScope()
-{
-    LeaveDpiAwareness();
-    --syncDepth;
-}
-bool Syncing() { return syncDepth > 0; }
-
-void UserInput(const std::function<void()>& action)
-{
-    Guarded([&] {
-        Application().CancelHint();
-        action();
-    });
-}
-
-void Guarded(const std::function<void()>& action)
-{
-    if (!ApplicationExists())
-        return;
-    Application().Guard(action);
-}
 
 TPeer::TPeer(TControl& control) : control_(control) { cursor_ = control.Cursor(); }
 
