@@ -60,11 +60,8 @@ public:
     explicit TPeer(TControl& control);
     ~TPeer() override;
     void Changed(TProp what) final;
-    // Applies what was held back.
+    // Applies what was held back (vcl/HeldChanges.h walks the controls).
     void Flush();
-    // Flushes the controls of a form, or a control and its parents.
-    static void FlushForm(TControl& form);
-    static void FlushWithParents(TControl& control);
     // A name or description given again, which ATK announces as it
     // changes; a value's change notified; what an overlay hides or gives
     // back told as no longer or again showing.

@@ -273,7 +273,7 @@ void TFormPeer::ApplyVisible()
         if (form_.Visible()) {
             // What its controls held back while it was hidden, before it lays out.
             if (!shown_) {
-                FlushForm(form_);
+                FlushHeldInForm<TPeer>(form_);
                 shown_ = true;
             }
             // A form shown over a modal one of ours (the About box over the

@@ -69,16 +69,6 @@ void CorrectStates(AtkObject* a)
 
 AtkObject* AccessibleOf(GtkWidget* w) { return w ? gtk_widget_get_accessible(w) : nullptr; }
 
-template <typename TVisit>
-void ForEachPeer(TControl& c, const TVisit& visit)
-{
-    if (TPeer* p = TPeer::Of(&c))
-        visit(*p);
-    if (auto* w = c.AsWinControl())
-        for (auto* child : w->Controls())
-            ForEachPeer(*child, visit);
-}
-
 bool Inside(GtkWidget* widget, GtkWidget* ancestor, int x, int y)
 {
     if (!gtk_widget_is_visible(widget))
@@ -243,18 +233,6 @@ void TPeer::Flush()
         return;
     }
     held_.Release([this](TProp what) { Apply(what); });
-}
-
-void TPeer::FlushForm(TControl& form)
-{
-    ForEachPeer(form, [](TPeer& p) { p.Flush(); });
-}
-
-void TPeer::FlushWithParents(TControl& control)
-{
-    for (TControl* c = &control; c; c = c->Parent())
-        if (TPeer* p = Of(c))
-            p->Flush();
 }
 
 void TPeer::Apply(TProp what)

@@ -589,7 +589,7 @@ TShownState TGtkRobot::Shown(TControl& control)
     if (!w)
         return s;
     // What a hidden form's controls held back is what they show once read.
-    TPeer::FlushWithParents(control);
+    FlushHeldWithParents<TPeer>(control);
     Layout();
     auto* form = dynamic_cast<TFormPeer*>(peer);
     TFormPeer* owner = FormPeerOf(control);

@@ -64,9 +64,6 @@ public:
     TControl& Control() const { return control_; }
     static TPeer* From(HWND hwnd);
     static TPeer* Of(const TControl* control);
-    // Flushes the controls of a form, or a control and its parents.
-    static void FlushForm(TControl& form);
-    static void FlushWithParents(TControl& control);
 
     // A notification the native control sent its parent (WM_COMMAND).
     virtual void Command(WORD code) {}

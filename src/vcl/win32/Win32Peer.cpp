@@ -42,15 +42,6 @@ TControl* DeepestAt(HWND hwnd, POINT pt)
     return found ? &found->ControlAt(pt) : nullptr;
 }
 
-void ForEachPeer(TControl& c, const std::function<void(TPeer&)>& f)
-{
-    if (TPeer* p = TPeer::Of(&c))
-        f(*p);
-    if (auto* w = dynamic_cast<TWinControl*>(&c))
-        for (auto* child : w->Controls())
-            ForEachPeer(*child, f);
-}
-
 } // namespace
 
 TPeer::TPeer(TControl& control) : control_(control) { cursor_ = control.Cursor(); }
@@ -255,18 +246,6 @@ void TPeer::Flush()
         return;
     }
     held_.Release([this](TProp what) { Apply(what); });
-}
-
-void TPeer::FlushForm(TControl& form)
-{
-    ForEachPeer(form, [](TPeer& p) { p.Flush(); });
-}
-
-void TPeer::FlushWithParents(TControl& control)
-{
-    for (TControl* c = &control; c; c = c->Parent())
-        if (TPeer* p = Of(c))
-            p->Flush();
 }
 
 void TPeer::Apply(TProp what)
