@@ -122,8 +122,8 @@ TZemtarDlg::TZemtarDlg(TComponent* owner) : TForm(owner)
 
 TZemtarDlg::~TZemtarDlg()
 {
-    // Typing lived in this window's number field.
-    NumberEditor.DropTyping();
+    // Typing lives in this window's number field and ends with it.
+    NumberEditor.EndTyping();
     if (ZemtarDlg == this)
         ZemtarDlg = nullptr;
 }

@@ -121,8 +121,6 @@ void TNumberEditor::EndTyping()
     shown_ = number ? StepShown(value_) : typedFromShown_;
 }
 
-void TNumberEditor::DropTyping() { typed_.clear(); }
-
 std::string TNumberEditor::Confirm()
 {
     // What is confirmed is the value, as a step would show it.

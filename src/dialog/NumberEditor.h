@@ -38,8 +38,6 @@ public:
     // Typing ends: the editor shows its value as a step shows it, and the
     // next character starts a new number.
     void EndTyping();
-    // Typing is forgotten without being shown: what showed it is gone.
-    void DropTyping();
     // Writes the value shown into the target and closes; returns that text.
     std::string Confirm();
     // Writes the value into the target in the editor's format, leaving the
