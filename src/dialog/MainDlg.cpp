@@ -105,10 +105,12 @@ const TZemtarDlg::TEditTargetRow TZemtarDlg::EditTargets[6] = {
     {TEditTarget::etVertPos, &TFrameParams::VertPosText, nullptr, &VertAxis, nullptr, false},
 };
 
-const TZemtarDlg::TEditTargetRow& TZemtarDlg::EditTargetRow(TEditTarget target)
+const TZemtarDlg::TEditTargetRow* TZemtarDlg::EditTargetRow(TEditTarget target)
 {
-    return *std::find_if(std::begin(EditTargets), std::end(EditTargets),
-                         [&](const TEditTargetRow& row) { return row.Target == target; });
+    for (const TEditTargetRow& row : EditTargets)
+        if (row.Target == target)
+            return &row;
+    return nullptr;
 }
 
 TZemtarDlg::TZemtarDlg(TComponent* owner) : TForm(owner)
@@ -494,13 +496,13 @@ void TZemtarDlg::AboutBtnClick(TObject*)
 
 // ---- The number editor
 
-void TZemtarDlg::WidthBtnClick(TObject*) { OpenEditor(EditTargetRow(TEditTarget::etWidth)); }
+void TZemtarDlg::WidthBtnClick(TObject*) { OpenEditor(TEditTarget::etWidth); }
 
-void TZemtarDlg::WidthGapBtnClick(TObject*) { OpenEditor(EditTargetRow(TEditTarget::etHorzGap)); }
+void TZemtarDlg::WidthGapBtnClick(TObject*) { OpenEditor(TEditTarget::etHorzGap); }
 
-void TZemtarDlg::HeightBtnClick(TObject*) { OpenEditor(EditTargetRow(TEditTarget::etHeight)); }
+void TZemtarDlg::HeightBtnClick(TObject*) { OpenEditor(TEditTarget::etHeight); }
 
-void TZemtarDlg::HeightGapBtnClick(TObject*) { OpenEditor(EditTargetRow(TEditTarget::etVertGap)); }
+void TZemtarDlg::HeightGapBtnClick(TObject*) { OpenEditor(TEditTarget::etVertGap); }
 
 std::optional<std::string> TZemtarDlg::EditorCaption(const TEditTargetRow& row) const
 {
@@ -516,8 +518,9 @@ std::optional<std::string> TZemtarDlg::EditorCaption(const TEditTargetRow& row) 
     return std::nullopt;
 }
 
-void TZemtarDlg::OpenEditor(const TEditTargetRow& row)
+void TZemtarDlg::OpenEditor(TEditTarget target)
 {
+    const TEditTargetRow& row = *EditTargetRow(target);
     NumberEditor.Begin(row.Target, row.Text);
     if (const auto caption = EditorCaption(row))
         NumBox->SetCaption(*caption);
@@ -565,14 +568,13 @@ void TZemtarDlg::NumSetBtnClick(TObject*)
     const TEditTarget target = NumberEditor.Target();
     const std::string s = NumberEditor.Confirm();
     ShowNumText();
-    if (target != TEditTarget::etNone) {
-        const TEditTargetRow& row = EditTargetRow(target);
-        if (row.Label) {
-            (this->*row.Label)->SetCaption("= " + s);
+    if (const TEditTargetRow* row = EditTargetRow(target)) {
+        if (row->Label) {
+            (this->*row->Label)->SetCaption("= " + s);
         } else {
-            TComboBox* list = this->*row.Axis->PosDDB;
-            list->SetItem(row.Axis->ExactItem, s);
-            list->SetItemIndex(row.Axis->ExactItem);
+            TComboBox* list = this->*row->Axis->PosDDB;
+            list->SetItem(row->Axis->ExactItem, s);
+            list->SetItemIndex(row->Axis->ExactItem);
         }
     }
     NumBox->SetVisible(false);
@@ -665,7 +667,7 @@ void TZemtarDlg::PosDDBChange(const TAxis& axis)
         EndEdit();
     FrameParams.*axis.PosText = LeftChars(TrimLeading(pos->Text()).View(), 7).View();
     if (pos->ItemIndex() == axis.ExactItem) {
-        OpenEditor(EditTargetRow(axis.Target));
+        OpenEditor(axis.Target);
     } else if (axis.MoveCB) {
         LeaveParagraph(axis);
         (this->*axis.MoveCB)->SetChecked(false);

@@ -28,6 +28,7 @@ public:
     explicit TZemtarDlg(vcl::TComponent* owner);
     ~TZemtarDlg() override;
 
+    // The controls, in the order of the design; scripts name them so.
     vcl::TBitBtn *BtnApply, *BtnExit, *BtnPrev, *BtnNext;
     vcl::TCheckBox *TextWrapCB, *TextMarksCB;
     vcl::TNotebook* Notebook1;
@@ -106,7 +107,8 @@ private:
         bool AtLeastMinSize;
     };
     static const TEditTargetRow EditTargets[6];
-    static const TEditTargetRow& EditTargetRow(TEditTarget target);
+    // Null for etNone.
+    static const TEditTargetRow* EditTargetRow(TEditTarget target);
 
     struct TBounds {
         double Low, High;
@@ -143,7 +145,7 @@ private:
     void WidthGapBtnClick(vcl::TObject* sender);
     void HeightBtnClick(vcl::TObject* sender);
     void HeightGapBtnClick(vcl::TObject* sender);
-    void OpenEditor(const TEditTargetRow& row);
+    void OpenEditor(TEditTarget target);
     std::optional<std::string> EditorCaption(const TEditTargetRow& row) const;
     void NumSBClick(double step);
     void NumSB1UpClick(vcl::TObject* sender);
