@@ -9,7 +9,7 @@ namespace {
 // The editor's format: width 5 and the unit's decimals.
 TShortString EditorText(double value) { return FormatNumber(value, 5, FrameParams.Decimals, 255); }
 
-std::string StepShown(double value) { return TrimLeading(EditorText(value).View()).Str(); }
+TShortString StepShown(double value) { return TrimLeading(EditorText(value).View()); }
 
 // The value as the editor shows it, rounded to the unit's decimals: a step
 // then moves what is shown, and what it writes is the number shown. Adding
@@ -22,7 +22,7 @@ double OnEditorGrid(double value)
 // The longest text that can be typed: a measurement text's.
 constexpr std::size_t MaxTypedLength = 7;
 
-bool HasDigit(const std::string& s) { return s.find_first_of("0123456789") != std::string::npos; }
+bool HasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
 
 } // namespace
 
@@ -62,7 +62,7 @@ void TNumberEditor::Open(double start)
 {
     EndTyping();
     value_ = OnEditorGrid(start);
-    shown_ = EditorText(value_).Str();
+    shown_ = EditorText(value_);
 }
 
 void TNumberEditor::Step(double step)
@@ -71,7 +71,7 @@ void TNumberEditor::Step(double step)
     value_ = InBounds(value_ + step);
     shown_ = StepShown(value_);
     if (TMeasureText* target = TargetText())
-        *target = LeftChars(shown_, 7).View();
+        *target = LeftChars(shown_.View(), 7).View();
 }
 
 bool TNumberEditor::KeyPress(char key)
@@ -79,7 +79,7 @@ bool TNumberEditor::KeyPress(char key)
     TMeasureText* target = TargetText();
     if (!target)
         return false;
-    std::string text = typed_;
+    std::string text = typed_.Str();
     if (key == '\b') {
         // Only what was typed is taken back; the value shown before stays.
         if (text.empty())
@@ -93,7 +93,7 @@ bool TNumberEditor::KeyPress(char key)
     } else {
         return false;
     }
-    if (typed_.empty()) {
+    if (typed_.Empty()) {
         typedFromValue_ = value_;
         typedFromText_ = *target;
         typedFromShown_ = shown_;
@@ -103,21 +103,24 @@ bool TNumberEditor::KeyPress(char key)
     // number in it yet (empty, "-", ".") leaves the value typing began from.
     if (HasDigit(text)) {
         value_ = InBounds(ParseNumber(text));
-        *target = LeftChars(StepShown(value_), 7).View();
+        *target = LeftChars(StepShown(value_).View(), 7).View();
     } else {
         value_ = typedFromValue_;
         *target = typedFromText_;
     }
-    shown_ = text.empty() ? typedFromShown_ : text;
+    if (text.empty())
+        shown_ = typedFromShown_;
+    else
+        shown_ = text;
     return true;
 }
 
 void TNumberEditor::EndTyping()
 {
-    if (typed_.empty())
+    if (typed_.Empty())
         return;
-    const bool number = HasDigit(typed_);
-    typed_.clear();
+    const bool number = HasDigit(typed_.View());
+    typed_ = TMeasureText();
     shown_ = number ? StepShown(value_) : typedFromShown_;
 }
 
@@ -125,7 +128,7 @@ std::string TNumberEditor::Confirm()
 {
     // What is confirmed is the value, as a step would show it.
     EndTyping();
-    std::string s = TrimLeading(shown_).Str();
+    std::string s = TrimLeading(shown_.View()).Str();
     // Also when no step was made: a position text never keeps the word
     // "Exact" once confirmed.
     if (TMeasureText* target = TargetText())

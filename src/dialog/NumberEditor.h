@@ -4,6 +4,7 @@
 // Like the frame record it outlives the forms.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "frame/BoundedText.h"
 #include "frame/FrameParams.h"
@@ -18,7 +19,7 @@ public:
     double High() const { return high_; }
     double Value() const { return value_; }
     // What the editor's number field shows.
-    const std::string& Shown() const { return shown_; }
+    std::string_view Shown() const { return shown_.View(); }
     // The target's text in the frame record; null while nothing is edited.
     TMeasureText* TargetText() const;
 
@@ -63,13 +64,16 @@ private:
     double high_ = 0;
     double value_ = 0;
     TMeasureText startText_;
-    std::string shown_;
-    // The text typed so far; empty while not typing.
-    std::string typed_;
+    // Bounded texts, so that the editor is constant-initialised like the
+    // frame record and is closed before any code runs.
+    TShortString shown_;
+    // The text typed so far, no longer than a measurement text; empty while
+    // not typing.
+    TMeasureText typed_;
     // What typing began from, which a text without a number goes back to.
     double typedFromValue_ = 0;
     TMeasureText typedFromText_;
-    std::string typedFromShown_;
+    TShortString typedFromShown_;
 
     // A value the editor may take: on its grid, then inside its bounds.
     double InBounds(double value) const;
