@@ -453,8 +453,9 @@ void TZemtarDlg::ToggleGlobalControls(bool enable)
 
 void TZemtarDlg::BtnApplyClick(TObject*)
 {
+    const TShortString before = NumberEditor.Shown();
     NumberEditor.Apply();
-    ShowNumText();
+    ShowChangedNumText(before);
 }
 
 void TZemtarDlg::BtnExitClick(TObject*)
@@ -536,6 +537,14 @@ void TZemtarDlg::OpenEditor(TEditTarget target)
 
 void TZemtarDlg::ShowNumText() { NumText->SetCaption(NumberEditor.Shown()); }
 
+void TZemtarDlg::ShowChangedNumText(const TShortString& before)
+{
+    // A window made while an edit stayed open keeps its own text until the
+    // editor opens in it.
+    if (NumberEditor.Shown() != before.View())
+        ShowNumText();
+}
+
 void TZemtarDlg::ShowSpinSteps()
 {
     const int scale[3] = {100, 10, 1};
@@ -566,8 +575,9 @@ void TZemtarDlg::NumBoxKeyPress(TObject*, char key)
 void TZemtarDlg::NumSetBtnClick(TObject*)
 {
     const TEditTarget target = NumberEditor.Target();
+    const TShortString before = NumberEditor.Shown();
     const std::string s = NumberEditor.Confirm();
-    ShowNumText();
+    ShowChangedNumText(before);
     if (const TEditTargetRow* row = EditTargetRow(target)) {
         if (row->Label) {
             (this->*row->Label)->SetCaption("= " + s);
@@ -582,15 +592,17 @@ void TZemtarDlg::NumSetBtnClick(TObject*)
 
 void TZemtarDlg::EndEdit()
 {
+    const TShortString before = NumberEditor.Shown();
     NumberEditor.Cancel();
-    ShowNumText();
+    ShowChangedNumText(before);
     NumBox->SetVisible(false);
 }
 
 void TZemtarDlg::TargetTextStored(TEditTarget target)
 {
-    if (NumberEditor.TargetTextStored(target))
-        ShowNumText();
+    const TShortString before = NumberEditor.Shown();
+    NumberEditor.TargetTextStored(target);
+    ShowChangedNumText(before);
 }
 
 void TargetTextStored(TEditTarget target)

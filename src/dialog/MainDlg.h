@@ -157,8 +157,10 @@ private:
     void NumSetBtnClick(vcl::TObject* sender);
     // A character typed on any control of the editor.
     void NumBoxKeyPress(vcl::TObject* sender, char key);
-    // NumText shows what the editor shows.
+    // NumText shows what the editor shows; after an action, only where the
+    // action changed it.
     void ShowNumText();
+    void ShowChangedNumText(const TShortString& before);
     // Tells each spin button how far its steps go in the unit in force.
     void ShowSpinSteps();
 
