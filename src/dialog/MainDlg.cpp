@@ -10,79 +10,26 @@
 #include "frame/Measure.h"
 #include "platform/HelpEngine.h"
 #include "settings/Settings.h"
+#include "zemtar/Zemtar.h"
 
 using namespace vcl;
 
+static_assert(mrNone == ZemtarResultNone && mrApply == ZemtarResultApply && mrExit == ZemtarResultExit &&
+                  mrRemove == ZemtarResultRemove && mrPrevFrame == ZemtarResultPrevFrame &&
+                  mrNextFrame == ZemtarResultNextFrame,
+              "the host reads the dialog's results as its own");
+
 TZemtarDlg* ZemtarDlg = nullptr;
-
-const char* const HeightBtnCaptions[3] = {"", "Min", "Exact"};
-
-TMeasureText EditStartText;
 
 namespace {
 
-std::string Str(std::string_view v) { return std::string(v); }
-
-// The editor's format: width 5 and the unit's decimals.
-TShortString EditorText(double value) { return FormatNumber(value, 5, FrameParams.Decimals, 255); }
-
-// The value as the editor shows it, rounded to the unit's decimals: a step
-// then moves what is shown, and what it writes is the number shown. Adding
-// 0 turns a negative zero into zero.
-double OnEditorGrid(double value)
-{
-    return ParseNumber(FormatNumber(value, 0, FrameParams.Decimals, 255).View()) + 0.0;
-}
-
-TMeasureText* EditTargetText()
-{
-    switch (FrameParams.EditTarget) {
-    case etWidth:
-        return &FrameParams.WidthText;
-    case etHorzGap:
-        return &FrameParams.HorzGapText;
-    case etHeight:
-        return &FrameParams.HeightText;
-    case etVertGap:
-        return &FrameParams.VertGapText;
-    case etHorzPos:
-        return &FrameParams.HorzPosText;
-    case etVertPos:
-        return &FrameParams.VertPosText;
-    default:
-        return nullptr;
-    }
-}
-
-// A value the editor may take: on its grid, then inside its bounds, the
-// upper tested first.
-double InEditorBounds(double value)
-{
-    value = OnEditorGrid(value);
-    if (value > FrameParams.EditHigh)
-        value = FrameParams.EditHigh;
-    if (value < FrameParams.EditLow)
-        value = FrameParams.EditLow;
-    return value;
-}
-
-// The longest text that can be typed: a measurement text's.
-constexpr std::size_t MaxTypedLength = 7;
-
-bool HasDigit(const std::string& s) { return s.find_first_of("0123456789") != std::string::npos; }
-
-// The step of a spin button: one unit of the last decimal shown, times scale.
-double SpinStep(int scale)
-{
-    double unit = FrameParams.Decimals == 2 ? 0.01 : FrameParams.Decimals == 1 ? 0.1 : 1.0;
-    return unit * scale;
-}
+const char* const HeightBtnCaptions[3] = {"", "Min", "Exact"};
 
 // Brings the Exact item of a position list inside the bounds of its reference.
 // The position text follows only while that item is the one selected, so it
 // never names a number while the list shows a word. True when it wrote the
 // position text.
-bool KeepExactInBounds(TComboBox& list, int exactItem, TMeasureText& positionText)
+bool KeepExactInBounds(TComboBox& list, int exactItem, TMeasureText& positionText, double low, double high)
 {
     const double x = ParseNumber(list.Items()[exactItem]);
     const int k = list.ItemIndex();
@@ -97,10 +44,10 @@ bool KeepExactInBounds(TComboBox& list, int exactItem, TMeasureText& positionTex
     };
     // Each bound is tested against the value as read, also when the two
     // are equal (both 0 before the host's first unit).
-    if (x > FrameParams.EditHigh)
-        bringTo(FrameParams.EditHigh);
-    if (x < FrameParams.EditLow)
-        bringTo(FrameParams.EditLow);
+    if (x > high)
+        bringTo(high);
+    if (x < low)
+        bringTo(low);
     return written;
 }
 
@@ -130,34 +77,55 @@ void LoadPositionPicker(TComboBox& list, int exactItem, std::string_view text)
 
 } // namespace
 
-void HorzBounds()
-{
-    FrameParams.EditHigh = FrameParams.MaxSize;
-    FrameParams.EditLow = FrameParams.HorzRel == RelPage ? 0 : -FrameParams.MaxSize;
-}
+const TZemtarDlg::TAxis TZemtarDlg::HorzAxis{.Name = "Horz",
+                                             .RelDDB = &TZemtarDlg::HorzRelDDB,
+                                             .PosDDB = &TZemtarDlg::HorzPosDDB,
+                                             .PosLbl = &TZemtarDlg::HorzPosLbl,
+                                             .ExactItem = HorzExactItem,
+                                             .Rel = &TFrameParams::HorzRel,
+                                             .PosText = &TFrameParams::HorzPosText,
+                                             .Target = TEditTarget::etHorzPos,
+                                             .MoveCB = nullptr};
+const TZemtarDlg::TAxis TZemtarDlg::VertAxis{.Name = "Vert",
+                                             .RelDDB = &TZemtarDlg::VertRelDDB,
+                                             .PosDDB = &TZemtarDlg::VertPosDDB,
+                                             .PosLbl = &TZemtarDlg::VertPosLbl,
+                                             .ExactItem = VertExactItem,
+                                             .Rel = &TFrameParams::VertRel,
+                                             .PosText = &TFrameParams::VertPosText,
+                                             .Target = TEditTarget::etVertPos,
+                                             .MoveCB = &TZemtarDlg::VertMoveCB};
 
-void VertBounds()
-{
-    FrameParams.EditHigh = FrameParams.MaxSize;
-    FrameParams.EditLow = FrameParams.VertRel == RelPage ? 0 : -FrameParams.MaxSize;
-}
+const TZemtarDlg::TEditTargetRow TZemtarDlg::EditTargets[6] = {
+    {TEditTarget::etWidth, &TFrameParams::WidthText, &TZemtarDlg::WidthLabel, nullptr, " Exact Width ", true},
+    {TEditTarget::etHorzGap, &TFrameParams::HorzGapText, &TZemtarDlg::WidthGapLabel, nullptr, " Horz Gap ", false},
+    {TEditTarget::etHeight, &TFrameParams::HeightText, &TZemtarDlg::HeightLabel, nullptr, nullptr, true},
+    {TEditTarget::etVertGap, &TFrameParams::VertGapText, &TZemtarDlg::HeightGapLabel, nullptr, " Vert Gap ", false},
+    {TEditTarget::etHorzPos, &TFrameParams::HorzPosText, nullptr, &HorzAxis, nullptr, false},
+    {TEditTarget::etVertPos, &TFrameParams::VertPosText, nullptr, &VertAxis, nullptr, false},
+};
 
-void DlgHelp(std::uint16_t command, std::uint32_t data)
+const TZemtarDlg::TEditTargetRow* TZemtarDlg::EditTargetRow(TEditTarget target)
 {
-    // The whole help file name goes to the engine: today's paths are long.
-    ZemtarDlg->HelpCommand(Application().HelpFile, command, data);
+    for (const TEditTargetRow& row : EditTargets)
+        if (row.Target == target)
+            return &row;
+    return nullptr;
 }
 
 TZemtarDlg::TZemtarDlg(TComponent* owner) : TForm(owner)
 {
     Name = "ZemtarDlg";
     CreateControls();
+    BindHandlers();
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
 }
 
 TZemtarDlg::~TZemtarDlg()
 {
+    // Typing lives in this window's number field and ends with it.
+    NumberEditor.EndTyping();
     if (ZemtarDlg == this)
         ZemtarDlg = nullptr;
 }
@@ -312,14 +280,14 @@ void TZemtarDlg::CreateControls()
     // The right-hand column and the number editor.
     BtnApply = bitBtn(this, "BtnApply", 139, 33, 30, 26, "", "Apply current settings to the selected frame", 2);
     BtnApply->SetDefault(true);
-    BtnApply->ModalResult = 1;
+    BtnApply->ModalResult = mrApply;
     BtnApply->SetFont(plain);
     BtnApply->SetGlyph(glyphs::Frame());
     BtnApply->SetNumGlyphs(2);
     BtnApply->SetSpacing(0);
     BtnExit = bitBtn(this, "BtnExit", 139, 4, 30, 26, "", "Exit Pelmora Zemtar", 3);
     BtnExit->Cancel = true;
-    BtnExit->ModalResult = 2;
+    BtnExit->ModalResult = mrExit;
     BtnExit->SetFont(plainText);
     BtnExit->SetGlyph(glyphs::Tick());
     BtnExit->SetSpacing(1);
@@ -381,8 +349,10 @@ void TZemtarDlg::CreateControls()
     ShowSpinSteps();
 
     SetActiveControl(BtnExit);
+}
 
-    // Handlers, as the form binds them.
+void TZemtarDlg::BindHandlers()
+{
     auto bind = [this](void (TZemtarDlg::*h)(TObject*)) { return [this, h](TObject* s) { (this->*h)(s); }; };
     TabSet1->OnClick = bind(&TZemtarDlg::TabClick);
     BtnApply->OnClick = bind(&TZemtarDlg::BtnApplyClick);
@@ -464,14 +434,14 @@ void TZemtarDlg::FormActivate(TObject*)
 
 void TZemtarDlg::TabClick(TObject*)
 {
-    int tab = ZemtarDlg->TabSet1->TabIndex();
-    ZemtarDlg->Notebook1->SetPageIndex(tab);
+    int tab = TabSet1->TabIndex();
+    Notebook1->SetPageIndex(tab);
     // Leaving the page ends an edit that was not confirmed: a later Apply
     // must not write a value the user no longer sees.
     EndEdit();
     TGroupBox* boxes[5] = {WidthBox, HeightBox, HorzBox, VertBox, HelpBox};
     if (tab >= 0 && tab < 5)
-        ZemtarDlg->SetActiveControl(boxes[tab]);
+        SetActiveControl(boxes[tab]);
     ToggleGlobalControls(tab != HelpTabIndex);
 }
 
@@ -483,9 +453,9 @@ void TZemtarDlg::ToggleGlobalControls(bool enable)
 
 void TZemtarDlg::BtnApplyClick(TObject*)
 {
-    EndTyping();
-    if (TMeasureText* target = EditTargetText())
-        *target = LeftChars(EditorText(FrameParams.EditValue).View(), 7).View();
+    const TShortString before = NumberEditor.Shown();
+    NumberEditor.Apply();
+    ShowChangedNumText(before);
 }
 
 void TZemtarDlg::BtnExitClick(TObject*)
@@ -500,7 +470,7 @@ void TZemtarDlg::BtnRemoveClick(TObject*)
 {
     if (MessageDlg("Remove selected frame", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbHelp, RemoveHelpContext) ==
         mrYes)
-        ModalResult = 3;
+        ModalResult = mrRemove;
 }
 
 void TZemtarDlg::BtnPrevClick(TObject*) { ModalResult = mrPrevFrame; }
@@ -509,9 +479,15 @@ void TZemtarDlg::BtnNextClick(TObject*) { ModalResult = mrNextFrame; }
 
 void TZemtarDlg::TextWrapCBClick(TObject*) { FrameParams.Wrap = TextWrapCB->Checked() ? 1 : 0; }
 
-void TZemtarDlg::HintsCBClick(TObject*) { ZemtarDlg->SetShowHint(ZemtarDlg->HintsCB->Checked()); }
+void TZemtarDlg::HintsCBClick(TObject*) { SetShowHint(HintsCB->Checked()); }
 
 void TZemtarDlg::HelpBtnClick(TObject*) { DlgHelp(platform::HelpCommandContents, 0); }
+
+void TZemtarDlg::DlgHelp(std::uint16_t command, std::uint32_t data)
+{
+    // The whole help file name goes to the engine: today's paths are long.
+    HelpCommand(Application().HelpFile, command, data);
+}
 
 void TZemtarDlg::AboutBtnClick(TObject*)
 {
@@ -521,79 +497,52 @@ void TZemtarDlg::AboutBtnClick(TObject*)
 
 // ---- The number editor
 
-void TZemtarDlg::WidthBtnClick(TObject*)
-{
-    BeginEdit(etWidth);
-    NumBox->SetCaption(" Exact Width ");
-    FrameParams.EditStart = ParseNumber(FrameParams.WidthText.View());
-    FrameParams.EditLow = FrameParams.MinSize;
-    FrameParams.EditHigh = FrameParams.MaxSize;
-    NumBoxPrep();
-}
+void TZemtarDlg::WidthBtnClick(TObject*) { OpenEditor(TEditTarget::etWidth); }
 
-void TZemtarDlg::WidthGapBtnClick(TObject*)
-{
-    BeginEdit(etHorzGap);
-    NumBox->SetCaption(" Horz Gap ");
-    FrameParams.EditStart = ParseNumber(FrameParams.HorzGapText.View());
-    FrameParams.EditLow = 0;
-    FrameParams.EditHigh = FrameParams.MaxSize;
-    NumBoxPrep();
-}
+void TZemtarDlg::WidthGapBtnClick(TObject*) { OpenEditor(TEditTarget::etHorzGap); }
 
-void TZemtarDlg::HeightBtnClick(TObject*)
+void TZemtarDlg::HeightBtnClick(TObject*) { OpenEditor(TEditTarget::etHeight); }
+
+void TZemtarDlg::HeightGapBtnClick(TObject*) { OpenEditor(TEditTarget::etVertGap); }
+
+std::optional<std::string> TZemtarDlg::EditorCaption(const TEditTargetRow& row) const
 {
-    BeginEdit(etHeight);
+    if (row.Caption)
+        return row.Caption;
+    if (row.Axis)
+        return std::string(" ") + row.Axis->Name + " / " + (this->*row.Axis->RelDDB)->Text() + " ";
+    // A rule the list does not know keeps the caption shown before.
     if (FrameParams.HeightRule == HeightAtLeast)
-        NumBox->SetCaption(" Minimum Height ");
-    else if (FrameParams.HeightRule == HeightExactly)
-        NumBox->SetCaption(" Exact Height ");
-    FrameParams.EditStart = ParseNumber(FrameParams.HeightText.View());
-    FrameParams.EditLow = FrameParams.MinSize;
-    FrameParams.EditHigh = FrameParams.MaxSize;
-    NumBoxPrep();
+        return " Minimum Height ";
+    if (FrameParams.HeightRule == HeightExactly)
+        return " Exact Height ";
+    return std::nullopt;
 }
 
-void TZemtarDlg::HeightGapBtnClick(TObject*)
+void TZemtarDlg::OpenEditor(TEditTarget target)
 {
-    BeginEdit(etVertGap);
-    NumBox->SetCaption(" Vert Gap ");
-    FrameParams.EditStart = ParseNumber(FrameParams.VertGapText.View());
-    FrameParams.EditLow = 0;
-    FrameParams.EditHigh = FrameParams.MaxSize;
-    NumBoxPrep();
-}
-
-void TZemtarDlg::BeginEdit(std::uint8_t target)
-{
-    // A new opening takes over from an edit that was not confirmed.
-    if (FrameParams.EditTarget != etNone)
-        if (TMeasureText* previous = EditTargetText())
-            *previous = EditStartText;
-    FrameParams.EditTarget = target;
-    if (TMeasureText* text = EditTargetText())
-        EditStartText = *text;
-}
-
-void TargetTextStored(std::uint8_t target)
-{
-    if (target != etNone && FrameParams.EditTarget == target)
-        if (TMeasureText* text = EditTargetText()) {
-            EditStartText = *text;
-            // What typing would go back to is gone.
-            if (ZemtarDlg)
-                ZemtarDlg->EndTyping();
-        }
-}
-
-void TZemtarDlg::NumBoxPrep()
-{
-    EndTyping();
-    FrameParams.EditValue = OnEditorGrid(FrameParams.EditStart);
-    NumText->SetCaption(EditorText(FrameParams.EditValue).View());
+    const TEditTargetRow& row = *EditTargetRow(target);
+    NumberEditor.Begin(row.Target, row.Text);
+    if (const auto caption = EditorCaption(row))
+        NumBox->SetCaption(*caption);
+    const TBounds bounds =
+        row.Axis ? AxisBounds(*row.Axis) : TBounds{row.AtLeastMinSize ? FrameParams.MinSize : 0, FrameParams.MaxSize};
+    NumberEditor.SetBounds(bounds.Low, bounds.High);
+    NumberEditor.Open(ParseNumber((FrameParams.*row.Text).View()));
+    ShowNumText();
     ShowSpinSteps();
     NumBox->SetTop(WidthBox->Top());
     NumBox->SetVisible(true);
+}
+
+void TZemtarDlg::ShowNumText() { NumText->SetCaption(NumberEditor.Shown()); }
+
+void TZemtarDlg::ShowChangedNumText(const TShortString& before)
+{
+    // A window made while an edit stayed open keeps its own text until the
+    // editor opens in it.
+    if (NumberEditor.Shown() != before.View())
+        ShowNumText();
 }
 
 void TZemtarDlg::ShowSpinSteps()
@@ -601,119 +550,70 @@ void TZemtarDlg::ShowSpinSteps()
     const int scale[3] = {100, 10, 1};
     TSpinButton* spins[3] = {NumSB1, NumSB2, NumSB3};
     for (int i = 0; i < 3; ++i)
-        spins[i]->SetStepText(
-            TrimLeading(FormatNumber(SpinStep(scale[i]), 0, FrameParams.Decimals, 255).View()).View());
+        spins[i]->SetStepText(TNumberEditor::SpinStepText(scale[i]));
 }
 
 void TZemtarDlg::NumSBClick(double step)
 {
-    EndTyping();
-    FrameParams.EditValue = InEditorBounds(FrameParams.EditValue + step);
-    NumText->SetCaption(TrimLeading(EditorText(FrameParams.EditValue).View()).View());
-    if (TMeasureText* target = EditTargetText())
-        *target = LeftChars(NumText->Caption(), 7).View();
+    NumberEditor.Step(step);
+    ShowNumText();
 }
 
-void TZemtarDlg::NumSB1UpClick(TObject*) { NumSBClick(SpinStep(100)); }
-void TZemtarDlg::NumSB1DownClick(TObject*) { NumSBClick(-SpinStep(100)); }
-void TZemtarDlg::NumSB2UpClick(TObject*) { NumSBClick(SpinStep(10)); }
-void TZemtarDlg::NumSB2DownClick(TObject*) { NumSBClick(-SpinStep(10)); }
-void TZemtarDlg::NumSB3UpClick(TObject*) { NumSBClick(SpinStep(1)); }
-void TZemtarDlg::NumSB3DownClick(TObject*) { NumSBClick(-SpinStep(1)); }
+void TZemtarDlg::NumSB1UpClick(TObject*) { NumSBClick(TNumberEditor::SpinStep(100)); }
+void TZemtarDlg::NumSB1DownClick(TObject*) { NumSBClick(-TNumberEditor::SpinStep(100)); }
+void TZemtarDlg::NumSB2UpClick(TObject*) { NumSBClick(TNumberEditor::SpinStep(10)); }
+void TZemtarDlg::NumSB2DownClick(TObject*) { NumSBClick(-TNumberEditor::SpinStep(10)); }
+void TZemtarDlg::NumSB3UpClick(TObject*) { NumSBClick(TNumberEditor::SpinStep(1)); }
+void TZemtarDlg::NumSB3DownClick(TObject*) { NumSBClick(-TNumberEditor::SpinStep(1)); }
 
 void TZemtarDlg::NumBoxKeyPress(TObject*, char key)
 {
-    TMeasureText* target = EditTargetText();
-    if (!target || !NumBox->Visible())
-        return;
-    std::string text = typed_;
-    if (key == '\b') {
-        // Only what was typed is taken back; the value shown before stays.
-        if (text.empty())
-            return;
-        text.pop_back();
-    } else if (text.size() >= MaxTypedLength) {
-        return;
-    } else if ((key >= '0' && key <= '9') || (key == '.' && text.find('.') == std::string::npos) ||
-               (key == '-' && text.empty() && FrameParams.EditLow < 0)) {
-        text += key;
-    } else {
-        return;
-    }
-    if (typed_.empty()) {
-        typedFromValue_ = FrameParams.EditValue;
-        typedFromText_ = *target;
-        typedFromCaption_ = NumText->Caption();
-    }
-    typed_ = text;
-    // The target follows what is typed as it follows a step; a text with no
-    // number in it yet (empty, "-", ".") leaves the value typing began from.
-    if (HasDigit(text)) {
-        FrameParams.EditValue = InEditorBounds(ParseNumber(text));
-        *target = LeftChars(TrimLeading(EditorText(FrameParams.EditValue).View()).View(), 7).View();
-    } else {
-        FrameParams.EditValue = typedFromValue_;
-        *target = typedFromText_;
-    }
-    NumText->SetCaption(text.empty() ? typedFromCaption_ : text);
-}
-
-void TZemtarDlg::EndTyping()
-{
-    if (typed_.empty())
-        return;
-    const bool number = HasDigit(typed_);
-    typed_.clear();
-    NumText->SetCaption(number ? TrimLeading(EditorText(FrameParams.EditValue).View()).Str() : typedFromCaption_);
+    if (NumBox->Visible() && NumberEditor.KeyPress(key))
+        ShowNumText();
 }
 
 void TZemtarDlg::NumSetBtnClick(TObject*)
 {
-    // What is confirmed is the value, as a step would show it.
-    EndTyping();
-    const std::string s = Str(TrimLeading(NumText->Caption()).View());
-    // What is confirmed is what the editor shows, also when no step was
-    // made: a position text never keeps the word "Exact" once confirmed.
-    if (TMeasureText* target = EditTargetText())
-        *target = LeftChars(s, 7).View();
-    switch (FrameParams.EditTarget) {
-    case etWidth:
-        WidthLabel->SetCaption("= " + s);
-        break;
-    case etHorzGap:
-        WidthGapLabel->SetCaption("= " + s);
-        break;
-    case etHeight:
-        HeightLabel->SetCaption("= " + s);
-        break;
-    case etVertGap:
-        HeightGapLabel->SetCaption("= " + s);
-        break;
-    case etHorzPos:
-        HorzPosDDB->SetItem(HorzExactItem, s);
-        HorzPosDDB->SetItemIndex(HorzExactItem);
-        break;
-    case etVertPos:
-        VertPosDDB->SetItem(VertExactItem, s);
-        VertPosDDB->SetItemIndex(VertExactItem);
-        break;
-    default:
-        break;
+    const TEditTarget target = NumberEditor.Target();
+    const TShortString before = NumberEditor.Shown();
+    const std::string s = NumberEditor.Confirm();
+    ShowChangedNumText(before);
+    if (const TEditTargetRow* row = EditTargetRow(target)) {
+        if (row->Label) {
+            (this->*row->Label)->SetCaption("= " + s);
+        } else {
+            TComboBox* list = this->*row->Axis->PosDDB;
+            list->SetItem(row->Axis->ExactItem, s);
+            list->SetItemIndex(row->Axis->ExactItem);
+        }
     }
-    FrameParams.EditTarget = etNone;
     NumBox->SetVisible(false);
 }
 
 void TZemtarDlg::EndEdit()
 {
-    EndTyping();
-    if (TMeasureText* target = EditTargetText())
-        *target = EditStartText;
-    FrameParams.EditTarget = etNone;
+    const TShortString before = NumberEditor.Shown();
+    NumberEditor.Cancel();
+    ShowChangedNumText(before);
     NumBox->SetVisible(false);
 }
 
-// ---- Size rules and position pickers
+void TZemtarDlg::TargetTextStored(TEditTarget target)
+{
+    const TShortString before = NumberEditor.Shown();
+    NumberEditor.TargetTextStored(target);
+    ShowChangedNumText(before);
+}
+
+void TargetTextStored(TEditTarget target)
+{
+    if (ZemtarDlg)
+        ZemtarDlg->TargetTextStored(target);
+    else
+        NumberEditor.TargetTextStored(target);
+}
+
+// ---- Size rules
 
 void TZemtarDlg::WidthDDBChange(TObject*)
 {
@@ -734,96 +634,91 @@ void TZemtarDlg::HeightDDBChange(TObject*)
         FrameParams.HeightRule = static_cast<std::uint8_t>(index);
 }
 
-void TZemtarDlg::HorzRelDDBChange(TObject*)
+// ---- Position pickers
+
+void TZemtarDlg::HorzRelDDBChange(TObject*) { RelDDBChange(HorzAxis); }
+void TZemtarDlg::HorzPosDDBChange(TObject*) { PosDDBChange(HorzAxis); }
+void TZemtarDlg::HorzPosLblClick(TObject*) { PosLblClick(HorzAxis); }
+void TZemtarDlg::VertRelDDBChange(TObject*) { RelDDBChange(VertAxis); }
+void TZemtarDlg::VertPosDDBChange(TObject*) { PosDDBChange(VertAxis); }
+void TZemtarDlg::VertPosLblClick(TObject*) { PosLblClick(VertAxis); }
+
+TZemtarDlg::TBounds TZemtarDlg::AxisBounds(const TAxis& axis)
 {
-    FrameParams.HorzRel = static_cast<std::uint8_t>(HorzRelDDB->ItemIndex());
-    HorzBounds();
-    if (KeepExactInBounds(*HorzPosDDB, HorzExactItem, FrameParams.HorzPosText))
-        TargetTextStored(etHorzPos);
+    return {FrameParams.*axis.Rel == RelPage ? 0 : -FrameParams.MaxSize, FrameParams.MaxSize};
 }
 
-void TZemtarDlg::HorzPosDDBChange(TObject*)
+void TZemtarDlg::RelDDBChange(const TAxis& axis)
 {
-    // A pick in the list ends an edit of its exact position left unconfirmed.
-    if (FrameParams.EditTarget == etHorzPos)
-        EndEdit();
-    FrameParams.HorzPosText = LeftChars(TrimLeading(HorzPosDDB->Text()).View(), 7).View();
-    HorzBounds();
-    if (HorzPosDDB->ItemIndex() == HorzExactItem) {
-        BeginEdit(etHorzPos);
-        FrameParams.EditStart = ParseNumber(FrameParams.HorzPosText.View());
-        NumBox->SetCaption(" Horz / " + HorzRelDDB->Text() + " ");
-        NumBoxPrep();
-    }
-    ShowHorzPosLbl();
-}
-
-void TZemtarDlg::ShowHorzPosLbl()
-{
-    const bool exact = HorzPosDDB->ItemIndex() == HorzExactItem;
-    HorzPosLbl->SetCursor(exact ? crDrag : crDefault);
-    HorzPosLbl->SetHint(exact ? "Set distance from " + HorzRelDDB->Text() : std::string());
-}
-
-void TZemtarDlg::ShowVertPosLbl()
-{
-    const bool exact = VertPosDDB->ItemIndex() == VertExactItem;
-    VertPosLbl->SetCursor(exact ? crDrag : crDefault);
-    VertPosLbl->SetHint(exact ? "Set distance from " + VertRelDDB->Text() : std::string());
-}
-
-void TZemtarDlg::HorzPosLblClick(TObject* sender)
-{
-    if (HorzPosDDB->ItemIndex() == HorzExactItem)
-        HorzPosDDBChange(sender);
-}
-
-void TZemtarDlg::VertRelDDBChange(TObject*)
-{
-    FrameParams.VertRel = static_cast<std::uint8_t>(VertRelDDB->ItemIndex());
-    VertBounds();
-    if (KeepExactInBounds(*VertPosDDB, VertExactItem, FrameParams.VertPosText))
-        TargetTextStored(etVertPos);
-    if (VertRelDDB->ItemIndex() == RelParagraph) {
-        if (VertPosDDB->Items()[VertExactItem] == "Exact")
-            VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
-        VertPosDDB->SetItemIndex(VertExactItem);
-        FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Items()[VertExactItem]).View(), 7).View();
-        TargetTextStored(etVertPos);
-        VertMoveCB->SetChecked(true);
+    TComboBox* rel = this->*axis.RelDDB;
+    FrameParams.*axis.Rel = static_cast<std::uint8_t>(rel->ItemIndex());
+    const TBounds bounds = AxisBounds(axis);
+    // An open edit of this position steps inside its new reference's bounds.
+    if (NumberEditor.Target() == axis.Target)
+        NumberEditor.SetBounds(bounds.Low, bounds.High);
+    if (KeepExactInBounds(*(this->*axis.PosDDB), axis.ExactItem, FrameParams.*axis.PosText, bounds.Low, bounds.High))
+        TargetTextStored(axis.Target);
+    if (!axis.MoveCB)
+        return;
+    TCheckBox* move = this->*axis.MoveCB;
+    if (rel->ItemIndex() == RelParagraph) {
+        SelectParagraphTop(axis);
+        move->SetChecked(true);
         FrameParams.MoveWithText = 1;
     } else {
-        VertMoveCB->SetChecked(false);
+        move->SetChecked(false);
         FrameParams.MoveWithText = 0;
     }
 }
 
-void TZemtarDlg::VertPosDDBChange(TObject*)
+void TZemtarDlg::PosDDBChange(const TAxis& axis)
 {
-    if (FrameParams.EditTarget == etVertPos)
+    TComboBox* pos = this->*axis.PosDDB;
+    // A pick in the list ends an edit of its exact position left unconfirmed.
+    if (NumberEditor.Target() == axis.Target)
         EndEdit();
-    FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Text()).View(), 7).View();
-    VertBounds();
-    if (VertPosDDB->ItemIndex() == VertExactItem) {
-        BeginEdit(etVertPos);
-        FrameParams.EditStart = ParseNumber(FrameParams.VertPosText.View());
-        NumBox->SetCaption(" Vert / " + VertRelDDB->Text() + " ");
-        NumBoxPrep();
-    } else {
-        if (VertRelDDB->ItemIndex() == RelParagraph) {
-            VertRelDDB->SetItemIndex(RelMargin);
-            FrameParams.VertRel = RelMargin;
-        }
-        VertMoveCB->SetChecked(false);
+    FrameParams.*axis.PosText = LeftChars(TrimLeading(pos->Text()).View(), 7).View();
+    if (pos->ItemIndex() == axis.ExactItem) {
+        OpenEditor(axis.Target);
+    } else if (axis.MoveCB) {
+        LeaveParagraph(axis);
+        (this->*axis.MoveCB)->SetChecked(false);
         FrameParams.MoveWithText = 0;
     }
-    ShowVertPosLbl();
+    ShowPosLbl(axis);
 }
 
-void TZemtarDlg::VertPosLblClick(TObject* sender)
+void TZemtarDlg::PosLblClick(const TAxis& axis)
 {
-    if (VertPosDDB->ItemIndex() == VertExactItem)
-        VertPosDDBChange(sender);
+    if ((this->*axis.PosDDB)->ItemIndex() == axis.ExactItem)
+        PosDDBChange(axis);
+}
+
+void TZemtarDlg::ShowPosLbl(const TAxis& axis)
+{
+    const bool exact = (this->*axis.PosDDB)->ItemIndex() == axis.ExactItem;
+    TLabel* label = this->*axis.PosLbl;
+    label->SetCursor(exact ? crDrag : crDefault);
+    label->SetHint(exact ? "Set distance from " + (this->*axis.RelDDB)->Text() : std::string());
+}
+
+void TZemtarDlg::SelectParagraphTop(const TAxis& axis)
+{
+    TComboBox* pos = this->*axis.PosDDB;
+    if (pos->Items()[axis.ExactItem] == "Exact")
+        pos->SetItem(axis.ExactItem, FormatMeasure(0).View());
+    pos->SetItemIndex(axis.ExactItem);
+    FrameParams.*axis.PosText = LeftChars(TrimLeading(pos->Items()[axis.ExactItem]).View(), 7).View();
+    TargetTextStored(axis.Target);
+}
+
+void TZemtarDlg::LeaveParagraph(const TAxis& axis)
+{
+    TComboBox* rel = this->*axis.RelDDB;
+    if (rel->ItemIndex() == RelParagraph) {
+        rel->SetItemIndex(RelMargin);
+        FrameParams.*axis.Rel = RelMargin;
+    }
 }
 
 void TZemtarDlg::VertMoveCBClick(TObject*)
@@ -833,17 +728,10 @@ void TZemtarDlg::VertMoveCBClick(TObject*)
         // Store what the lists are made to show, as picking Paragraph does.
         VertRelDDB->SetItemIndex(RelParagraph);
         FrameParams.VertRel = RelParagraph;
-        if (VertPosDDB->Items()[VertExactItem] == "Exact")
-            VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
-        VertPosDDB->SetItemIndex(VertExactItem);
-        FrameParams.VertPosText = LeftChars(TrimLeading(VertPosDDB->Items()[VertExactItem]).View(), 7).View();
-        TargetTextStored(etVertPos);
+        SelectParagraphTop(VertAxis);
         FrameParams.MoveWithText = 1;
     } else {
-        if (VertRelDDB->ItemIndex() == RelParagraph) {
-            VertRelDDB->SetItemIndex(RelMargin);
-            FrameParams.VertRel = RelMargin;
-        }
+        LeaveParagraph(VertAxis);
         FrameParams.MoveWithText = 0;
     }
 }
@@ -861,10 +749,10 @@ void TZemtarDlg::ShowFrameParams(const TFrameParams& p)
     HeightDDBChange(HeightDDB);
     HeightLabel->SetCaption("= " + p.HeightText.Str());
     HeightGapLabel->SetCaption("= " + p.VertGapText.Str());
-    LoadPositionPicker(*HorzPosDDB, HorzExactItem, p.HorzPosText.View());
-    HorzRelDDB->SetItemIndex(p.HorzRel);
-    LoadPositionPicker(*VertPosDDB, VertExactItem, p.VertPosText.View());
-    VertRelDDB->SetItemIndex(p.VertRel);
+    for (const TAxis* axis : {&HorzAxis, &VertAxis}) {
+        LoadPositionPicker(*(this->*axis->PosDDB), axis->ExactItem, (p.*axis->PosText).View());
+        (this->*axis->RelDDB)->SetItemIndex(p.*axis->Rel);
+    }
     // Ticking Move selects the Exact item; with a word for this frame's
     // position that item may still show another frame's distance, which
     // must not reach the host unseen: the frame sits at its paragraph's top.
@@ -872,8 +760,8 @@ void TZemtarDlg::ShowFrameParams(const TFrameParams& p)
         VertPosDDB->SetItem(VertExactItem, FormatMeasure(0).View());
     VertMoveCB->SetChecked(p.MoveWithText != 0);
     VertAnchorCB->SetChecked(p.LockAnchor != 0);
-    ShowHorzPosLbl();
-    ShowVertPosLbl();
+    ShowPosLbl(HorzAxis);
+    ShowPosLbl(VertAxis);
     ShowSpinSteps();
 }
 

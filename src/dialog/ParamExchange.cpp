@@ -1,6 +1,7 @@
 #include "dialog/ParamExchange.h"
 
 #include "dialog/MainDlg.h"
+#include "dialog/NumberEditor.h"
 #include "frame/FrameParams.h"
 #include "frame/Measure.h"
 
@@ -14,9 +15,9 @@ bool EditorBasisKept(const TFrameParams& before, const TFrameParams& now)
 {
     if (before.Decimals != now.Decimals || before.MinSize != now.MinSize || before.MaxSize != now.MaxSize)
         return false;
-    if (now.EditTarget == etHorzPos)
+    if (NumberEditor.Target() == TEditTarget::etHorzPos)
         return before.HorzRel == now.HorzRel;
-    if (now.EditTarget == etVertPos)
+    if (NumberEditor.Target() == TEditTarget::etVertPos)
         return before.VertRel == now.VertRel;
     return true;
 }
@@ -46,11 +47,11 @@ void FrameParamsIn(std::int16_t unitCode, std::int16_t wrap, std::int16_t widthR
     p.MoveWithText = static_cast<std::int8_t>(Low8(moveWithText));
     p.LockAnchor = static_cast<std::int8_t>(Low8(lockAnchor));
     // An edit left open now goes back to the host's text, not the old frame's.
-    TargetTextStored(p.EditTarget);
+    TargetTextStored(NumberEditor.Target());
     // One left open in another unit would step and bound the new frame's
     // value on the old unit's grid: it ends, and the dialog shows the host's
     // text, which is what goes back.
-    if (ZemtarDlg && p.EditTarget != etNone && !EditorBasisKept(before, p))
+    if (ZemtarDlg && NumberEditor.Target() != TEditTarget::etNone && !EditorBasisKept(before, p))
         ZemtarDlg->EndEdit();
 
     if (ZemtarDlg)

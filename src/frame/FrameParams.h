@@ -21,13 +21,8 @@ struct TFrameParams {
     TMeasureText VertGapText;
     std::int8_t MoveWithText = 0;
     std::int8_t LockAnchor = 0;
-    std::uint8_t EditTarget = 0;
     double MinSize = 0;
     double MaxSize = 0;
-    double EditLow = 0;
-    double EditHigh = 0;
-    double EditStart = 0;
-    double EditValue = 0;
     std::uint8_t Decimals = 0;
 
     bool operator==(const TFrameParams&) const = default;

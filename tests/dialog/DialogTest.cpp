@@ -369,6 +369,49 @@ TEST_F(DialogTest, TypedValuesComeOntoTheUnitsGridAndInsideTheBounds)
     }
 }
 
+// Each opener edits its own text between its own bounds and confirms into
+// its own label or list item, leaving every other text as the host gave it.
+TEST_F(DialogTest, EachEditTargetHasItsCaptionBoundsTextAndPlace)
+{
+    struct Case {
+        std::int16_t horzRel;
+        const char* open;
+        const char* caption;
+        const char* lowest; // NumText after steps far below every bound
+        const char* shown;
+        TMeasureText TFrameParams::*target;
+    } cases[] = {
+        {0, "tab TabSet1 0\nclick WidthBtn", " Exact Width ", "0.01", "WidthLabel.caption \"= 0.01\"",
+         &TFrameParams::WidthText},
+        {0, "tab TabSet1 0\nclick WidthGapBtn", " Horz Gap ", "0.00", "WidthGapLabel.caption \"= 0.00\"",
+         &TFrameParams::HorzGapText},
+        {0, "tab TabSet1 1\nclick HeightBtn", " Minimum Height ", "0.01", "HeightLabel.caption \"= 0.01\"",
+         &TFrameParams::HeightText},
+        {0, "tab TabSet1 1\nclick HeightGapBtn", " Vert Gap ", "0.00", "HeightGapLabel.caption \"= 0.00\"",
+         &TFrameParams::VertGapText},
+        {0, "tab TabSet1 2\npick HorzPosDDB 5", " Horz / Margin ", "-5.00", "HorzPosDDB.text \"-5.00\"",
+         &TFrameParams::HorzPosText},
+        {1, "tab TabSet1 2\npick HorzPosDDB 5", " Horz / Page ", "0.00", "HorzPosDDB.text \"0.00\"",
+         &TFrameParams::HorzPosText},
+        {0, "tab TabSet1 3\npick VertPosDDB 3", " Vert / Margin ", "-5.00", "VertPosDDB.text \"-5.00\"",
+         &TFrameParams::VertPosText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        FrameParams = TFrameParams{};
+        FrameParamsIn(0, 0, 1, "3.81", 1, "1", "Left", c.horzRel, "0", "Top", 0, "0", 0, 0);
+        std::string script = std::string(c.open) + "\nexpect NumBox.caption \"" + c.caption + "\"\n";
+        for (int i = 0; i < 5; ++i)
+            script += "spin NumSB1 down\n";
+        script += "expect NumText.caption \"" + std::string(c.lowest) + "\"\n";
+        script += "click NumSetBtn\nexpect " + std::string(c.shown) + "\nclick BtnPrev\n";
+        TFrameParams expected = FrameParams;
+        expected.*c.target = TMeasureText(c.lowest);
+        EXPECT_EQ(Modal(script), mrPrevFrame) << Error();
+        EXPECT_TRUE(FrameParams == expected) << (FrameParams.*c.target).Str();
+    }
+}
+
 // What a screen reader hears of the editor, in each unit: the spin halves
 // name the step that the unit's decimals give them, the spin buttons the
 // value being edited and its number; the page under the editor is not

@@ -37,13 +37,8 @@ void ExpectZeroAndEmpty(const TFrameParams& p)
     EXPECT_TRUE(p.VertGapText.Empty());
     EXPECT_EQ(p.MoveWithText, 0);
     EXPECT_EQ(p.LockAnchor, 0);
-    EXPECT_EQ(p.EditTarget, 0);
     EXPECT_EQ(p.MinSize, 0);
     EXPECT_EQ(p.MaxSize, 0);
-    EXPECT_EQ(p.EditLow, 0);
-    EXPECT_EQ(p.EditHigh, 0);
-    EXPECT_EQ(p.EditStart, 0);
-    EXPECT_EQ(p.EditValue, 0);
     EXPECT_EQ(p.Decimals, 0);
 }
 
@@ -64,7 +59,6 @@ TEST(FrameParamsRecord, EightBitFieldsKeepTheirSignedness)
     static_assert(std::is_same_v<decltype(TFrameParams::HeightRule), std::uint8_t>);
     static_assert(std::is_same_v<decltype(TFrameParams::HorzRel), std::uint8_t>);
     static_assert(std::is_same_v<decltype(TFrameParams::VertRel), std::uint8_t>);
-    static_assert(std::is_same_v<decltype(TFrameParams::EditTarget), std::uint8_t>);
     static_assert(std::is_same_v<decltype(TFrameParams::Decimals), std::uint8_t>);
 
     TFrameParams p;
@@ -101,12 +95,10 @@ TEST_P(UnitCases, ChoosingAUnitSetsItsRowAndDefaultSize)
 {
     const TUnitCase& c = GetParam();
     FrameParams = TFrameParams{};
-    FrameParams.EditValue = 3.5;
     ChooseUnit(c.Code);
     EXPECT_EQ(FrameParams.Decimals, c.Decimals);
     EXPECT_EQ(FrameParams.MinSize, c.MinSize);
     EXPECT_EQ(FrameParams.MaxSize, c.MaxSize);
-    EXPECT_EQ(FrameParams.EditValue, 3.5);
     EXPECT_EQ(DefaultSizeText(), c.DefaultSize);
     EXPECT_EQ(CleanMeasure(DefaultSizeText().Data()), c.CleanedDefaultSize);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "FuzzRun.h"
+#include "dialog/NumberEditor.h"
 #include "frame/FrameParams.h"
 #include "platform/HelpEngine.h"
 #include "support/LoadedLibrary.h"
@@ -21,6 +22,7 @@ const std::string& UseLibraryDirectory(const char* target)
 void ResetLibraryState(const std::string& directory)
 {
     FrameParams = TFrameParams{};
+    NumberEditor = TNumberEditor{};
     platform::ClearHelpRequests();
     vcl::Application().ShownMessages.clear();
     vcl::headless::Reset();
