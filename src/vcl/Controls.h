@@ -1,11 +1,15 @@
 #pragma once
 // Components and controls. Every behaviour that the forms rely on lives here,
-// whatever back-end shows the controls. A setter tells the control's peer of
-// what it changed, and runs a handler only where its signature takes a
-// TCallback, which says whether it does; the User* methods are the one place
-// where a user's input becomes events. Plain fields are either fixed before
-// the control's window exists, which their declaration says, or show
-// nothing and are read when they are used.
+// whatever back-end shows the controls. A setter tells the control's peer
+// what it changed. Three run a handler too, as a click would, unless given
+// TCallback::Skip: TCheckBox::SetChecked and TTabSet's SetTabs and
+// SetTabIndex run OnClick. In vcl/Forms.h, TScreen::SetActiveForm runs
+// OnActivate unless told to skip it, and a form's SetVisible (Show, Hide)
+// always runs it for the form it activates. No other setter runs one:
+// SetItemIndex never runs OnChange, which only a user's pick does. The User*
+// methods are the one place where a user's input becomes events. Plain
+// fields are either fixed before the control's window exists, which their
+// declaration says, or show nothing and are read when they are used.
 #include <cstdint>
 #include <functional>
 #include <memory>
