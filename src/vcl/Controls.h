@@ -58,6 +58,24 @@ struct TShiftState {
     bool None() const { return !Shift && !Ctrl && !Alt; }
 };
 
+// The kinds of control a back-end shows differently.
+enum class TControlKind {
+    Form,
+    Label,
+    Shape,
+    Image,
+    GroupBox,
+    Panel,
+    CheckBox,
+    ComboBox,
+    BitBtn,
+    SpinButton,
+    TabSet,
+    Notebook,
+    Page,
+    Other
+};
+
 class TComponent {
 public:
     explicit TComponent(TComponent* owner);
@@ -89,6 +107,10 @@ public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
     const char* ClassName() const override { return "TControl"; }
+    virtual TControlKind Kind() const { return TControlKind::Other; }
+    // The control as a parent of others, or null.
+    virtual TWinControl* AsWinControl() { return nullptr; }
+    virtual const TWinControl* AsWinControl() const { return nullptr; }
 
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* parent);
@@ -169,6 +191,8 @@ public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
     const char* ClassName() const override { return "TWinControl"; }
+    TWinControl* AsWinControl() override { return this; }
+    const TWinControl* AsWinControl() const override { return this; }
 
     // Children in the order they got this parent.
     const std::vector<TControl*>& Controls() const { return controls_; }
@@ -208,6 +232,7 @@ class TLabel : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TLabel"; }
+    TControlKind Kind() const override { return TControlKind::Label; }
     // Fixed before the window exists.
     TAlignment Alignment = TAlignment::taLeftJustify;
     bool Transparent = false;
@@ -221,6 +246,7 @@ class TShape : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TShape"; }
+    TControlKind Kind() const override { return TControlKind::Shape; }
     // Fixed before the window exists.
     TShapeType Shape = TShapeType::stRectangle;
     TColor BrushColor = clWhite;
@@ -234,6 +260,7 @@ class TImage : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TImage"; }
+    TControlKind Kind() const override { return TControlKind::Image; }
     // Read as a field; its setter shows the new picture.
     const TBitmap& Picture = picture_;
     void SetPicture(TBitmap picture);
@@ -249,12 +276,14 @@ class TGroupBox : public TWinControl {
 public:
     using TWinControl::TWinControl;
     const char* ClassName() const override { return "TGroupBox"; }
+    TControlKind Kind() const override { return TControlKind::GroupBox; }
 };
 
 class TPanel : public TWinControl {
 public:
     using TWinControl::TWinControl;
     const char* ClassName() const override { return "TPanel"; }
+    TControlKind Kind() const override { return TControlKind::Panel; }
     // Fixed before the window exists.
     TBevelCut BevelInner = TBevelCut::bvNone;
     TBevelCut BevelOuter = TBevelCut::bvRaised;
@@ -264,6 +293,7 @@ class TCheckBox : public TWinControl {
 public:
     explicit TCheckBox(TComponent* owner);
     const char* ClassName() const override { return "TCheckBox"; }
+    TControlKind Kind() const override { return TControlKind::CheckBox; }
     bool Checked() const { return checked_; }
     // A change runs OnClick before returning, unless told to skip it.
     void SetChecked(bool checked, TCallback callback = TCallback::Run);
@@ -279,6 +309,7 @@ class TComboBox : public TWinControl {
 public:
     explicit TComboBox(TComponent* owner);
     const char* ClassName() const override { return "TComboBox"; }
+    TControlKind Kind() const override { return TControlKind::ComboBox; }
     const std::vector<std::string>& Items() const { return items_; }
     void SetItems(std::vector<std::string> items);
     // Replacing an item's text deletes and re-inserts it: a selected item
@@ -314,6 +345,7 @@ class TBitBtn : public TWinControl {
 public:
     explicit TBitBtn(TComponent* owner);
     const char* ClassName() const override { return "TBitBtn"; }
+    TControlKind Kind() const override { return TControlKind::BitBtn; }
     bool Default() const { return default_; }
     void SetDefault(bool v);
     // Read when the button is pressed (Cancel: by Esc); nothing shows them.
@@ -349,6 +381,7 @@ public:
     explicit TSpinButton(TComponent* owner);
     ~TSpinButton() override;
     const char* ClassName() const override { return "TSpinButton"; }
+    TControlKind Kind() const override { return TControlKind::SpinButton; }
     // Read as fields; their setters draw the button again.
     const TBitmap& UpGlyph = upGlyph_;
     const TBitmap& DownGlyph = downGlyph_;
@@ -382,6 +415,7 @@ class TTabSet : public TWinControl {
 public:
     explicit TTabSet(TComponent* owner);
     const char* ClassName() const override { return "TTabSet"; }
+    TControlKind Kind() const override { return TControlKind::TabSet; }
     const std::vector<std::string>& Tabs() const { return tabs_; }
     // Selects no tab and then, the list not being empty, tab 0, which runs
     // OnClick unless told to skip it.
@@ -405,12 +439,14 @@ class TPage : public TWinControl {
 public:
     using TWinControl::TWinControl;
     const char* ClassName() const override { return "TPage"; }
+    TControlKind Kind() const override { return TControlKind::Page; }
 };
 
 class TNotebook : public TWinControl {
 public:
     explicit TNotebook(TComponent* owner);
     const char* ClassName() const override { return "TNotebook"; }
+    TControlKind Kind() const override { return TControlKind::Notebook; }
     TPage* AddPage(std::string_view caption);
     const std::vector<TPage*>& Pages() const { return pages_; }
     int PageIndex() const { return pageIndex_; }
