@@ -90,6 +90,9 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 
 } // namespace vcl::gtk
 
+// What the library reads before it calls the entry below.
+extern "C" __attribute__((visibility("default"))) const vcl::TBackendModuleCheck zemtar_backend_module_check{};
+
 extern "C" __attribute__((visibility("default"))) bool zemtar_backend_module_open(const vcl::TBackendModuleCheck* check,
                                                                                   vcl::IBackendHost* host,
                                                                                   vcl::TBackend* backend,
@@ -101,8 +104,15 @@ extern "C" __attribute__((visibility("default"))) bool zemtar_backend_module_ope
             *why = text;
         return false;
     };
-    if (!check || !(*check == vcl::TBackendModuleCheck{}) || !host || !backend)
+    if (!check)
         return fail("ZEMTAR-gtk.so belongs to another build of the library");
+    if (const std::string differs = vcl::BackendModuleMismatch(*check); !differs.empty()) {
+        if (why)
+            *why = "ZEMTAR-gtk.so belongs to another build of the library: " + differs;
+        return false;
+    }
+    if (!host || !backend)
+        return fail("ZEMTAR-gtk.so was opened without a library to serve");
     if (BackendExists())
         return fail("the GTK back-end is already in use");
     // GTK belongs to the thread that owns the main context; a library called

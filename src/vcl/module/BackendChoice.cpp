@@ -180,9 +180,16 @@ bool OpenModule(TBackend& backend, std::string& why)
         return false;
     }
     auto open = reinterpret_cast<TBackendModuleOpen>(dlsym(handle, ZEMTAR_BACKEND_MODULE_ENTRY));
+    // A module of another build is not entered at all: its entry may take
+    // other arguments.
+    const auto* theirs = static_cast<const TBackendModuleCheck*>(dlsym(handle, ZEMTAR_BACKEND_MODULE_CHECK));
     bool ok = false;
     if (!open) {
         why = path + " has no entry " ZEMTAR_BACKEND_MODULE_ENTRY;
+    } else if (!theirs) {
+        why = path + " has no check " ZEMTAR_BACKEND_MODULE_CHECK ", so belongs to another build of the library";
+    } else if (const std::string differs = BackendModuleMismatch(*theirs); !differs.empty()) {
+        why = path + " belongs to another build of the library: " + differs;
     } else {
         const TBackendModuleCheck check;
         try {

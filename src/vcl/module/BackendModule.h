@@ -5,9 +5,10 @@
 // layer only through the IBackendHost it is handed, and reads the layer's
 // objects only through their inline members. Its drivers are the layer's
 // interfaces (vcl/Driver.h, vcl/Robot.h). Both sides are built from these
-// headers in one build; the version and the sizes below refuse any other.
+// headers in one build; the check below refuses a module of any other.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,14 @@
 #include "vcl/Driver.h"
 #include "vcl/Forms.h"
 #include "vcl/Robot.h"
+#include "vcl/module/BackendModuleIdentity.h"
 
 namespace vcl {
 
-constexpr int BackendModuleVersion = 6;
+// The layout of TBackendModuleCheck and the entry's signature, bumped only
+// when they change: what the interface holds is in the identity, which the
+// build computes from the headers the two sides share.
+constexpr int BackendModuleCheckVersion = 7;
 
 // What the module may ask of the layer, and the user's input it hands over,
 // which the library delivers as every back-end's (vcl/UserInput.h). A
@@ -65,10 +70,13 @@ protected:
     ~IBackendHost() = default;
 };
 
-// What the library hands the module, so that a module of another build is
-// refused rather than misread.
+// What each side hands the other, so that a module of another build is
+// refused rather than misread. Version comes first and keeps its type, so
+// that any build reads it right; the rest is compared only when it agrees.
+// The sizes are a second check, of what the compiler made of the headers.
 struct TBackendModuleCheck {
-    int Version = BackendModuleVersion;
+    int Version = BackendModuleCheckVersion;
+    char Identity[sizeof ZEMTAR_BACKEND_MODULE_IDENTITY] = ZEMTAR_BACKEND_MODULE_IDENTITY;
     std::size_t ControlSize = sizeof(TControl);
     std::size_t WinControlSize = sizeof(TWinControl);
     std::size_t ComboBoxSize = sizeof(TComboBox);
@@ -78,13 +86,42 @@ struct TBackendModuleCheck {
     std::size_t FormSize = sizeof(TForm);
     std::size_t StringSize = sizeof(std::string);
     std::size_t BackendSize = sizeof(TBackend);
-    bool operator==(const TBackendModuleCheck&) const = default;
 };
+
+// Why the other side's check differs from this build's, or empty when it
+// does not.
+inline std::string BackendModuleMismatch(const TBackendModuleCheck& theirs)
+{
+    const TBackendModuleCheck ours;
+    if (theirs.Version != ours.Version)
+        return "its check is of version " + std::to_string(theirs.Version) + ", this build's of " +
+            std::to_string(ours.Version);
+    if (std::memcmp(theirs.Identity, ours.Identity, sizeof ours.Identity) != 0)
+        return "it was built from other interface headers (identity " + std::string(theirs.Identity, 12) +
+            ", this build's " + std::string(ours.Identity, 12) + ")";
+    static const struct {
+        const char* Name;
+        std::size_t TBackendModuleCheck::*Size;
+    } kSizes[] = {
+        {"TControl", &TBackendModuleCheck::ControlSize},   {"TWinControl", &TBackendModuleCheck::WinControlSize},
+        {"TComboBox", &TBackendModuleCheck::ComboBoxSize}, {"TBitBtn", &TBackendModuleCheck::BitBtnSize},
+        {"TTabSet", &TBackendModuleCheck::TabSetSize},     {"TSpinButton", &TBackendModuleCheck::SpinButtonSize},
+        {"TForm", &TBackendModuleCheck::FormSize},         {"std::string", &TBackendModuleCheck::StringSize},
+        {"TBackend", &TBackendModuleCheck::BackendSize}};
+    for (const auto& s : kSizes)
+        if (theirs.*s.Size != ours.*s.Size)
+            return "its " + std::string(s.Name) + " takes " + std::to_string(theirs.*s.Size) + " bytes, this build's " +
+                std::to_string(ours.*s.Size);
+    return {};
+}
 
 // The module's one entry point, by this name. It fills in the back-end's
 // drivers, or returns false with why set when it cannot serve: a check that
 // differs, a thread that cannot own the toolkit, no display.
 #define ZEMTAR_BACKEND_MODULE_ENTRY "zemtar_backend_module_open"
+// The module's own check, a TBackendModuleCheck by this name, which the
+// library reads before it calls the entry.
+#define ZEMTAR_BACKEND_MODULE_CHECK "zemtar_backend_module_check"
 using TBackendModuleOpen = bool (*)(const TBackendModuleCheck* check, IBackendHost* host, TBackend* backend,
                                     std::string* why);
 
