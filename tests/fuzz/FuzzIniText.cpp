@@ -5,8 +5,9 @@
 // that would. An edit of one entry keeps and makes what
 // ProfileExpectations.h says, and reads of other keys see the same before and
 // after it; two entries are the first one's edit, then the second one's. An
-// edit made again changes nothing, unless the value starts with a blank,
-// which the reader skips.
+// edit made again changes nothing, unless the value is empty or starts with a
+// blank: the blanks after "=" are no part of the value read, and those the
+// first edit leaves may go with the second.
 #include <optional>
 #include <span>
 #include <string>
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(SameIniName(section, "zemtar") && SameIniName(names[0], keys[i])))
             FUZZ_CHECK(kTarget, Found(after, "Zemtar", keys[i]) == readBefore[i],
                        std::string("key ") + keys[i] + " changed: " + Escaped(before) + " became " + Escaped(after));
-    if (texts[0].empty() || !IsBlank(texts[0].front()))
+    if (!texts[0].empty() && !IsBlank(texts[0].front()))
         FUZZ_CHECK(kTarget, Edited(after, section, entries[0]) == after, "made again: " + what);
     return 0;
 }
