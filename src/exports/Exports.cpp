@@ -1,9 +1,10 @@
-// The library's exports, each one run through GuardedExport.
+// The library's exports, each one run through AdmittedExport: the guard that
+// lets no exception out, with the export's row of kAdmissions.
 #include "zemtar/Zemtar.h"
 
 #include <atomic>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "GuardedExport.h"

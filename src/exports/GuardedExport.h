@@ -58,9 +58,8 @@ struct TNoErrorRecord {
 // instead, or the fallback. What either throws gives the fallback.
 template <TExport E, class R, class State, std::invocable Body, class Refused = TRefusedAsFailed,
           class OnError = TNoErrorRecord>
-requires(!std::invocable<R>) R
-    AdmittedExport(State& state, R fallback, Body&& body, Refused&& refused = {}, OnError&& onError = {})
-noexcept
+std::enable_if_t<!std::is_invocable_v<R>, R> AdmittedExport(State& state, R fallback, Body&& body,
+                                                            Refused&& refused = {}, OnError&& onError = {}) noexcept
 {
     return GuardedExport(
         fallback,
