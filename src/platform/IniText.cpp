@@ -1,6 +1,9 @@
+// Profile text is split into lines, each parsed on its own; an edit composes
+// the new text around the one line it rewrites or the lines it puts in.
 #include "platform/IniText.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {

@@ -40,8 +40,8 @@ int FirstRefusedIniEntry(std::string_view section, std::span<const TProfileEntry
 // Sets each entry in turn into section of text and gives the result in out:
 // a key found has its value rewritten after its "=", with its line end kept;
 // a missing one goes behind the last line of the section that is not blank,
-// and a missing section at the end, each line ended as the text's first line
-// is ended (LF in a text without one). Every other line stays byte for byte.
+// and a missing section at the end, each new line ended with the text's first
+// line end (LF in a text without one). Every other line stays byte for byte.
 // Returns what FirstRefusedIniEntry returns; out is set only on 0.
 int SetIniValues(std::string_view text, std::string_view section, std::span<const TProfileEntry> entries,
                  std::string& out);
