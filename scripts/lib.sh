@@ -61,6 +61,18 @@ zemtar_run_at_exit() {
   ZEMTAR_AT_EXIT=()
 }
 
+# A test script that needs these programs: "skipped: ..." and exit 0 where
+# one is missing, which CTest's skip expression takes as a skip.
+zemtar_skip_without() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed"
+      exit 0
+    fi
+  done
+}
+
 # Starts an Xvfb of 640 x 480 on a display number of its own choosing, with
 # no window manager, and waits until it takes connections. Sets
 # ZEMTAR_XVFB_PID and ZEMTAR_XVFB_DISPLAY (":N"); fails when it did not start.

@@ -1718,10 +1718,6 @@ class OnTheDesktopKf5(OnTheDesktop):
     # The Qt interface gives GTK no lock to let go: a caller from outside
     # waits until the dialog ends.
     SERVED_WHILE_SHOWN = False
-    # Known gap: the Qt interface's menu bar is Qt's own, which neither the
-    # disabled frame windows nor GTK's grab reach, so its menus still open
-    # while the dialog shows.
-    MENUS_BLOCKED = False
 
 
 class _Served(unohelper.Base, XCallback):

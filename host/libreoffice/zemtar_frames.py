@@ -280,26 +280,46 @@ class OfficeBlocked:
     """No window of the office takes input while the dialog shows, as under
     the office's own dialogs: a toolkit's grab does not reach the office's
     windows, so every frame's window is disabled for the showing and enabled
-    again however it ends. Only the windows this disabled are enabled."""
+    again however it ends. A menu bar a toolkit draws as its own (the Qt
+    interface's) is outside the disabled window: its menus are disabled too.
+    Only what this disabled is enabled again."""
+
+    MENU_BAR = "private:resource/menubar/menubar"
 
     def __init__(self, doc, log=lambda _text: None):
-        self.doc, self.log, self.disabled = doc, log, []
+        self.doc, self.log, self.disabled, self.menus = doc, log, [], []
 
     def __enter__(self):
         try:
             frames = self.doc.getCurrentController().getFrame().getCreator().getFrames()
-            windows = [frames.getByIndex(i).getContainerWindow() for i in range(frames.getCount())]
+            frames = [frames.getByIndex(i) for i in range(frames.getCount())]
         except Exception as e:
             self.log("the office's windows stay as they are: %s" % getattr(e, "Message", e))
             return self
-        for window in windows:
+        for frame in frames:
             try:
+                window = frame.getContainerWindow()
                 if window is not None and window.isEnabled():
                     window.setEnable(False)
                     self.disabled.append(window)
             except Exception:
                 pass  # a window that went meanwhile
+            self._disable_menus(frame)
         return self
+
+    def _disable_menus(self, frame):
+        try:
+            bar = frame.LayoutManager.getElement(self.MENU_BAR)
+            menu = bar.getPropertyValue("XMenuBar") if bar is not None else None
+            if menu is None:
+                return
+            for position in range(menu.getItemCount()):
+                item = menu.getItemId(position)
+                if menu.isItemEnabled(item):
+                    menu.enableItem(item, False)
+                    self.menus.append((menu, item))
+        except Exception:
+            pass  # a frame without a menu bar, or one that went
 
     def __exit__(self, *_exc):
         for window in self.disabled:
@@ -307,7 +327,12 @@ class OfficeBlocked:
                 window.setEnable(True)
             except Exception:
                 pass
-        self.disabled = []
+        for menu, item in self.menus:
+            try:
+                menu.enableItem(item, True)
+            except Exception:
+                pass
+        self.disabled, self.menus = [], []
         return False
 
 

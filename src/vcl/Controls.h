@@ -1,11 +1,15 @@
 #pragma once
 // Components and controls. Every behaviour that the forms rely on lives here,
-// whatever back-end shows the controls. A setter tells the control's peer of
-// what it changed, and runs a handler only where its signature takes a
-// TCallback, which says whether it does; the User* methods are the one place
-// where a user's input becomes events. Plain fields are either fixed before
-// the control's window exists, which their declaration says, or show
-// nothing and are read when they are used.
+// whatever back-end shows the controls. A setter tells the control's peer
+// what it changed. Three run a handler too, as a click would, unless given
+// TCallback::Skip: TCheckBox::SetChecked and TTabSet's SetTabs and
+// SetTabIndex run OnClick. In vcl/Forms.h, TScreen::SetActiveForm runs
+// OnActivate unless told to skip it, and a form's SetVisible (Show, Hide)
+// always runs it for the form it activates. No other setter runs one:
+// SetItemIndex never runs OnChange, which only a user's pick does. The User*
+// methods are the one place where a user's input becomes events. Plain
+// fields are either fixed before the control's window exists, which their
+// declaration says, or show nothing and are read when they are used.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +58,24 @@ struct TShiftState {
     bool None() const { return !Shift && !Ctrl && !Alt; }
 };
 
+// The kinds of control a back-end shows differently.
+enum class TControlKind {
+    Form,
+    Label,
+    Shape,
+    Image,
+    GroupBox,
+    Panel,
+    CheckBox,
+    ComboBox,
+    BitBtn,
+    SpinButton,
+    TabSet,
+    Notebook,
+    Page,
+    Other
+};
+
 class TComponent {
 public:
     explicit TComponent(TComponent* owner);
@@ -85,6 +107,10 @@ public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
     const char* ClassName() const override { return "TControl"; }
+    virtual TControlKind Kind() const { return TControlKind::Other; }
+    // The control as a parent of others, or null.
+    virtual TWinControl* AsWinControl() { return nullptr; }
+    virtual const TWinControl* AsWinControl() const { return nullptr; }
 
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* parent);
@@ -165,6 +191,8 @@ public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
     const char* ClassName() const override { return "TWinControl"; }
+    TWinControl* AsWinControl() override { return this; }
+    const TWinControl* AsWinControl() const override { return this; }
 
     // Children in the order they got this parent.
     const std::vector<TControl*>& Controls() const { return controls_; }
@@ -204,6 +232,7 @@ class TLabel : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TLabel"; }
+    TControlKind Kind() const override { return TControlKind::Label; }
     // Fixed before the window exists.
     TAlignment Alignment = TAlignment::taLeftJustify;
     bool Transparent = false;
@@ -217,6 +246,7 @@ class TShape : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TShape"; }
+    TControlKind Kind() const override { return TControlKind::Shape; }
     // Fixed before the window exists.
     TShapeType Shape = TShapeType::stRectangle;
     TColor BrushColor = clWhite;
@@ -230,6 +260,7 @@ class TImage : public TControl {
 public:
     using TControl::TControl;
     const char* ClassName() const override { return "TImage"; }
+    TControlKind Kind() const override { return TControlKind::Image; }
     // Read as a field; its setter shows the new picture.
     const TBitmap& Picture = picture_;
     void SetPicture(TBitmap picture);
@@ -245,12 +276,14 @@ class TGroupBox : public TWinControl {
 public:
     using TWinControl::TWinControl;
     const char* ClassName() const override { return "TGroupBox"; }
+    TControlKind Kind() const override { return TControlKind::GroupBox; }
 };
 
 class TPanel : public TWinControl {
 public:
     using TWinControl::TWinControl;
     const char* ClassName() const override { return "TPanel"; }
+    TControlKind Kind() const override { return TControlKind::Panel; }
     // Fixed before the window exists.
     TBevelCut BevelInner = TBevelCut::bvNone;
     TBevelCut BevelOuter = TBevelCut::bvRaised;
@@ -260,6 +293,7 @@ class TCheckBox : public TWinControl {
 public:
     explicit TCheckBox(TComponent* owner);
     const char* ClassName() const override { return "TCheckBox"; }
+    TControlKind Kind() const override { return TControlKind::CheckBox; }
     bool Checked() const { return checked_; }
     // A change runs OnClick before returning, unless told to skip it.
     void SetChecked(bool checked, TCallback callback = TCallback::Run);
@@ -275,6 +309,7 @@ class TComboBox : public TWinControl {
 public:
     explicit TComboBox(TComponent* owner);
     const char* ClassName() const override { return "TComboBox"; }
+    TControlKind Kind() const override { return TControlKind::ComboBox; }
     const std::vector<std::string>& Items() const { return items_; }
     void SetItems(std::vector<std::string> items);
     // Replacing an item's text deletes and re-inserts it: a selected item
@@ -310,6 +345,7 @@ class TBitBtn : public TWinControl {
 public:
     explicit TBitBtn(TComponent* owner);
     const char* ClassName() const override { return "TBitBtn"; }
+    TControlKind Kind() const override { return TControlKind::BitBtn; }
     bool Default() const { return default_; }
     void SetDefault(bool v);
     // Read when the button is pressed (Cancel: by Esc); nothing shows them.
@@ -345,6 +381,7 @@ public:
     explicit TSpinButton(TComponent* owner);
     ~TSpinButton() override;
     const char* ClassName() const override { return "TSpinButton"; }
+    TControlKind Kind() const override { return TControlKind::SpinButton; }
     // Read as fields; their setters draw the button again.
     const TBitmap& UpGlyph = upGlyph_;
     const TBitmap& DownGlyph = downGlyph_;
@@ -378,6 +415,7 @@ class TTabSet : public TWinControl {
 public:
     explicit TTabSet(TComponent* owner);
     const char* ClassName() const override { return "TTabSet"; }
+    TControlKind Kind() const override { return TControlKind::TabSet; }
     const std::vector<std::string>& Tabs() const { return tabs_; }
     // Selects no tab and then, the list not being empty, tab 0, which runs
     // OnClick unless told to skip it.
@@ -401,12 +439,14 @@ class TPage : public TWinControl {
 public:
     using TWinControl::TWinControl;
     const char* ClassName() const override { return "TPage"; }
+    TControlKind Kind() const override { return TControlKind::Page; }
 };
 
 class TNotebook : public TWinControl {
 public:
     explicit TNotebook(TComponent* owner);
     const char* ClassName() const override { return "TNotebook"; }
+    TControlKind Kind() const override { return TControlKind::Notebook; }
     TPage* AddPage(std::string_view caption);
     const std::vector<TPage*>& Pages() const { return pages_; }
     int PageIndex() const { return pageIndex_; }

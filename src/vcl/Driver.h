@@ -11,8 +11,11 @@
 //                  (vcl/Robot.h)
 // Every rule over them is the layer's: posted messages and the modal loop
 // (vcl/EventLoop.h), timers and the virtual clock (vcl/VirtualClock.h), the
-// robot's checks and the comparison of what shows (vcl/Robot.h). A back-end
-// is chosen at link time: its factory file defines MakeBackend.
+// robot's checks and the comparison of what shows (vcl/Robot.h). The build
+// links one factory file, which defines MakeBackend (src/vcl/CMakeLists.txt):
+// the Windows one, the headless one, or on Linux with GTK the module choice
+// (vcl/module/BackendChoice.cpp), which picks the GTK module or headless at
+// run time, each time the drivers are made.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -133,8 +136,9 @@ public:
     virtual int PixelsPerInch() const { return 96; }
 };
 
-// One back-end: a driver per role. Its factory file defines MakeBackend,
-// which the layer calls once, on first use of any driver.
+// One back-end: a driver per role. The layer calls MakeBackend on the first
+// use of any driver, and again on the first use after ShutdownDrivers: once
+// per start of the library, which a process may load many times.
 struct TBackend {
     std::unique_ptr<IWindowDriver> Windows;
     std::unique_ptr<IEventDriver> Events;

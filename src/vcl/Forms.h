@@ -21,6 +21,7 @@ public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
     const char* ClassName() const override { return "TForm"; }
+    TControlKind Kind() const override { return TControlKind::Form; }
 
     // Fixed before the window exists, Position before the form first shows.
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsDialog;

@@ -3,6 +3,7 @@
 // same on every native back-end: each kind of change once, since only the
 // last state matters, applied then in one order. Inline, so that the GTK
 // module, which does not link the layer, shares it.
+#include "vcl/Controls.h"
 #include "vcl/Driver.h"
 
 namespace vcl {
@@ -44,5 +45,27 @@ private:
 
     unsigned held_ = 0;
 };
+
+// The walks that release what controls hold, for a back-end whose peer type
+// finds a control's peer (Of) and applies what that peer held (Flush).
+// Every control of a form, parents first: the form is about to show.
+template <class TNativePeer>
+void FlushHeldInForm(TControl& form)
+{
+    if (TNativePeer* p = TNativePeer::Of(&form))
+        p->Flush();
+    if (TWinControl* w = form.AsWinControl())
+        for (TControl* child : w->Controls())
+            FlushHeldInForm<TNativePeer>(*child);
+}
+
+// A control and its parents, itself first: automation reads what it shows.
+template <class TNativePeer>
+void FlushHeldWithParents(TControl& control)
+{
+    for (TControl* c = &control; c; c = c->Parent())
+        if (TNativePeer* p = TNativePeer::Of(c))
+            p->Flush();
+}
 
 } // namespace vcl

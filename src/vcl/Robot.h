@@ -22,6 +22,17 @@ struct TShownState {
     TCursor Cursor = crDefault;
 };
 
+// What a strip of tabs shows as its caption: the text of its selected tab,
+// or none, from a peer's read-back of its items (ShownItems(items, index)).
+template <class TShowingPeer>
+std::string ShownSelectedItem(const TShowingPeer& peer)
+{
+    std::vector<std::string> items;
+    int index = -1;
+    peer.ShownItems(items, index);
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[index] : std::string();
+}
+
 // The back-end's part of automation: it plays the input natively on a
 // control that the layer found the user could reach, and reads back what its
 // windows show. An action returns an empty text or why it could not be played.

@@ -154,15 +154,13 @@ struct TSteps {
     }
 };
 
-class GtkDesktop : public ::testing::Test {
+class GtkDesktop : public TOnTheTestDisplay {
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)";
-        setenv("DISPLAY", std::getenv("ZEMTAR_TEST_DISPLAY"), 1);
-        unsetenv("ZEMTAR_BACKEND");
-        unsetenv("WAYLAND_DISPLAY");
+        TOnTheTestDisplay::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
         theX = gdk_x11_display_get_xdisplay(gdk_display_get_default());
         if (!WindowManagerRuns())

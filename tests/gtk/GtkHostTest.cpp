@@ -61,17 +61,7 @@ void PressKey(GtkWindow* dialog, KeySym key)
     XFlush(x);
 }
 
-class GtkHost : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)";
-        setenv("DISPLAY", std::getenv("ZEMTAR_TEST_DISPLAY"), 1);
-        unsetenv("ZEMTAR_BACKEND");
-        unsetenv("WAYLAND_DISPLAY");
-    }
-};
+class GtkHost : public TOnTheTestDisplay {};
 
 const char kWidthScript[] = "expect focus WidthBox\n"
                             "click WidthBtn\n"

@@ -2,6 +2,7 @@
 // The library as a GTK host loads it in these tests: a copy of ZEMTAR.so with
 // the GTK module beside it, in a folder of its own, and our dialog's windows
 // as the host's GTK lists them.
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <cstdlib>
@@ -53,8 +54,22 @@ private:
 
 bool HaveDisplay() { return std::getenv("ZEMTAR_TEST_DISPLAY") && *std::getenv("ZEMTAR_TEST_DISPLAY"); }
 
+// A test on the test command's display, as an X11 host has it: the library
+// chooses its back-end itself.
+class TOnTheTestDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no display for the GTK tests (ZEMTAR_TEST_DISPLAY is not set)";
+        setenv("DISPLAY", std::getenv("ZEMTAR_TEST_DISPLAY"), 1);
+        unsetenv("ZEMTAR_BACKEND");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+};
+
 // Our dialog's windows, as the host's GTK lists them.
-GtkWindow* LibraryWindow()
+[[maybe_unused]] GtkWindow* LibraryWindow()
 {
     GtkWindow* found = nullptr;
     GList* all = gtk_window_list_toplevels();

@@ -7,12 +7,7 @@ set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/../../scripts/lib.sh"
 
-for tool in Xvfb openbox xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 0
-  fi
-done
+zemtar_skip_without Xvfb openbox xprop
 zemtar_xvfb_start
 zemtar_at_exit "zemtar_xvfb_stop $ZEMTAR_XVFB_PID"
 config=$(mktemp -d)

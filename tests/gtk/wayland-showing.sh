@@ -10,12 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
 host=$1 document=$2
 
-for tool in Xvfb weston; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 0
-  fi
-done
+zemtar_skip_without Xvfb weston
 zemtar_xvfb_start
 zemtar_at_exit "zemtar_xvfb_stop $ZEMTAR_XVFB_PID"
 runtime=$(mktemp -d)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/HelpEngine.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/Robot.h"
+#include "vcl/UserInput.h"
 #include "vcl/VirtualClock.h"
 #include "vcl/headless/HeadlessBackend.h"
 
@@ -534,6 +537,42 @@ TEST_F(LayerTest, HintsFollowTheFormsShowHint)
                     "click Ok\n"),
               mrOk)
         << Error();
+}
+
+// The one way every back-end and the robot hand over the user's actions.
+TEST_F(LayerTest, UserInputEndsTheHintThenRunsTheActionAndShowsWhatItRaises)
+{
+    form->Show();
+    const auto restOnCheck = [&] {
+        Application().UserMouseRest(form->Check);
+        ASSERT_EQ(Robot().ShownHint(), "A check box");
+    };
+    std::string hintSeen = "unset";
+    restOnCheck();
+    UserInput([&] {
+        hintSeen = Robot().ShownHint();
+        throw Exception("Disk full");
+    });
+    EXPECT_EQ(hintSeen, "");
+    ASSERT_EQ(Application().ShownMessages.size(), 1u);
+    EXPECT_EQ(Application().ShownMessages.back().Text, "Disk full.");
+
+    // A call that is no action of the user's own leaves the hint, and is guarded too.
+    restOnCheck();
+    Guarded([&] {
+        hintSeen = Robot().ShownHint();
+        throw std::runtime_error("late");
+    });
+    EXPECT_EQ(hintSeen, "A check box");
+    EXPECT_EQ(Application().ShownMessages.size(), 2u);
+
+    // Input that comes once the application is gone is dropped and makes none.
+    DestroyApplication();
+    bool ran = false;
+    UserInput([&] { ran = true; });
+    Guarded([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(ApplicationExists());
 }
 
 TEST_F(LayerTest, HeldSpinButtonRepeatsAfter400AndThenEvery100Ms)

@@ -15,6 +15,7 @@
 
 #include "vcl/AccessibleName.h"
 #include "vcl/HeldChanges.h"
+#include "vcl/SyncScope.h"
 #include "vcl/module/BackendModule.h"
 
 namespace vcl::gtk {
@@ -28,16 +29,8 @@ extern IBackendHost* theHost;
 extern TGtkWindowDriver* theWindows;
 extern TGtkRobot* theRobot;
 
-// Native calls made on the layer's behalf: the signals they cause are no
-// user's input.
-class TSyncScope {
-public:
-    TSyncScope();
-    ~TSyncScope();
-    TSyncScope(const TSyncScope&) = delete;
-    TSyncScope& operator=(const TSyncScope&) = delete;
-};
-bool Syncing();
+using TSyncScope = vcl::TSyncScope<>;
+inline bool Syncing() { return TSyncScope::Syncing(); }
 
 // While our loops iterate, the host's GDK lock is let go, as GTK's own
 // nested loops do (gtk_dialog_run): they are called from under the host's
@@ -67,11 +60,8 @@ public:
     explicit TPeer(TControl& control);
     ~TPeer() override;
     void Changed(TProp what) final;
-    // Applies what was held back.
+    // Applies what was held back (vcl/HeldChanges.h walks the controls).
     void Flush();
-    // Flushes the controls of a form, or a control and its parents.
-    static void FlushForm(TControl& form);
-    static void FlushWithParents(TControl& control);
     // A name or description given again, which ATK announces as it
     // changes; a value's change notified; what an overlay hides or gives
     // back told as no longer or again showing.

@@ -11,8 +11,6 @@ namespace vcl::gtk {
 
 namespace {
 
-int syncDepth = 0;
-
 // How long an X server may take to answer a new connection.
 constexpr int kDisplayAnswerMs = 2000;
 
@@ -84,10 +82,6 @@ IBackendHost& Host() { return *theHost; }
 TGtkWindowDriver& Windows() { return *theWindows; }
 TGtkRobot& GtkRobot() { return *theRobot; }
 bool BackendExists() { return theWindows != nullptr && theHost != nullptr; }
-
-TSyncScope::TSyncScope() { ++syncDepth; }
-TSyncScope::~TSyncScope() { --syncDepth; }
-bool Syncing() { return syncDepth > 0; }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 THostLockReleased::THostLockReleased() { gdk_threads_leave(); }

@@ -273,7 +273,7 @@ void TFormPeer::ApplyVisible()
         if (form_.Visible()) {
             // What its controls held back while it was hidden, before it lays out.
             if (!shown_) {
-                FlushForm(form_);
+                FlushHeldInForm<TPeer>(form_);
                 shown_ = true;
             }
             // A form shown over a modal one of ours (the About box over the
@@ -333,7 +333,7 @@ void TFormPeer::ApplyDefault()
     // The button that Enter would press shows as the default: the focused
     // push button, or else the form's default one.
     TBitBtn* shows = nullptr;
-    if (TWinControl* c = form_.ActiveControl(); c && Host().KindOf(*c) == TControlKind::BitBtn)
+    if (TWinControl* c = form_.ActiveControl(); c && c->Kind() == TControlKind::BitBtn)
         shows = static_cast<TBitBtn*>(static_cast<TControl*>(c));
     else
         shows = Host().DialogButton(form_, false);
@@ -377,7 +377,7 @@ void TFormPeer::Restack()
     int next = 0;
     std::function<void(TControl&)> walk = [&](TControl& c) {
         rank[&c] = next++;
-        if (TWinControl* w = Host().AsWinControl(c))
+        if (TWinControl* w = c.AsWinControl())
             for (TControl* child : w->Controls())
                 walk(*child);
     };

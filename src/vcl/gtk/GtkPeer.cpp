@@ -69,16 +69,6 @@ void CorrectStates(AtkObject* a)
 
 AtkObject* AccessibleOf(GtkWidget* w) { return w ? gtk_widget_get_accessible(w) : nullptr; }
 
-template <typename TVisit>
-void ForEachPeer(TControl& c, const TVisit& visit)
-{
-    if (TPeer* p = TPeer::Of(&c))
-        visit(*p);
-    if (auto* w = Host().AsWinControl(c))
-        for (auto* child : w->Controls())
-            ForEachPeer(*child, visit);
-}
-
 bool Inside(GtkWidget* widget, GtkWidget* ancestor, int x, int y)
 {
     if (!gtk_widget_is_visible(widget))
@@ -99,7 +89,7 @@ TControl* DeepestAt(TControl& control, GtkWidget* toplevel, int x, int y, TContr
     TPeer* p = TPeer::Of(&control);
     if (!p || !p->Widget() || (p->Widget() != toplevel && !Inside(p->Widget(), toplevel, x, y)))
         return nullptr;
-    if (auto* w = Host().AsWinControl(control)) {
+    if (auto* w = control.AsWinControl()) {
         const auto& kids = w->Controls();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             if (TControl* found = DeepestAt(**it, toplevel, x, y, through))
@@ -245,18 +235,6 @@ void TPeer::Flush()
     held_.Release([this](TProp what) { Apply(what); });
 }
 
-void TPeer::FlushForm(TControl& form)
-{
-    ForEachPeer(form, [](TPeer& p) { p.Flush(); });
-}
-
-void TPeer::FlushWithParents(TControl& control)
-{
-    for (TControl* c = &control; c; c = c->Parent())
-        if (TPeer* p = Of(c))
-            p->Flush();
-}
-
 void TPeer::Apply(TProp what)
 {
     switch (what) {
@@ -346,7 +324,7 @@ bool TPeer::Shows() const
 void TPeer::ApplyDueTree()
 {
     ApplyDue();
-    if (auto* w = Host().AsWinControl(control_))
+    if (auto* w = control_.AsWinControl())
         for (auto* child : w->Controls())
             if (TPeer* p = Of(child); p && child->Visible())
                 p->ApplyDueTree();
@@ -358,7 +336,7 @@ void TPeer::ApplyFontTree()
         givenFont_ = std::move(font);
         ApplyFont();
     }
-    if (auto* w = Host().AsWinControl(control_))
+    if (auto* w = control_.AsWinControl())
         for (auto* child : w->Controls())
             if (TPeer* p = Of(child); p && child->ParentFont())
                 p->ApplyFontTree();
@@ -403,7 +381,7 @@ void TPeer::ApplyAccessible()
     relate(facts.LabelledBy, ATK_RELATION_LABELLED_BY, ATK_RELATION_LABEL_FOR);
     relate(facts.LabelFor, ATK_RELATION_LABEL_FOR, ATK_RELATION_LABELLED_BY);
     // A list's focus is on its button, which speaks for nothing.
-    if (!focusWatched_ && Host().KindOf(control_) == TControlKind::ComboBox && FocusWidget() != w) {
+    if (!focusWatched_ && control_.Kind() == TControlKind::ComboBox && FocusWidget() != w) {
         focusWatched_ = true;
         Connect(FocusWidget(), "notify::has-focus", G_CALLBACK(&TPeer::OnFocusNotify));
     }
@@ -472,7 +450,7 @@ void TPeer::Announce(TAccessibleChange change)
 
 void TPeer::AnnounceShowing()
 {
-    TWinControl* w = Host().AsWinControl(control_);
+    TWinControl* w = control_.AsWinControl();
     if (!w)
         return;
     for (TControl* c : w->Controls()) {

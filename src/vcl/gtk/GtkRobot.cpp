@@ -380,7 +380,7 @@ std::string TGtkRobot::Click(TControl& control)
     if (auto why = Ready(); !why.empty())
         return why;
     TPeer* peer = TPeer::Of(&control);
-    if (peer && Host().KindOf(control) == TControlKind::ComboBox) {
+    if (peer && control.Kind() == TControlKind::ComboBox) {
         // The click opens the list; a second click would close it, so the
         // user leaves it with Esc.
         if (auto why = ClickControl(control); !why.empty())
@@ -589,7 +589,7 @@ TShownState TGtkRobot::Shown(TControl& control)
     if (!w)
         return s;
     // What a hidden form's controls held back is what they show once read.
-    TPeer::FlushWithParents(control);
+    FlushHeldWithParents<TPeer>(control);
     Layout();
     auto* form = dynamic_cast<TFormPeer*>(peer);
     TFormPeer* owner = FormPeerOf(control);

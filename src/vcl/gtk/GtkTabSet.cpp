@@ -34,13 +34,7 @@ public:
             TPeer::Apply(what);
     }
 
-    std::string ShownCaption() const override
-    {
-        std::vector<std::string> items;
-        int index = -1;
-        ShownItems(items, index);
-        return index >= 0 && index < static_cast<int>(items.size()) ? items[index] : std::string();
-    }
+    std::string ShownCaption() const override { return ShownSelectedItem(*this); }
 
     bool ShownItems(std::vector<std::string>& items, int& index) const override
     {

@@ -28,7 +28,7 @@ TGtkWindowDriver::~TGtkWindowDriver()
 
 std::unique_ptr<IControlPeer> TGtkWindowDriver::CreatePeer(TControl& control)
 {
-    const TControlKind kind = Host().KindOf(control);
+    const TControlKind kind = control.Kind();
     switch (kind) {
     case TControlKind::Form:
         return std::make_unique<TFormPeer>(static_cast<TForm&>(control));

@@ -2,6 +2,7 @@
 // actions go straight to the controls' user entry points, and what is shown
 // is what the peers recorded.
 #include "vcl/Forms.h"
+#include "vcl/UserInput.h"
 #include "vcl/headless/HeadlessBackend.h"
 
 namespace vcl::headless {
@@ -43,7 +44,7 @@ public:
         UserAction(form, [&] { form.UserKey(key, shift, letter); });
         // Its character comes after it, to the same form, as a second input.
         if (const char c = TypedChar(key, shift, letter))
-            Application().Guard([&] { form.UserChar(c); });
+            UserInput([&] { form.UserChar(c); });
         return {};
     }
     std::string Pick(TComboBox& box, int index) override
@@ -59,7 +60,7 @@ public:
     }
     std::string SpinRelease(TSpinButton& spin) override
     {
-        spin.UserRelease();
+        Guarded([&] { spin.UserRelease(); });
         return {};
     }
     std::string ClickTab(TTabSet& tabs, int index) override
@@ -68,7 +69,7 @@ public:
     }
     std::string Rest(TControl& control) override
     {
-        Application().UserMouseRest(&control);
+        Guarded([&] { Application().UserMouseRest(&control); });
         return {};
     }
     std::string Activate(TForm& form) override
@@ -110,13 +111,12 @@ public:
     bool KeepsOwnState() const override { return false; }
 
 private:
-    // Input ends a hint that shows; a click into an inactive window activates
-    // it first; what the action raises goes to the error box.
+    // Input into an inactive window activates it first, as a window manager
+    // does.
     template <class F>
     static std::string UserAction(TControl& control, F&& action)
     {
-        Application().CancelHint();
-        Application().Guard([&] {
+        UserInput([&] {
             if (TForm* form = control.ParentForm(); form && !form->Active())
                 Screen().SetActiveForm(form);
             action();

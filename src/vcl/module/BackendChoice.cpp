@@ -12,6 +12,7 @@
 
 #include "platform/ModuleFile.h"
 #include "vcl/EventLoop.h"
+#include "vcl/UserInput.h"
 #include "vcl/VirtualClock.h"
 #include "vcl/headless/HeadlessBackend.h"
 #include "vcl/module/BackendModule.h"
@@ -28,38 +29,7 @@ class TModuleHost final : public IBackendHost {
 public:
     constexpr TModuleHost() = default;
 
-    TControlKind KindOf(const TControl& c) override
-    {
-        if (dynamic_cast<const TForm*>(&c))
-            return TControlKind::Form;
-        if (dynamic_cast<const TLabel*>(&c))
-            return TControlKind::Label;
-        if (dynamic_cast<const TShape*>(&c))
-            return TControlKind::Shape;
-        if (dynamic_cast<const TImage*>(&c))
-            return TControlKind::Image;
-        if (dynamic_cast<const TGroupBox*>(&c))
-            return TControlKind::GroupBox;
-        if (dynamic_cast<const TPanel*>(&c))
-            return TControlKind::Panel;
-        if (dynamic_cast<const TCheckBox*>(&c))
-            return TControlKind::CheckBox;
-        if (dynamic_cast<const TComboBox*>(&c))
-            return TControlKind::ComboBox;
-        if (dynamic_cast<const TBitBtn*>(&c))
-            return TControlKind::BitBtn;
-        if (dynamic_cast<const TSpinButton*>(&c))
-            return TControlKind::SpinButton;
-        if (dynamic_cast<const TTabSet*>(&c))
-            return TControlKind::TabSet;
-        if (dynamic_cast<const TNotebook*>(&c))
-            return TControlKind::Notebook;
-        if (dynamic_cast<const TPage*>(&c))
-            return TControlKind::Page;
-        return TControlKind::Other;
-    }
     TForm* ParentForm(const TControl& c) override { return c.ParentForm(); }
-    TWinControl* AsWinControl(TControl& c) override { return dynamic_cast<TWinControl*>(&c); }
     TFont FontOf(const TControl& c) override { return c.Font(); }
     TBitBtn* DialogButton(const TForm& form, bool cancel) override { return form.FindDialogButton(cancel); }
     TAccessibleFacts AccessibleFactsOf(const TControl& c) override { return AccessibleFacts(c); }
@@ -71,26 +41,26 @@ public:
 
     void UserClick(TControl& c) override
     {
-        Input([&] { c.UserClick(); });
+        UserInput([&] { c.UserClick(); });
     }
     void UserKey(TForm& form, TKey key, TShiftState shift, char letter) override
     {
-        Input([&] { form.UserKey(key, shift, letter); });
+        UserInput([&] { form.UserKey(key, shift, letter); });
     }
     void UserChar(TForm& form, char c) override
     {
-        Input([&] { form.UserChar(c); });
+        UserInput([&] { form.UserChar(c); });
     }
     void UserPick(TComboBox& box, int index) override
     {
-        Input([&] {
+        UserInput([&] {
             box.SetFocus();
             box.UserPick(index);
         });
     }
     void UserSpinPress(TSpinButton& spin, bool up) override
     {
-        Input([&] { spin.UserPress(up); });
+        UserInput([&] { spin.UserPress(up); });
     }
     void UserSpinRelease(TSpinButton& spin) override
     {
@@ -98,19 +68,19 @@ public:
     }
     void UserClickTab(TTabSet& tabs, int index) override
     {
-        Input([&] { tabs.UserClickTab(index); });
+        UserInput([&] { tabs.UserClickTab(index); });
     }
     void UserActivate(TForm& form) override
     {
-        Input([&] { Screen().SetActiveForm(&form); });
+        UserInput([&] { Screen().SetActiveForm(&form); });
     }
     void UserClose(TForm& form) override
     {
-        Input([&] { form.UserClose(); });
+        UserInput([&] { form.UserClose(); });
     }
     void UserMove(TForm& form, int left, int top) override
     {
-        Input([&] { form.UserMove(left, top); });
+        UserInput([&] { form.UserMove(left, top); });
     }
     void UserMouseRest(TControl* c) override
     {
@@ -129,22 +99,6 @@ public:
     {
         if (DriversExist())
             Clock().NativeTimerFired(nativeId);
-    }
-
-private:
-    template <class F>
-    static void Guarded(F&& action)
-    {
-        if (ApplicationExists())
-            Application().Guard(action);
-    }
-    template <class F>
-    static void Input(F&& action)
-    {
-        Guarded([&] {
-            Application().CancelHint();
-            action();
-        });
     }
 };
 

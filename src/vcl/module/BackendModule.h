@@ -21,34 +21,14 @@ namespace vcl {
 
 constexpr int BackendModuleVersion = 6;
 
-// The kinds of control a back-end shows differently.
-enum class TControlKind {
-    Form,
-    Label,
-    Shape,
-    Image,
-    GroupBox,
-    Panel,
-    CheckBox,
-    ComboBox,
-    BitBtn,
-    SpinButton,
-    TabSet,
-    Notebook,
-    Page,
-    Other
-};
-
-// What the module may ask of the layer, and the user's input it hands over.
-// Every user action runs as one: a hint showing ends first, and whatever the
-// action raises goes to the error box. The library's side keeps no state, so
-// that it needs no end: it is never destroyed through this interface.
+// What the module may ask of the layer, and the user's input it hands over,
+// which the library delivers as every back-end's (vcl/UserInput.h). A
+// control's kind and its children the module reads from the control itself.
+// The library's side keeps no state, so that it needs no end: it is never
+// destroyed through this interface.
 class IBackendHost {
 public:
-    virtual TControlKind KindOf(const TControl& control) = 0;
     virtual TForm* ParentForm(const TControl& control) = 0;
-    // The control as a parent of others, or null.
-    virtual TWinControl* AsWinControl(TControl& control) = 0;
     virtual TFont FontOf(const TControl& control) = 0;
     // The push button that Enter (or Esc) would press in the form.
     virtual TBitBtn* DialogButton(const TForm& form, bool cancel) = 0;

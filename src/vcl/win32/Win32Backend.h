@@ -17,27 +17,16 @@
 #include "vcl/Forms.h"
 #include "vcl/HeldChanges.h"
 #include "vcl/Robot.h"
+#include "vcl/SyncScope.h"
+#include "vcl/UserInput.h"
 #include "vcl/win32/Win32Dpi.h"
 #include "vcl/win32/Win32Messages.h"
 
 namespace vcl::win32 {
 
-// Native calls made on the layer's behalf. The notifications they cause
-// (activation, moves) are the layer's own doing, not the user's.
-class TSyncScope {
-public:
-    TSyncScope();
-    ~TSyncScope();
-    TSyncScope(const TSyncScope&) = delete;
-    TSyncScope& operator=(const TSyncScope&) = delete;
-};
-bool Syncing();
-
-// Runs a user's action in the layer: a hint showing ends first, and anything
-// the action raises goes to the error box, never through a window procedure.
-void UserInput(const std::function<void()>& action);
-// A layer call from a window procedure that is no user's input.
-void Guarded(const std::function<void()>& action);
+// What we do on the layer's behalf, we do per-monitor DPI aware.
+using TSyncScope = vcl::TSyncScope<TDpiScope>;
+inline bool Syncing() { return TSyncScope::Syncing(); }
 
 class TGraphicPeer;
 
@@ -75,9 +64,6 @@ public:
     TControl& Control() const { return control_; }
     static TPeer* From(HWND hwnd);
     static TPeer* Of(const TControl* control);
-    // Flushes the controls of a form, or a control and its parents.
-    static void FlushForm(TControl& form);
-    static void FlushWithParents(TControl& control);
 
     // A notification the native control sent its parent (WM_COMMAND).
     virtual void Command(WORD code) {}

@@ -55,7 +55,7 @@ protected:
             return;
         if (form_.Visible()) {
             // What its controls held back while it was hidden, before it paints.
-            FlushForm(form_);
+            FlushHeldInForm<TPeer>(form_);
             shown_ = true;
             TSyncScope sync;
             SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -14,8 +14,6 @@ namespace vcl::win32 {
 
 namespace {
 
-int syncDepth = 0;
-
 // Which of our peers a window is. Every message to our windows asks, so it is
 // kept here rather than in a window property, which Wine reads from its server
 // each time.
@@ -44,44 +42,7 @@ TControl* DeepestAt(HWND hwnd, POINT pt)
     return found ? &found->ControlAt(pt) : nullptr;
 }
 
-void ForEachPeer(TControl& c, const std::function<void(TPeer&)>& f)
-{
-    if (TPeer* p = TPeer::Of(&c))
-        f(*p);
-    if (auto* w = dynamic_cast<TWinControl*>(&c))
-        for (auto* child : w->Controls())
-            ForEachPeer(*child, f);
-}
-
 } // namespace
-
-// What we do on the layer's behalf, we do per-monitor DPI aware.
-TSyncScope::TSyncScope()
-{
-    ++syncDepth;
-    EnterDpiAwareness();
-}
-TSyncScope::~TSyncScope()
-{
-    LeaveDpiAwareness();
-    --syncDepth;
-}
-bool Syncing() { return syncDepth > 0; }
-
-void UserInput(const std::function<void()>& action)
-{
-    Guarded([&] {
-        Application().CancelHint();
-        action();
-    });
-}
-
-void Guarded(const std::function<void()>& action)
-{
-    if (!ApplicationExists())
-        return;
-    Application().Guard(action);
-}
 
 TPeer::TPeer(TControl& control) : control_(control) { cursor_ = control.Cursor(); }
 
@@ -285,18 +246,6 @@ void TPeer::Flush()
         return;
     }
     held_.Release([this](TProp what) { Apply(what); });
-}
-
-void TPeer::FlushForm(TControl& form)
-{
-    ForEachPeer(form, [](TPeer& p) { p.Flush(); });
-}
-
-void TPeer::FlushWithParents(TControl& control)
-{
-    for (TControl* c = &control; c; c = c->Parent())
-        if (TPeer* p = Of(c))
-            p->Flush();
 }
 
 void TPeer::Apply(TProp what)

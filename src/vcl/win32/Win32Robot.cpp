@@ -267,7 +267,7 @@ TShownState TWin32Robot::Shown(TControl& control)
     // A control read has a window, and what a hidden form's controls held
     // back is what they show once read.
     peer->Handle();
-    TPeer::FlushWithParents(control);
+    FlushHeldWithParents<TPeer>(control);
     if (auto* drawn = dynamic_cast<TGraphicPeer*>(peer)) {
         // As its parent draws it.
         HWND parent = drawn->ShowingHwnd();

@@ -16,13 +16,7 @@ class TTabSetPeer final : public TPeer {
 public:
     explicit TTabSetPeer(TTabSet& tabs) : TPeer(tabs), tabs_(tabs) { Define(TabClass(), 0, 0, false); }
 
-    std::string ShownCaption() const override
-    {
-        std::vector<std::string> items;
-        int index = -1;
-        ShownItems(items, index);
-        return index >= 0 && index < static_cast<int>(items.size()) ? items[index] : std::string();
-    }
+    std::string ShownCaption() const override { return ShownSelectedItem(*this); }
 
     bool ShownItems(std::vector<std::string>& items, int& index) const override
     {
