@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-5}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(measure format_number profile script exports dialog_state)
+((${#targets[@]})) || targets=(measure format_number profile ini_text script exports dialog_state)
 
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh

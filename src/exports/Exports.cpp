@@ -1,8 +1,10 @@
-// The library's exports, each one run through GuardedExport.
+// The library's exports, each one run through AdmittedExport: the guard that
+// lets no exception out, with the export's row of kAdmissions.
 #include "zemtar/Zemtar.h"
 
 #include <atomic>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "GuardedExport.h"
@@ -24,53 +26,62 @@ using namespace vcl;
 
 namespace {
 
-bool libraryExited = false;
-// A plain pointer, as everything the library's exit touches: the exit then
-// finds it alive whatever order the static objects of the library's files
-// are destroyed in.
-automation::TScript* script = nullptr;
+// Everything the library keeps of its session but the script's error text.
+// Plain values and plain pointers only, with no destructor: the library's
+// exit may run from the unloading, after static objects with destructors of
+// their own have gone, and must find all of this alive.
+struct TLibraryState {
+    // The thread that the library belongs to: the first one that called it.
+    // The forms' windows and the message loop are that thread's.
+    std::atomic<std::uintptr_t> Thread{0};
+    bool Exited = false;
+    // How deep the library's thread is in calls that run the message loop (a
+    // showing, a script, a dispatch of messages). From there a host's callback
+    // or window procedure may call in again, while forms and the script are
+    // in use further down; what cannot happen then waits for the outermost
+    // call to end.
+    int Busy = 0;
+    bool RemoveDeferred = false;
+    bool ExitDeferred = false;
+    automation::TScript* Script = nullptr;
+
+    // What the guard asks of kAdmissions' needs. The first call of all claims
+    // the thread.
+    bool OnOwnThread()
+    {
+        const std::uintptr_t self = platform::CurrentThreadId();
+        std::uintptr_t owner = 0;
+        return Thread.compare_exchange_strong(owner, self) || owner == self;
+    }
+    bool HasExited() const { return Exited; }
+    bool IsBusy() const { return Busy != 0; }
+    // A toolkit whose main loop another thread of the host's owns (a desktop
+    // back-end) may not be touched from this one. Asking makes the back-end
+    // where there is none yet (see NeedToolkit).
+    bool ToolkitUsable() { return EventDriver().UsableHere(); }
+};
+static_assert(std::is_trivially_destructible_v<TLibraryState>);
+
+TLibraryState library;
+// Kept from one script export to the next; nothing of the exit touches it.
 std::string scriptError;
-
-// The thread that the library belongs to: the first one that called it. The
-// forms' windows and the message loop are that thread's.
-std::atomic<std::uintptr_t> libraryThread{0};
-
-bool OnLibraryThread()
-{
-    const std::uintptr_t self = platform::CurrentThreadId();
-    std::uintptr_t owner = 0;
-    return libraryThread.compare_exchange_strong(owner, self) || owner == self;
-}
 
 constexpr const char* kOtherThread = "the library was called from a thread other than its own";
 
-// A toolkit whose main loop another thread of the host's owns (a desktop
-// back-end) may not be touched from this one: what would show a window is
-// refused. Once the library has exited, no back-end is made again for it.
-bool ToolkitRefused() { return !libraryExited && !EventDriver().UsableHere(); }
-
-// How deep the library's thread is in calls that run the message loop (a
-// showing, a script, a dispatch of messages). From there a host's callback
-// or window procedure may call in again, while forms and the script are in
-// use further down; what cannot happen then waits for the outermost call to end.
-int busy = 0;
-bool removeDeferred = false;
-bool exitDeferred = false;
-
 void DropScript()
 {
-    automation::TScript* old = script;
-    script = nullptr;
+    automation::TScript* old = library.Script;
+    library.Script = nullptr;
     delete old;
 }
 
 // The library's exit: whatever the application still owns goes, once.
 void LibraryExit()
 {
-    if (libraryExited)
+    if (library.Exited)
         return;
-    libraryExited = true;
-    removeDeferred = exitDeferred = false;
+    library.Exited = true;
+    library.RemoveDeferred = library.ExitDeferred = false;
     ZemtarDlg = nullptr;
     AboutBox = nullptr;
     if (ApplicationExists())
@@ -99,10 +110,10 @@ void ReleaseForms()
 
 void RunDeferred()
 {
-    if (exitDeferred)
+    if (library.ExitDeferred)
         LibraryExit();
-    else if (removeDeferred) {
-        removeDeferred = false;
+    else if (library.RemoveDeferred) {
+        library.RemoveDeferred = false;
         ReleaseForms();
     }
 }
@@ -110,10 +121,10 @@ void RunDeferred()
 // Marks a call that runs the message loop for as long as it lasts.
 class TBusy {
 public:
-    TBusy() { ++busy; }
+    TBusy() { ++library.Busy; }
     ~TBusy()
     {
-        if (--busy == 0) {
+        if (--library.Busy == 0) {
             try {
                 RunDeferred();
             } catch (...) {
@@ -165,10 +176,8 @@ extern "C" {
 ZEMTAR_EXPORT uint8_t ZEMTAR_API WDAUTOOPEN(int16_t)
 {
     // The failing form's reference is empty again; the host carries on.
-    return GuardedExport<uint8_t>(1, [] {
-        // Below a running showing the forms are in use: they stay.
-        if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
-            return 1;
+    // Below a running showing the forms are in use: they stay.
+    return AdmittedExport<TExport::WdAutoOpen, uint8_t>(library, 1, [] {
         DestroyStaleForms();
         Application().CreateForm(ZemtarDlg);
         Application().CreateForm(AboutBox);
@@ -178,11 +187,9 @@ ZEMTAR_EXPORT uint8_t ZEMTAR_API WDAUTOOPEN(int16_t)
 
 ZEMTAR_EXPORT void ZEMTAR_API WDAUTOREMOVE(void)
 {
-    GuardedExport([] {
-        if (!OnLibraryThread())
-            return;
-        if (busy)
-            removeDeferred = true;
+    AdmittedExport<TExport::WdAutoRemove>(library, [] {
+        if (library.IsBusy())
+            library.RemoveDeferred = true;
         else
             ReleaseForms();
     });
@@ -190,12 +197,9 @@ ZEMTAR_EXPORT void ZEMTAR_API WDAUTOREMOVE(void)
 
 ZEMTAR_EXPORT int16_t ZEMTAR_API WEP(int16_t)
 {
-    return GuardedExport<int16_t>(1, [] {
-        // From another thread the exit is left to the unloading.
-        if (!OnLibraryThread())
-            return 1;
-        if (busy)
-            exitDeferred = true;
+    return AdmittedExport<TExport::Wep, int16_t>(library, 1, [] {
+        if (library.IsBusy())
+            library.ExitDeferred = true;
         else
             LibraryExit();
         return 1;
@@ -208,9 +212,7 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
                                                int16_t vertRel, const char* vertGap, int16_t moveWithText,
                                                int16_t lockAnchor)
 {
-    GuardedExport([&] {
-        if (!OnLibraryThread() || ToolkitRefused())
-            return;
+    AdmittedExport<TExport::ParamsIn>(library, [&] {
         FrameParamsIn(unitCode, wrap, widthRule, width, heightRule, height, horzPos, horzRel, horzGap, vertPos, vertRel,
                       vertGap, moveWithText, lockAnchor);
     });
@@ -218,10 +220,8 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSIN(int16_t unitCode, int16_t wrap, i
 
 ZEMTAR_EXPORT int16_t ZEMTAR_API ODZEMTARDLG(int16_t keepEditor)
 {
-    return GuardedExport<int16_t>(0, [&]() -> int16_t {
-        if (!OnLibraryThread() || ToolkitRefused())
-            return 0;
-        if (busy) {
+    return AdmittedExport<TExport::Dlg, int16_t>(library, 0, [&]() -> int16_t {
+        if (library.IsBusy()) {
             // Asked again while the dialog shows (the host's menu used from
             // another window): no second showing, but the one running comes
             // to the front, with whichever of its windows is active.
@@ -240,38 +240,24 @@ ZEMTAR_EXPORT void ZEMTAR_API ODZEMTARPARAMSOUT(char* wrap, char* widthRule, cha
                                                 char* vertPos, char* vertRel, char* vertGap, char* moveWithText,
                                                 char* lockAnchor, char* marksState)
 {
-    GuardedExport([&] {
-        char* const buffers[14] = {wrap,    widthRule, width,   heightRule, height,       horzPos,    horzRel,
-                                   horzGap, vertPos,   vertRel, vertGap,    moveWithText, lockAnchor, marksState};
-        if (!OnLibraryThread()) {
+    char* const buffers[14] = {wrap,    widthRule, width,   heightRule, height,       horzPos,    horzRel,
+                               horzGap, vertPos,   vertRel, vertGap,    moveWithText, lockAnchor, marksState};
+    AdmittedExport<TExport::ParamsOut>(
+        library, [&] { FrameParamsOut(buffers); },
+        [&](TNeed) {
             // The settings are the other thread's; the host still gets texts.
             for (char* b : buffers)
                 if (b)
                     b[0] = '\0';
-            return;
-        }
-        FrameParamsOut(buffers);
-    });
+        });
 }
 
 ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* scriptName, ZemtarPrintFn print,
                                           void* context)
 {
-    return GuardedExport(
-        -1,
+    return AdmittedExport<TExport::ScriptStart>(
+        library, -1,
         [&] {
-            if (!OnLibraryThread())
-                return -1;
-            // After the library's exit nothing may be made again that no exit would end.
-            if (libraryExited) {
-                scriptError = "the library has exited";
-                return -1;
-            }
-            // The script playing now is in use further down.
-            if (busy) {
-                scriptError = "a script cannot start while the library runs one";
-                return -1;
-            }
             TBusy scope;
             // What the back-end showed before is of no use to the new script,
             // which reads only what comes after its start: without this the
@@ -281,7 +267,7 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
             DropScript();
             platform::ClearHelpRequests();
             Application().ShownMessages.clear();
-            script = new automation::TScript;
+            automation::TScript* script = library.Script = new automation::TScript;
             if (print)
                 script->SetPrint([print, context](const std::string& line) { print(context, line.c_str()); });
             script->SetModuleDir(DirectoryOf(Application().ExeName()));
@@ -293,19 +279,26 @@ ZEMTAR_EXPORT int zemtar_automation_start(const char* scriptText, const char* sc
             EventLoop().SetUserInputSource(ok ? script : nullptr);
             return ok ? 0 : -1;
         },
+        [](TNeed unmet) {
+            if (unmet == NeedNotExited)
+                scriptError = "the library has exited";
+            // The script playing now is in use further down.
+            else if (unmet == NeedIdle)
+                scriptError = "a script cannot start while the library runs one";
+            return -1;
+        },
         RecordScriptError);
 }
 
 ZEMTAR_EXPORT int zemtar_automation_finish(void)
 {
-    return GuardedExport(
-        1,
+    return AdmittedExport<TExport::ScriptFinish>(
+        library, 1,
         [] {
-            if (!OnLibraryThread())
-                return 1;
+            automation::TScript* script = library.Script;
             if (!script)
                 return 0;
-            if (busy) {
+            if (library.IsBusy()) {
                 scriptError = "a script cannot be finished while the library runs it";
                 return 1;
             }
@@ -315,26 +308,25 @@ ZEMTAR_EXPORT int zemtar_automation_finish(void)
             EndScript();
             return ok ? 0 : 1;
         },
-        RecordScriptError);
+        TRefusedAsFailed{}, RecordScriptError);
 }
 
 ZEMTAR_EXPORT const char* zemtar_automation_error(void)
 {
     // The fallback: the copy of the script's error could not be made.
-    return GuardedExport("Out of memory", []() -> const char* {
-        if (!OnLibraryThread())
-            return kOtherThread;
-        if (script && !script->Error().empty())
-            scriptError = script->Error();
-        return scriptError.c_str();
-    });
+    return AdmittedExport<TExport::ScriptError>(
+        library, "Out of memory",
+        []() -> const char* {
+            if (library.Script && !library.Script->Error().empty())
+                scriptError = library.Script->Error();
+            return scriptError.c_str();
+        },
+        [](TNeed) { return kOtherThread; });
 }
 
 ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 {
-    GuardedExport([] {
-        if (!OnLibraryThread() || libraryExited || busy || ToolkitRefused())
-            return;
+    AdmittedExport<TExport::DispatchMessages>(library, [] {
         TBusy scope;
         EventLoop().DispatchMessages();
     });
@@ -342,8 +334,8 @@ ZEMTAR_EXPORT void zemtar_dispatch_messages(void)
 
 ZEMTAR_EXPORT int zemtar_form_state(const char* formName)
 {
-    return GuardedExport(0, [&] {
-        if (!OnLibraryThread() || !formName || libraryExited || !ApplicationExists())
+    return AdmittedExport<TExport::FormState>(library, 0, [&] {
+        if (!formName || !ApplicationExists())
             return 0;
         std::string name = formName;
         for (auto* f : Screen().Forms()) {
@@ -366,18 +358,12 @@ ZEMTAR_EXPORT int zemtar_form_state(const char* formName)
 
 ZEMTAR_EXPORT void zemtar_fail_next_form(void)
 {
-    GuardedExport([] {
-        if (OnLibraryThread() && !libraryExited)
-            Application().FailNextCreateForm();
-    });
+    AdmittedExport<TExport::FailNextForm>(library, [] { Application().FailNextCreateForm(); });
 }
 
 ZEMTAR_EXPORT void zemtar_set_host_window(uintptr_t window)
 {
-    GuardedExport([&] {
-        if (OnLibraryThread() && !libraryExited)
-            Application().HostWindow = window;
-    });
+    AdmittedExport<TExport::SetHostWindow>(library, [&] { Application().HostWindow = window; });
 }
 
 } // extern "C"

@@ -1,24 +1,14 @@
 #pragma once
-// Private profile files: "[Section]" headers followed by "key=value" lines.
-//
-// Sections and keys match without regard to ASCII case, and the first
-// matching section and the first matching key in it win. Blanks (space, tab,
-// vertical tab, form feed, Ctrl+Z) around "=" and at the ends of lines are not
-// part of names or values, and one pair of matching quotes, single or double,
-// around a value is not part of it: "32" and '32' read as 32, while "32' and
-// "32 stay as they are. Lines end with LF, CR LF or a lone CR. Files are plain
-// bytes; no locale is involved.
-#include <cstddef>
+// Private profile files: reading them and writing them durably. What a file's
+// text means and how a write changes it is IniText's.
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/IniText.h"
 
-// Longest value that a read returns; longer values are cut (after their
-// quotes are taken off).
-constexpr std::size_t ProfileValueMax = 255;
+namespace platform {
 
 // The contents of a profile file as read at one moment, for many lookups:
 // the file is read, and a lock on it waited for, once. On Windows the system
@@ -41,11 +31,6 @@ private:
 
 // Reads the value of key in section; false when the file, section or key is missing (value left untouched).
 bool ReadProfileString(std::string_view section, std::string_view key, std::string_view fileName, std::string& value);
-
-struct TProfileEntry {
-    std::string_view Key;
-    std::string_view Value;
-};
 
 // Writes key=value into section, creating file, section and key when missing; false on failure.
 // Every other line of the file is kept byte for byte, and the old file stays
