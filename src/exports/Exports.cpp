@@ -62,7 +62,9 @@ struct TLibraryState {
 };
 static_assert(std::is_trivially_destructible_v<TLibraryState>);
 
-TLibraryState library;
+// Made at compile time as it has no destructor: alive for a call however
+// early and for the exit however late.
+constinit TLibraryState library;
 // Kept from one script export to the next; nothing of the exit touches it.
 std::string scriptError;
 
