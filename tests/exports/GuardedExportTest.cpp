@@ -120,7 +120,7 @@ void CheckRow(const TAdmission& row)
         EXPECT_EQ(seen, refused ? condition.Need : TNeed{});
         // Only an export that goes on to use the toolkit asks for it, and only
         // once every other need is met and the library has not exited.
-        const bool asks = (row.Needs & NeedToolkit) && (c == 3 || !refused) && !state.Exited;
+        const bool asks = (row.Needs & NeedToolkit) && (condition.Need == NeedToolkit || !refused) && !state.Exited;
         EXPECT_EQ(state.ToolkitAsked, asks ? 1 : 0);
 
         // Nothing that the body or the refusal throws crosses.
