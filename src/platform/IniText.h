@@ -43,7 +43,7 @@ int FirstRefusedIniEntry(std::string_view section, std::span<const TProfileEntry
 // and a missing section at the end, each new line ended with the text's first
 // line end (LF in a text without one). Every other line stays byte for byte.
 // Returns what FirstRefusedIniEntry returns; out is set only on 0.
-int SetIniValues(std::string_view text, std::string_view section, std::span<const TProfileEntry> entries,
-                 std::string& out);
+[[nodiscard]] int SetIniValues(std::string_view text, std::string_view section, std::span<const TProfileEntry> entries,
+                               std::string& out);
 
 } // namespace platform

@@ -457,7 +457,8 @@ bool WriteProfileStrings(std::string_view section, std::span<const TProfileEntry
             if (errno != ENOENT)
                 return false;
             std::string contents;
-            SetIniValues("", section, entries, contents);
+            if (SetIniValues("", section, entries, contents) != 0)
+                return false;
             if (!FitsFileSizeLimit(contents.size()))
                 return false;
             FileSizeSignalHold hold;
@@ -476,7 +477,8 @@ bool WriteProfileStrings(std::string_view section, std::span<const TProfileEntry
         if (fstat(file.Get(), &status) != 0 || !ReadAll(file.Get(), contents))
             return false;
         std::string changed;
-        SetIniValues(contents, section, entries, changed);
+        if (SetIniValues(contents, section, entries, changed) != 0)
+            return false;
         if (changed == contents)
             return true;
         return Store(*path, file.Get(), status, contents, changed);
