@@ -70,8 +70,9 @@ TEST(IniText, ARefusalNamesTheFirstEntryThatWouldNotReadBack)
         EXPECT_EQ(platform::FirstRefusedIniEntry(c.Section, c.Entries), c.Refused);
         std::string out = "kept";
         EXPECT_EQ(platform::SetIniValues("[Zemtar]\nLeft=0\n", c.Section, c.Entries, out), c.Refused);
-        if (c.Refused != 0)
+        if (c.Refused != 0) {
             EXPECT_EQ(out, "kept");
+        }
     }
 }
 
