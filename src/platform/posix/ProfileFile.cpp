@@ -189,8 +189,8 @@ private:
     bool wasPending_ = false;
 };
 
-// The directory that holds path, as a name to open: "." for a bare file name,
-// "/" for one in the root, never with a separator at its end.
+// The directory that holds path, as a name to open: what stands before its
+// last "/", "." for a bare file name, "/" for one in the root.
 std::string ContainingDirectory(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
