@@ -1,8 +1,13 @@
 #include "dialog/NumberEditor.h"
 
+#include <type_traits>
+
 #include "frame/Measure.h"
 
 constinit TNumberEditor NumberEditor{};
+// A dialog destroyed at the library's unload ends its typing here, after
+// static destructors may have run: the editor has none.
+static_assert(std::is_trivially_destructible_v<TNumberEditor>);
 
 namespace {
 
