@@ -25,7 +25,7 @@ double OnEditorGrid(double value)
 }
 
 // The longest text that can be typed: a measurement text's.
-constexpr std::size_t MaxTypedLength = 7;
+constexpr std::size_t MaxTypedLength = TMeasureText::Capacity;
 
 bool HasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
 
