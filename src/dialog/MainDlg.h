@@ -193,7 +193,6 @@ private:
 // The one frame dialog; names it from before its creation handler runs.
 extern TZemtarDlg* ZemtarDlg;
 
-// Whoever stores a new text into the edit's target while the editor is open
-// (the host, a reference's bounds) calls this, so that the edit goes back
-// to that text.
+// The host stored a new text into the edit's target while the editor is open,
+// with or without a dialog: the edit goes back to that text.
 void TargetTextStored(TEditTarget target);

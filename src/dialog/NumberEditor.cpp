@@ -1,8 +1,13 @@
 #include "dialog/NumberEditor.h"
 
+#include <type_traits>
+
 #include "frame/Measure.h"
 
 constinit TNumberEditor NumberEditor{};
+// A dialog destroyed at the library's unload ends its typing here, after
+// static destructors may have run: the editor has none.
+static_assert(std::is_trivially_destructible_v<TNumberEditor>);
 
 namespace {
 
@@ -20,7 +25,7 @@ double OnEditorGrid(double value)
 }
 
 // The longest text that can be typed: a measurement text's.
-constexpr std::size_t MaxTypedLength = 7;
+constexpr std::size_t MaxTypedLength = TMeasureText::Capacity;
 
 bool HasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
 

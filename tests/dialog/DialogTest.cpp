@@ -412,6 +412,29 @@ TEST_F(DialogTest, EachEditTargetHasItsCaptionBoundsTextAndPlace)
     }
 }
 
+// The host removes and opens the add-in again while an edit stays open: what
+// was typed belongs to the old window and is a finished number in the new
+// one, whose number field keeps its own text until the editor opens there.
+TEST_F(DialogTest, AWindowMadeWhileAnEditStaysOpenKeepsItsOwnNumberText)
+{
+    FrameParams = TFrameParams{};
+    FrameParamsIn(1, 0, 1, "3.81", 1, "1", "Left", 0, "0", "Top", 0, "0", 0, 0);
+    const std::string designText = ZemtarDlg->NumText->Caption();
+    EXPECT_EQ(Modal("tab TabSet1 0\nclick WidthBtn\nkey 5\nexpect NumText.caption \"5\"\nclick BtnPrev\n"), mrPrevFrame)
+        << Error();
+    Application().DestroyComponent(ZemtarDlg);
+    Application().CreateForm(ZemtarDlg);
+    FrameParamsIn(1, 0, 1, "3.81", 1, "1", "Left", 0, "0", "Top", 0, "0", 0, 0);
+    // Leaving the page ends the edit the old window left open.
+    EXPECT_EQ(Modal("expect NumBox.visible false\ntab TabSet1 1\nexpect NumText.caption \"" + designText +
+                    "\"\ntab TabSet1 0\nexpect WidthLabel.caption \"= 3.81\"\n"
+                    "click WidthBtn\nexpect NumText.caption \" 3.81\"\nkey 7\nexpect NumText.caption \"7\"\n"
+                    "click NumSetBtn\nexpect WidthLabel.caption \"= 7.00\"\nclick BtnPrev\n"),
+              mrPrevFrame)
+        << Error();
+    EXPECT_EQ(FrameParams.WidthText.Str(), "7.00");
+}
+
 // What a screen reader hears of the editor, in each unit: the spin halves
 // name the step that the unit's decimals give them, the spin buttons the
 // value being edited and its number; the page under the editor is not
