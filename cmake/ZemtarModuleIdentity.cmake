@@ -9,6 +9,8 @@
 # layout it reads, and one outside its folder that it does reach changes
 # the identity as well. The identity is a hash of their names under ROOT
 # and texts, so that two checkouts of one source agree.
+include(${CMAKE_CURRENT_LIST_DIR}/ZemtarIncludeSpellings.cmake)
+
 function(zemtar_module_identity out root own)
   set(pending ${ARGN})
   set(seen "")
@@ -20,9 +22,9 @@ function(zemtar_module_identity out root own)
     endif()
     list(APPEND seen ${file})
     get_filename_component(dir ${file} DIRECTORY)
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line IN LISTS lines)
-      if(NOT line MATCHES "include[ \t]*\"([^\"]*)\"")
+    zemtar_include_spellings(${file} includes)
+    foreach(include IN LISTS includes)
+      if(NOT include MATCHES "^\"(.*)")
         continue()
       endif()
       set(spelling ${CMAKE_MATCH_1})
