@@ -38,6 +38,7 @@ TEST(ModuleCheck, AModuleOfAnotherBuildIsRefusedAndTheLibraryServesHeadless)
         {"version", "belongs to another build of the library: its check is of version "},
         {"identity", "belongs to another build of the library: it was built from other interface headers"},
         {"size", "belongs to another build of the library: its TForm takes"},
+        {"none", "has no check zemtar_backend_module_check, so belongs to another build of the library"},
     };
     // The library looks for the module only where a display is named; this
     // one is never opened, since no module here serves.
