@@ -19,14 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool ModuleLoaded(const fs::path& dir)
-{
-    void* h = dlopen((dir / "ZEMTAR-gtk.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (h)
-        dlclose(h);
-    return h != nullptr;
-}
+using zemtar_test::ModuleLoaded;
 
 TEST(ModuleCheck, AModuleOfAnotherBuildIsRefusedAndTheLibraryServesHeadless)
 {
