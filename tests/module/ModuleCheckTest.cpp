@@ -55,12 +55,14 @@ TEST(ModuleCheck, AModuleOfAnotherBuildIsRefusedAndTheLibraryServesHeadless)
                 EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
             });
             EXPECT_EQ(result, ZemtarResultExit);
-            if (asked)
+            if (asked) {
                 EXPECT_NE(said.find(c.Said), std::string::npos) << said;
-            else
+            } else {
                 EXPECT_EQ(said.find("GTK back-end"), std::string::npos) << said;
-            if (std::string(c.Module) != "same")
+            }
+            if (std::string(c.Module) != "same") {
                 EXPECT_EQ(said.find("entry was called"), std::string::npos) << said;
+            }
             EXPECT_FALSE(ModuleLoaded(lib.Dir()));
         }
     unsetenv("ZEMTAR_BACKEND");
