@@ -6,9 +6,11 @@
 # reaches a header of any folder whatever the target links. Each file named
 # in FILES (one a line) may include a header beside it by its bare name, and
 # any other only as "folder/X.h" through the roots: a spelling that climbs
-# (".."), is absolute, or names a header under the file's own folder fails.
+# (".."), is absolute, or names a header under the file's own folder fails,
+# and so does an include by a macro, which the rule cannot follow.
 # FOLDER judges every file as if it lay there (the layer probes); otherwise
 # each file's own folder. STAMP is touched when every file keeps the rule.
+include(${CMAKE_CURRENT_LIST_DIR}/ZemtarIncludeSpellings.cmake)
 file(STRINGS ${FILES} files)
 set(faults "")
 foreach(file IN LISTS files)
@@ -17,13 +19,15 @@ foreach(file IN LISTS files)
   else()
     get_filename_component(dir ${file} DIRECTORY)
   endif()
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
-  foreach(line IN LISTS lines)
-    if(NOT line MATCHES "include[ \t]*([\"<])([^\">]*)[\">]")
+  zemtar_include_spellings(${file} includes)
+  foreach(include IN LISTS includes)
+    string(SUBSTRING "${include}" 0 1 quote)
+    string(SUBSTRING "${include}" 1 -1 spelling)
+    if(NOT quote MATCHES "^[\"<]$")
+      # The rule cannot tell where a macro's header is found.
+      string(APPEND faults "  ${file}: #include ${include} names its header by a macro; spell it out\n")
       continue()
     endif()
-    set(quote ${CMAKE_MATCH_1})
-    set(spelling ${CMAKE_MATCH_2})
     # An angle include is not looked for beside the file, but climbs from a
     # root as well as from the file.
     if(spelling MATCHES "(^|/)\\.\\.(/|$)" OR IS_ABSOLUTE "${spelling}"

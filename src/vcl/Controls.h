@@ -110,7 +110,6 @@ public:
     virtual TControlKind Kind() const { return TControlKind::Other; }
     // The control as a parent of others, or null.
     virtual TWinControl* AsWinControl() { return nullptr; }
-    virtual const TWinControl* AsWinControl() const { return nullptr; }
 
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* parent);
@@ -192,7 +191,6 @@ public:
     ~TWinControl() override;
     const char* ClassName() const override { return "TWinControl"; }
     TWinControl* AsWinControl() override { return this; }
-    const TWinControl* AsWinControl() const override { return this; }
 
     // Children in the order they got this parent.
     const std::vector<TControl*>& Controls() const { return controls_; }

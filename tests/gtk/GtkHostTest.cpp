@@ -7,7 +7,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <dlfcn.h>
 #include <unistd.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -41,14 +40,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool ModuleLoaded(const fs::path& dir)
-{
-    void* h = dlopen((dir / "ZEMTAR-gtk.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (h)
-        dlclose(h);
-    return h != nullptr;
-}
+using zemtar_test::ModuleLoaded;
 
 // A person's key press into the dialog, through the display's real input path.
 void PressKey(GtkWindow* dialog, KeySym key)

@@ -19,14 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool ModuleLoaded(const fs::path& dir)
-{
-    void* h = dlopen((dir / "ZEMTAR-gtk.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (h)
-        dlclose(h);
-    return h != nullptr;
-}
+using zemtar_test::ModuleLoaded;
 
 TEST(ModuleCheck, AModuleOfAnotherBuildIsRefusedAndTheLibraryServesHeadless)
 {
@@ -38,6 +31,7 @@ TEST(ModuleCheck, AModuleOfAnotherBuildIsRefusedAndTheLibraryServesHeadless)
         {"version", "belongs to another build of the library: its check is of version "},
         {"identity", "belongs to another build of the library: it was built from other interface headers"},
         {"size", "belongs to another build of the library: its TForm takes"},
+        {"none", "has no check zemtar_backend_module_check, so belongs to another build of the library"},
     };
     // The library looks for the module only where a display is named; this
     // one is never opened, since no module here serves.
@@ -61,12 +55,14 @@ TEST(ModuleCheck, AModuleOfAnotherBuildIsRefusedAndTheLibraryServesHeadless)
                 EXPECT_EQ(lib.ScriptFinish(), 0) << lib.ScriptError();
             });
             EXPECT_EQ(result, ZemtarResultExit);
-            if (asked)
+            if (asked) {
                 EXPECT_NE(said.find(c.Said), std::string::npos) << said;
-            else
+            } else {
                 EXPECT_EQ(said.find("GTK back-end"), std::string::npos) << said;
-            if (std::string(c.Module) != "same")
+            }
+            if (std::string(c.Module) != "same") {
                 EXPECT_EQ(said.find("entry was called"), std::string::npos) << said;
+            }
             EXPECT_FALSE(ModuleLoaded(lib.Dir()));
         }
     unsetenv("ZEMTAR_BACKEND");

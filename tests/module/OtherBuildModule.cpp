@@ -1,10 +1,13 @@
 // A back-end module as another build of the library would make it: its check
 // differs from this build's in what ZEMTAR_MODULE_DIFFERS names (nothing, in
-// the one that agrees). It never serves; its entry says that it was entered.
+// the one that agrees), or, with ZEMTAR_MODULE_WITHOUT_CHECK, it holds none,
+// as a module of a build from before the check. It never serves; its entry
+// says that it was entered.
 #include <string>
 
 #include "vcl/module/BackendModule.h"
 
+#if !defined(ZEMTAR_MODULE_WITHOUT_CHECK)
 namespace {
 
 vcl::TBackendModuleCheck OtherCheck()
@@ -24,6 +27,7 @@ vcl::TBackendModuleCheck OtherCheck()
 
 extern "C" __attribute__((visibility("default"))) const vcl::TBackendModuleCheck zemtar_backend_module_check =
     OtherCheck();
+#endif
 
 extern "C" __attribute__((visibility("default"))) bool
 zemtar_backend_module_open(const vcl::TBackendModuleCheck*, vcl::IBackendHost*, vcl::TBackend*, std::string* why)

@@ -45,4 +45,14 @@ void* TLoadedLibrary::Symbol(const char* name) const
 #endif
 }
 
+#if !defined(_WIN32)
+bool ModuleLoaded(const fs::path& dir)
+{
+    void* h = dlopen((dir / "ZEMTAR-gtk.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h);
+    return h != nullptr;
+}
+#endif
+
 } // namespace zemtar_test

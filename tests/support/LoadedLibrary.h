@@ -70,4 +70,10 @@ private:
     fs::path file_;
 };
 
+#if !defined(_WIN32)
+// Whether the GTK back-end module beside a library in dir is loaded in this
+// process.
+bool ModuleLoaded(const fs::path& dir);
+#endif
+
 } // namespace zemtar_test
