@@ -114,7 +114,9 @@ zemtar_xvfb_stop() {
 # ZEMTAR_WINESERVER_PID for the programs run in it; wine_session_end ends
 # everything it started.
 wine_session_begin() {
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # A crashing program ends at once with a failure: Wine's debugger, which
+  # would otherwise start and wait with the test's pipes held, is left out.
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
   export WINEPREFIX
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zemtar-wine.XXXXXX")
   # The display first: the Wine session started after it shows windows on it.

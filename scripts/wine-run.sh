@@ -21,7 +21,7 @@
 # starts the 64-bit desktop, explorer.exe, itself and holds it for the run.)
 set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"}
 
 # Without a session Wine would make ~/.wine and a server that ends between
 # tests: refuse instead.
