@@ -670,6 +670,9 @@ class NothingToDo(OfficeTest):
             ("office unreachable", THREE, free_port(), script, None, "Cannot reach LibreOffice at 127.0.0.1:"),
             ("script fails", THREE, None, script, None,
              'user.script:1: expected WidthDDB.text "Exactly", shown "Auto"'),
+            # A NUL would end the text handed over there, unseen.
+            ("script with a NUL byte", THREE, None, "click BtnApply\r\n  click \0BtnExit\n", None,
+             'user.script:2: "click" holds a NUL byte at column 9'),
             ("no display", THREE, None, None, no_display,
              "There is no display to show the Zemtar dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set), so "
              "nothing was changed. To play the user with an automation script instead, name one with --script"),

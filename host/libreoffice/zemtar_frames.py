@@ -231,6 +231,11 @@ class ZemtarLibrary:
         return dict(zip(OUT_FIELDS, (b.value.decode(ENCODING, "replace") for b in buffers)))
 
     def start_script(self, text, name, print_line):
+        # The library takes the text as a C string, which a NUL byte would
+        # end there without a word.
+        why = nul_byte_error(text, name)
+        if why:
+            raise ZemtarError(why)
         self._printer = _PRINT(lambda _ctx, line: print_line(line.decode(ENCODING, "replace")))
         if self.zemtar_automation_start(text.encode(ENCODING, "replace"), name.encode(ENCODING, "replace"),
                                         self._printer, None) != 0:
@@ -260,6 +265,19 @@ def default_library():
     beside = os.path.join(here, name)
     packaged = os.path.join(os.path.dirname(here), "lib", name)
     return packaged if not os.path.exists(beside) and os.path.exists(packaged) else beside
+
+
+def nul_byte_error(text, name):
+    """The error naming the script, the line and the column of the first NUL
+    byte in text, as the host stand-in says it; empty without one."""
+    for number, line in enumerate(re.split(r"\r\n|\r|\n", text), 1):
+        at = line.find("\0")
+        if at < 0:
+            continue
+        before = line[:at].lstrip(" \t")
+        what = '"%s" holds a NUL byte' % re.split(r"[ \t]", before, 1)[0] if before else "a NUL byte"
+        return "%s:%d: %s at column %d" % (name, number, what, at + 1)
+    return ""
 
 
 def host_window(doc):
