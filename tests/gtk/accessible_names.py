@@ -3,8 +3,9 @@
 # a person (no script), and this client reads every control's role,
 # accessible name, states, relations and the events it hears through AT-SPI
 # on every page and in the number editor, getting there as an assistive tool
-# does, then presses Exit. Runs inside a D-Bus session of its own (dbus-run-session), on the
-# test command's display.
+# does, then presses Exit. Runs inside a D-Bus session of its own with an
+# accessibility bus of its own (private-session.sh), on the test command's
+# display.
 #   accessible_names.py HOST ZEMTAR.so ZEMTAR-gtk.so DOCUMENT
 import ctypes
 import os
@@ -39,11 +40,16 @@ def fail(text):
 
 
 def find_dialog(deadline):
+    # Our host's dialog only: another program's (an office's, say) may share
+    # a bus that is not the session's own.
     while time.time() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
-            if app is None:
-                continue
+            try:
+                if app is None or app.get_process_id() != proc.pid:
+                    continue
+            except GLib.GError:
+                continue  # an application gone meanwhile
             for frame in app:
                 if frame is not None and frame.name == "Ondrik Zemtar":
                     return frame
