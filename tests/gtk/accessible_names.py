@@ -157,7 +157,7 @@ def key(keysym, times=1):
         xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         d = x11.XOpenDisplay(os.environ["ZEMTAR_TEST_DISPLAY"].encode())
         root = x11.XDefaultRootWindow(d)
-        x, y, _, _ = seen.node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y, _, _ = dialog.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         xtst.XTestFakeMotionEvent(d, -1, x + 2, y + 2, 0)
         x11.XSync(d, 0)
         root_ret, child = ctypes.c_ulong(), ctypes.c_ulong()
@@ -282,33 +282,6 @@ def check_more(stop, showing, hidden, default):
             fail("%s: the new number was not heard: %r" % (stop, heard[-10:]))
 
 
-class Dialog:
-    """The dialog as the bus shows it now. Should the host's bridge register
-    it again (the bus's registry going and coming under load does that), the
-    tool finds it again, as a screen reader does; a host that went fails."""
-
-    def __init__(self, node):
-        self.node = node
-
-    def again(self, stop, error):
-        if proc.poll() is not None:
-            raise error
-        print("%s: the bus lost the dialog (%s); finding it again" % (stop, error))
-        self.node = find_dialog(time.time() + 10)
-        if self.node is None:
-            raise error
-
-    def read(self, stop, what):
-        try:
-            return what(self.node)
-        except GLib.GError as e:
-            self.again(stop, e)
-            return what(self.node)
-
-
-seen = Dialog(None)
-
-
 def visit_stops(dialog):
     pyatspi.Registry.registerEventListener(hear, "object:property-change:accessible-name",
                                            "object:text-changed", "object:state-changed:focused")
@@ -320,17 +293,17 @@ def visit_stops(dialog):
             except Exception as e:  # noqa: BLE001  (the test reports what went wrong)
                 fail("%s: the tool could not get there: %s" % (stop, e))
                 return
-            if not dialog.read(stop, lambda d: wait_for(d, sign[0], sign[1], time.time() + 10)):
+            if not wait_for(dialog, sign[0], sign[1], time.time() + 10):
                 fail("%s: no %s named %r came" % (stop, sign[0], sign[1]))
             # What the action set off has come to the client.
             end = time.time() + 0.5
             while time.time() < end:
                 pump()
                 time.sleep(0.05)
-        showing = dialog.read(stop, lambda d: check_stop(stop, d, expected))
+        showing = check_stop(stop, dialog, expected)
         check_more(stop, showing, hidden, default)
     # Exit, pressed as an assistive tool presses it, ends the showing.
-    exits = [n for n in dialog.read("Exit", showing_nodes)
+    exits = [n for n in showing_nodes(dialog)
              if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Exit Pelmora Zemtar"]
     if exits:
         exits[0].queryAction().doAction(0)
@@ -341,9 +314,8 @@ try:
     if dialog is None:
         fail("the dialog never showed on the accessibility bus")
     else:
-        seen.node = dialog
         try:
-            visit_stops(seen)
+            visit_stops(dialog)
         except GLib.GError as e:
             # The host (or its bridge) went: what it printed says why.
             fail("the accessibility bus lost the host: %s (host running: %s)" % (e, proc.poll() is None))
