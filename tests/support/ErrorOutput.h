@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace zemtar_test {
@@ -30,10 +29,7 @@ std::string ErrorOutputOf(F&& action)
     dup2(saved, 2);
     close(saved);
     std::fclose(to);
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadBytes(file);
 }
 
 } // namespace zemtar_test
