@@ -121,6 +121,12 @@ bool Launch(const std::string& program, const std::string& argument)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The help's map of requests to pages, in the folder of pages beside the help file.
+std::filesystem::path HelpMapOf(const std::string& helpFile)
+{
+    return std::filesystem::path(helpFile).parent_path() / "help" / "pages.txt";
+}
+
 bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::uint32_t data)
 {
     // Without a desktop there is nowhere to show a page; the request stays recorded.
@@ -128,7 +134,7 @@ bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::
         return true;
     // A desktop has no help engine of its own to say what went wrong, as
     // the Windows one does: the reason goes to the caller.
-    const std::filesystem::path map = std::filesystem::path(helpFile).parent_path() / "help" / "pages.txt";
+    const std::filesystem::path map = HelpMapOf(helpFile);
     THelpPage page = HelpPageFor(helpFile, command, data);
     if (!std::filesystem::is_regular_file(map)) {
         failure = "Cannot find the help file " + map.string() + ".";
@@ -166,8 +172,9 @@ THelpPage HelpPageFor(const std::string& helpFile, unsigned command, std::uint32
         key = std::to_string(data);
     else
         return {};
-    std::filesystem::path dir = std::filesystem::path(helpFile).parent_path() / "help";
-    std::ifstream map(dir / "pages.txt");
+    const std::filesystem::path mapFile = HelpMapOf(helpFile);
+    const std::filesystem::path dir = mapFile.parent_path();
+    std::ifstream map(mapFile);
     for (std::string line; std::getline(map, line);) {
         std::istringstream words(line);
         std::string name, target;
