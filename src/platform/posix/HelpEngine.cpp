@@ -22,9 +22,10 @@ namespace {
 struct TRecord {
     std::vector<THelpRequest> Requests;
     std::vector<THelpPage> Pages;
+    // Why the last request could not be shown.
+    std::string Failure;
 };
 TRecord* record = nullptr;
-std::string failure;
 
 TRecord& Record()
 {
@@ -137,20 +138,20 @@ bool DesktopViewer(std::uintptr_t, const char* helpFile, unsigned command, std::
     const std::filesystem::path map = HelpMapOf(helpFile);
     THelpPage page = HelpPageFor(helpFile, command, data);
     if (!std::filesystem::is_regular_file(map)) {
-        failure = "Cannot find the help file " + map.string() + ".";
+        Record().Failure = "Cannot find the help file " + map.string() + ".";
         return false;
     }
     if (page.File.empty()) {
-        failure = "The help file " + map.string() + " has no topic for this request (" +
+        Record().Failure = "The help file " + map.string() + " has no topic for this request (" +
             (command == HelpCommandContents ? std::string("contents") : "context " + std::to_string(data)) + ").";
         return false;
     }
     if (!std::filesystem::is_regular_file(page.File)) {
-        failure = "Cannot find the help page " + page.File + ".";
+        Record().Failure = "Cannot find the help page " + page.File + ".";
         return false;
     }
     if (FindInPath("xdg-open").empty()) {
-        failure = "Cannot open the help page " + page.File +
+        Record().Failure = "Cannot open the help page " + page.File +
             ": xdg-open, which shows it in the desktop's browser, "
             "is not installed.";
         return false;
@@ -191,7 +192,7 @@ THelpPage HelpPageFor(const std::string& helpFile, unsigned command, std::uint32
 
 bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std::uint32_t data)
 {
-    failure.clear();
+    Record().Failure.clear();
     Requests().push_back(THelpRequest{window, helpFile ? helpFile : "", command, data});
     Pages().push_back(helpFile && helpFile[0] ? HelpPageFor(helpFile, command, data) : THelpPage{});
     // Without a file there is nothing to open; the request is still kept.
@@ -200,7 +201,7 @@ bool WinHelp(std::uintptr_t window, const char* helpFile, unsigned command, std:
     return !viewerEnabled || viewer(window, helpFile, command, data);
 }
 
-std::string HelpFailure() { return failure; }
+std::string HelpFailure() { return record ? record->Failure : std::string(); }
 
 const std::vector<THelpRequest>& HelpRequests() { return Requests(); }
 
