@@ -219,7 +219,9 @@ void RedrawButtons(TForm& form);
 COLORREF ColorRef(TColor color);
 // The font a control of a form at ppi draws with: where the form is scaled,
 // a face whose glyphs scale stands in for a bitmap face.
-HFONT FontFor(const TFont& font, int ppi = 96);
+HFONT FontFor(const TFont& font, int ppi);
+// The font the control draws with, at its form's scale.
+HFONT FontFor(const TControl& control);
 // The font with glyphs of another average width, its height the same.
 HFONT NarrowedFor(HFONT font, int averageWidth);
 // The font, or a narrowed one, in which the text fits room pixels.

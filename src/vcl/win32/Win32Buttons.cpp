@@ -101,7 +101,7 @@ private:
     // the system's margin, with a pixel of room around it.
     RECT CaptionRect(HDC dc) const
     {
-        HGDIOBJ old = SelectObject(dc, FontFor(Control().Font(), PpiOf(Control().ParentForm())));
+        HGDIOBJ old = SelectObject(dc, FontFor(Control()));
         RECT text{0, 0, 0, 0};
         DrawTextA(dc, Control().Caption().c_str(), -1, &text, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
         SelectObject(dc, old);
@@ -171,7 +171,7 @@ private:
         const int imageW = GlyphImageWidth(glyph, button_.NumGlyphs);
         const int glyphW = ShownGlyphLength(imageW, ppi);
         const int glyphH = ShownGlyphLength(glyph.Empty() ? 0 : glyph.Height, ppi);
-        HFONT old = static_cast<HFONT>(SelectObject(dc, FontFor(button_.Font(), PpiOf(button_.ParentForm()))));
+        HFONT old = static_cast<HFONT>(SelectObject(dc, FontFor(button_)));
         const std::string& caption = button_.Caption();
         SIZE text{0, 0};
         if (!caption.empty()) {

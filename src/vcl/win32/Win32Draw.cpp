@@ -201,6 +201,8 @@ HFONT FontFor(const TFont& font, int ppi)
     return f;
 }
 
+HFONT FontFor(const TControl& control) { return FontFor(control.Font(), PpiOf(control)); }
+
 HFONT NarrowedFor(HFONT font, int averageWidth)
 {
     auto key = std::make_pair(font, averageWidth);

@@ -160,14 +160,14 @@ protected:
     {
         int text = 0;
         if (HDC dc = GetDC(nullptr)) {
-            HGDIOBJ old = SelectObject(dc, FontFor(box_.Font(), PpiOf(box_.ParentForm())));
+            HGDIOBJ old = SelectObject(dc, FontFor(box_));
             TEXTMETRICA tm{};
             if (GetTextMetricsA(dc, &tm))
                 text = tm.tmHeight;
             SelectObject(dc, old);
             ReleaseDC(nullptr, dc);
         }
-        return std::max(ScaledFor(box_.ParentForm(), kItemHeight), text);
+        return std::max(ScaledFor(box_, kItemHeight), text);
     }
 
     // A new scale or font gives the items their height again, and the

@@ -159,7 +159,7 @@ void TPeer::MakeWindow()
             RaiseLaterSiblings();
         }
         // The new window has not painted yet: its font needs no redraw.
-        font_ = FontFor(control_.Font(), PpiOf(control_.ParentForm()));
+        font_ = FontFor(control_);
         if (takesFont_)
             SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
@@ -334,7 +334,7 @@ void TPeer::ApplyFont()
     // made yet takes it when it is.
     if (!hwnd_)
         return;
-    HFONT font = FontFor(control_.Font(), PpiOf(control_.ParentForm()));
+    HFONT font = FontFor(control_);
     if (font != font_) {
         font_ = font;
         TSyncScope sync;

@@ -38,7 +38,7 @@ protected:
         }
         const std::string& caption = panel->Caption();
         if (!caption.empty()) {
-            HGDIOBJ old = SelectObject(dc, FontFor(panel->Font(), PpiOf(panel->ParentForm())));
+            HGDIOBJ old = SelectObject(dc, FontFor(*panel));
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, ColorRef(panel->Font().Color));
             DrawTextA(dc, caption.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -98,7 +98,7 @@ void PaintLabel(HDC dc, const TLabel& label, const TDrawnState& shown)
     HGDIOBJ old = SelectObject(dc, shown.Font);
     // Scaled, the face that stands in for the designed one may run wider
     // than the place that was designed for its text.
-    if (PpiOf(label.ParentForm()) != 96)
+    if (PpiOf(label) != 96)
         SelectObject(dc, FittedFont(dc, shown.Caption, shown.Font, r.right - r.left));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, shown.Enabled ? ColorRef(label.Font().Color) : GetSysColor(COLOR_GRAYTEXT));
@@ -161,7 +161,7 @@ TDrawnState TGraphicPeer::Now() const
     s.Place = RECT{c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()};
     s.Visible = c.Visible();
     s.Enabled = c.Enabled();
-    s.Font = FontFor(c.Font(), PpiOf(c.ParentForm()));
+    s.Font = FontFor(c);
     return s;
 }
 

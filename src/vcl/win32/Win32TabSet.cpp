@@ -95,7 +95,7 @@ private:
         RECT client;
         GetClientRect(Hwnd(), &client);
         HDC dc = GetDC(Hwnd());
-        HGDIOBJ old = SelectObject(dc, FontFor(tabs_.Font(), PpiOf(tabs_.ParentForm())));
+        HGDIOBJ old = SelectObject(dc, FontFor(tabs_));
         int x = ScaledFor(tabs_, tabs_.StartMargin);
         const int slant = ScaledFor(tabs_, kSlant), pad = ScaledFor(tabs_, kPad);
         RECT r{0, 0, 0, 0};
@@ -131,7 +131,7 @@ private:
         RECT client;
         GetClientRect(Hwnd(), &client);
         FillRect(dc, &client, FaceBrush());
-        HGDIOBJ oldFont = SelectObject(dc, FontFor(tabs_.Font(), PpiOf(tabs_.ParentForm())));
+        HGDIOBJ oldFont = SelectObject(dc, FontFor(tabs_));
         HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
         SetBkMode(dc, TRANSPARENT);
         MoveToEx(dc, client.left, 0, nullptr);

@@ -103,7 +103,7 @@ void TWin32WindowDriver::ShowHintFor(TControl* control, const std::string& text)
     }
     TDpiScope aware;
     hintFont = HintFontFor(control->ParentForm());
-    hintPpi = PpiOf(control->ParentForm());
+    hintPpi = PpiOf(*control);
     HWND hint = HintWindow();
     SetWindowTextA(hint, text.c_str());
     HDC dc = GetDC(hint);
