@@ -226,6 +226,17 @@ private:
     std::vector<TControl*> controls_;
 };
 
+// Every control below parent, each before its own children.
+template <class F>
+void ForEachControl(const TWinControl& parent, F&& f)
+{
+    for (TControl* c : parent.Controls()) {
+        f(*c);
+        if (auto* w = dynamic_cast<const TWinControl*>(c))
+            ForEachControl(*w, f);
+    }
+}
+
 class TLabel : public TControl {
 public:
     using TControl::TControl;
