@@ -340,6 +340,8 @@ public:
     void UserDropDown(bool dropped) { droppedDown_ = dropped; }
     // The platform's key, or Alt+Down, opens the list; Alt+Up closes it too.
     static bool OpensList(TKey key, TShiftState shift);
+    // The platform's plain key that opens a focused list.
+    static TKey ListOpenKey();
     bool WantsKey(TKey key, TShiftState shift) const override;
     void KeyDown(TKey key, TShiftState shift) override;
     void UserClick() override;
