@@ -332,8 +332,7 @@ std::string TScript::Run(const TScriptLine& line)
             return w[1] + " is not a list";
         if (robot.ShownFocus() != box)
             return w[1] + " does not have the focus";
-        const TKey key = WindowDriver().ListOpenKey() == TListOpenKey::Space ? TKey::Space : TKey::F4;
-        return robot.Key(key, TShiftState{}, 0);
+        return robot.Key(TComboBox::ListOpenKey(), TShiftState{}, 0);
     }
     if (cmd == "rest")
         return robot.Rest(*control);

@@ -8,16 +8,6 @@ namespace vcl {
 
 namespace {
 
-template <class F>
-void ForEachControl(const TWinControl& parent, F&& f)
-{
-    for (TControl* c : parent.Controls()) {
-        f(*c);
-        if (auto* w = dynamic_cast<const TWinControl*>(c))
-            ForEachControl(*w, f);
-    }
-}
-
 // The label of the control's form that belongs to it.
 const TLabel* LabelOf(const TControl& control)
 {

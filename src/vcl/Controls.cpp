@@ -382,12 +382,13 @@ void TComboBox::SetDroppedDown(bool dropped)
     Changed(TProp::DroppedDown);
 }
 
+TKey TComboBox::ListOpenKey() { return WindowDriver().ListOpenKey() == TListOpenKey::Space ? TKey::Space : TKey::F4; }
+
 bool TComboBox::OpensList(TKey key, TShiftState shift)
 {
     if (key == TKey::Down || key == TKey::Up)
         return shift.Alt && !shift.Ctrl && !shift.Shift;
-    const TKey own = WindowDriver().ListOpenKey() == TListOpenKey::Space ? TKey::Space : TKey::F4;
-    return key == own && shift.None();
+    return key == ListOpenKey() && shift.None();
 }
 
 bool TComboBox::WantsKey(TKey key, TShiftState shift) const

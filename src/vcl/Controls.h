@@ -226,6 +226,17 @@ private:
     std::vector<TControl*> controls_;
 };
 
+// Every control below parent, each before its own children.
+template <class F>
+void ForEachControl(const TWinControl& parent, F&& f)
+{
+    for (TControl* c : parent.Controls()) {
+        f(*c);
+        if (auto* w = dynamic_cast<const TWinControl*>(c))
+            ForEachControl(*w, f);
+    }
+}
+
 class TLabel : public TControl {
 public:
     using TControl::TControl;
@@ -329,6 +340,8 @@ public:
     void UserDropDown(bool dropped) { droppedDown_ = dropped; }
     // The platform's key, or Alt+Down, opens the list; Alt+Up closes it too.
     static bool OpensList(TKey key, TShiftState shift);
+    // The platform's plain key that opens a focused list.
+    static TKey ListOpenKey();
     bool WantsKey(TKey key, TShiftState shift) const override;
     void KeyDown(TKey key, TShiftState shift) override;
     void UserClick() override;

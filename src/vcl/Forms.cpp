@@ -24,16 +24,6 @@ TApplication* theApplication = nullptr;
 // Floor division, so that a negative room halves downwards too.
 int HalfDown(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
-template <class F>
-void ForEachControl(const TWinControl& parent, F&& f)
-{
-    for (auto* c : parent.Controls()) {
-        f(*c);
-        if (auto* w = dynamic_cast<const TWinControl*>(c))
-            ForEachControl(*w, f);
-    }
-}
-
 // Windowed controls in tab order: each parent's children by TabOrder, each
 // followed by its own children.
 void TabList(const TWinControl& parent, std::vector<TWinControl*>& out)
