@@ -99,18 +99,15 @@ extern "C" __attribute__((visibility("default"))) bool zemtar_backend_module_ope
                                                                                   std::string* why)
 {
     using namespace vcl::gtk;
-    auto fail = [&](const char* text) {
+    auto fail = [&](const std::string& text) {
         if (why)
             *why = text;
         return false;
     };
     if (!check)
         return fail("ZEMTAR-gtk.so belongs to another build of the library");
-    if (const std::string differs = vcl::BackendModuleMismatch(*check); !differs.empty()) {
-        if (why)
-            *why = "ZEMTAR-gtk.so belongs to another build of the library: " + differs;
-        return false;
-    }
+    if (const std::string differs = vcl::BackendModuleMismatch(*check); !differs.empty())
+        return fail("ZEMTAR-gtk.so belongs to another build of the library: " + differs);
     if (!host || !backend)
         return fail("ZEMTAR-gtk.so was opened without a library to serve");
     if (BackendExists())
@@ -131,7 +128,7 @@ extern "C" __attribute__((visibility("default"))) bool zemtar_backend_module_ope
             probe.emplace(x11, kDisplayAnswerMs);
         if (probe && !probe->Answered()) {
             if (!wayland)
-                return fail(probe->Why().c_str());
+                return fail(probe->Why());
             gdk_set_allowed_backends("wayland");
         } else {
             // Automation plays the user through XTEST, so X comes first.

@@ -21,6 +21,26 @@ namespace {
 
 constexpr int kDeliverBudget = 1000;
 
+// Runs GTK's main context while waiting holds, for a second at most, with a
+// wake-up now and then to look again.
+template <class F>
+void IterateWhile(F&& waiting)
+{
+    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+    guint tick = g_timeout_add(
+        20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (waiting() && g_get_monotonic_time() < deadline)
+        g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+}
+
+// A window manager that gives the focus itself, as it decides.
+bool WindowManagerFocuses(GtkWidget* widget)
+{
+    return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(widget),
+                                               gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+}
+
 Display* XDisplay()
 {
     GdkDisplay* d = gdk_display_get_default();
@@ -242,19 +262,12 @@ void TGtkRobot::AwaitAskedFocus()
     TForm* active = Host().ActiveForm();
     auto* form = active ? dynamic_cast<TFormPeer*>(TPeer::Of(active)) : nullptr;
     if (!form || !gtk_widget_get_visible(form->Widget()) || gtk_window_is_active(form->Window()) ||
-        !Windows().FocusAskedFor(form->Widget()) ||
-        !gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(form->Widget()),
-                                             gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")))
+        !Windows().FocusAskedFor(form->Widget()) || !WindowManagerFocuses(form->Widget()))
         return;
     // The form may go meanwhile.
     GtkWidget* window = GTK_WIDGET(g_object_ref(form->Widget()));
-    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
-    guint tick = g_timeout_add(
-        20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (BackendExists() && TPeer::From(window) == form && !gtk_window_is_active(GTK_WINDOW(window)) &&
-           g_get_monotonic_time() < deadline)
-        g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
+    IterateWhile(
+        [&] { return BackendExists() && TPeer::From(window) == form && !gtk_window_is_active(GTK_WINDOW(window)); });
     if (BackendExists())
         Windows().TakeFocusAsked(window);
     g_object_unref(window);
@@ -296,20 +309,11 @@ std::string TGtkRobot::PressAt(GtkWidget* widget, int wx, int wy, bool press, bo
     // let it through only later: a release sent meanwhile would be its, and
     // the press would reach the window without one. The release waits
     // until the press has come (a while, into one of our forms' windows).
-    if (press && release && TPeer::From(gtk_widget_get_toplevel(widget)) &&
-        dynamic_cast<TFormPeer*>(TPeer::From(gtk_widget_get_toplevel(widget))) &&
-        gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(widget),
-                                            gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
+    if (press && release && dynamic_cast<TFormPeer*>(TPeer::From(gtk_widget_get_toplevel(widget))) &&
+        WindowManagerFocuses(widget)) {
         Deliver();
-        const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
-        guint tick = g_timeout_add(
-            20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-        {
-            THostLockReleased unlocked;
-            while (BackendExists() && Windows().Presses() == before && g_get_monotonic_time() < deadline)
-                g_main_context_iteration(nullptr, TRUE);
-        }
-        g_source_remove(tick);
+        THostLockReleased unlocked;
+        IterateWhile([&] { return BackendExists() && Windows().Presses() == before; });
     }
     if (release)
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
@@ -348,15 +352,10 @@ void TGtkRobot::AwaitViewable(GtkWidget* window)
     if (Viewable(window) || !gtk_widget_get_mapped(window))
         return;
     GtkWidget* held = GTK_WIDGET(g_object_ref(window));
-    const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
-    guint tick = g_timeout_add(
-        20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     {
         THostLockReleased unlocked;
-        while (BackendExists() && gtk_widget_get_mapped(held) && !Viewable(held) && g_get_monotonic_time() < deadline)
-            g_main_context_iteration(nullptr, TRUE);
+        IterateWhile([&] { return BackendExists() && gtk_widget_get_mapped(held) && !Viewable(held); });
     }
-    g_source_remove(tick);
     g_object_unref(held);
 }
 
